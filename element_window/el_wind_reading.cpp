@@ -14,6 +14,7 @@
 #include "element_window/processed_styles.h"
 #include "element_window/text_document.h"
 #include "element_window/web.h"
+#include "foundation/bounded_html.h"
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
 #include "scheduling/algorithm_services.h"
@@ -33,8 +34,8 @@ void AppendReferenceBlock(TTextDocument& document, const std::string& reference)
   QTextCursor c(&document.Document());
   c.movePosition(QTextCursor::End);
   c.insertBlock();
-  c.insertHtml(QStringLiteral("<p><font style=\"BACKGROUND-COLOR: #ffb0ff\" color=#d9006c size=2><em>") +
-               QString::fromStdString(reference) + QStringLiteral("</em></font></p>"));
+  c.insertHtml(BoundedHtml(QStringLiteral("<p><font style=\"BACKGROUND-COLOR: #ffb0ff\" color=#d9006c size=2><em>") +
+                           QString::fromStdString(reference) + QStringLiteral("</em></font></p>")));
   document.SetModified(true);
 }
 
@@ -161,7 +162,7 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
         AppendReferenceBlock(text, reference);
       } else {
         // Plain and rich texts take the reference as lines of text.
-        InsertStyledText(q, "\r\n" + QTextDocumentFragment::fromHtml(QString::fromStdString(reference)).toPlainText().toStdString(),
+        InsertStyledText(q, "\r\n" + QTextDocumentFragment::fromHtml(BoundedHtml(QString::fromStdString(reference))).toPlainText().toStdString(),
                          ptsIgnored);
       }
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/bounded_html.h"
 #include "foundation/conversions.h"
 #include "foundation/rtf_text_document.h"
 #include "platform/codepage.h"
@@ -188,7 +189,7 @@ void TTextDocument::Paste() {
     LoadRtfIntoDocument(pasted, rtf.toStdString());
     c.insertFragment(QTextDocumentFragment(&pasted));
   } else if (IsRich() && mime->hasHtml()) {
-    c.insertFragment(QTextDocumentFragment::fromHtml(mime->html(), document_));
+    c.insertFragment(QTextDocumentFragment::fromHtml(BoundedHtml(mime->html()), document_));
   } else if (mime->hasText()) {
     c.insertText(WithoutCr(mime->text().toStdString()));
   }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/bounded_html.h"
 #include "foundation/document_text.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
@@ -36,14 +37,8 @@ std::string Entities(const QString& html) {
   return out;
 }
 
-// The page's text in the encoding it names, else UTF-8 when it is valid
-// UTF-8, else Windows-1252.
 QString DecodePage(const QByteArray& bytes) {
-  if (const auto encoding = QStringConverter::encodingForHtml(bytes); encoding && *encoding != QStringConverter::Utf8) {
-    QStringDecoder decode(*encoding);
-    return decode(bytes);
-  }
-  return QString::fromStdString(StoredToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+  return QString::fromStdString(PageToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
 }
 
 const QRegularExpression& BodyTag() {
@@ -128,7 +123,7 @@ void TWeb::SetPage(const QString& html, const QString& baseFolder) {
     if (dir.hasMatch() && dir.captured(1).compare(QStringLiteral("rtl"), Qt::CaseInsensitive) == 0) direction_ = "rtl";
   }
   web_->BaseFolder = baseFolder;
-  web_->setHtml(html);
+  web_->setHtml(BoundedHtml(html));
   ApplyDirection();
   SetCursor(QTextCursor(web_));
   SetModified(false);
@@ -277,7 +272,7 @@ void TWeb::DeleteSelection() {
 void TWeb::PasteHTML(const std::string& html) {
   try {
     QTextCursor c = Cursor();
-    c.insertHtml(QString::fromStdString(html));
+    c.insertHtml(BoundedHtml(QString::fromStdString(html)));
     SetCursor(c);
     SetModified(true);
   } catch (const std::exception&) {

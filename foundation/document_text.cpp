@@ -2,6 +2,8 @@
 // HTML documents.
 #include "foundation/document_text.h"
 
+#include <QByteArray>
+#include <QStringDecoder>
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
@@ -72,6 +74,15 @@ std::string ReadHtmlFileText(const std::string& path) {
   std::string text;
   HtmlToUtf8Text(html, text);
   return text;
+}
+
+std::string PageToUtf8(std::string_view bytes) {
+  const QByteArray page = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  if (const auto encoding = QStringConverter::encodingForHtml(page); encoding && *encoding != QStringConverter::Utf8) {
+    QStringDecoder decode(*encoding);
+    return QString(decode(page)).toStdString();
+  }
+  return StoredToUtf8(bytes);
 }
 
 std::string ReadRtfFileText(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv {
@@ -18,6 +19,9 @@ std::string ReadRtfFileText(const std::string& path);
 constexpr size_t HtmlTextLimit = 500000;
 // UTF-8 plain text of the first HtmlTextLimit characters of an HTML file.
 std::string ReadHtmlFileText(const std::string& path);
+// The bytes of an HTML page as UTF-8: read in the encoding the page names,
+// else as UTF-8 when they are valid UTF-8, else as Windows-1252.
+std::string PageToUtf8(std::string_view bytes);
 void WriteIndentedLines(std::ostream& file, const std::vector<std::string>& lines);
 bool IsWrongToken(const std::string& found, const std::string& expected);
 std::string ResolveLinkFile(const std::string& path);

@@ -22,6 +22,7 @@ enum TScopeBit : uint8_t {
   sbTable,     // html, table, template (the scope of table parts)
   sbAdp,       // address, div, p: special, but passed by list items
   sbSpecial,   // every other element of the special category
+  sbQtBlock,   // what a paragraph does not close across in Qt's reader
   ScopeBitCount
 };
 using TScope = uint8_t;
@@ -88,6 +89,19 @@ bool IsFormatting(GumboTag tag) {
                   GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_TT,
                   GUMBO_TAG_U});
 }
+
+// Elements a paragraph closes across in Qt's reader.
+bool IsQtInline(GumboTag tag) {
+  return In(tag, {GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_EM, GUMBO_TAG_FONT, GUMBO_TAG_I, GUMBO_TAG_S, GUMBO_TAG_SPAN,
+                  GUMBO_TAG_STRONG, GUMBO_TAG_U});
+}
+
+// Elements Qt's reader opens nothing for.
+bool IsQtVoid(GumboTag tag) { return In(tag, {GUMBO_TAG_BR, GUMBO_TAG_HR, GUMBO_TAG_META, GUMBO_TAG_IMG}); }
+
+constexpr std::initializer_list<GumboTag> TablePartTags{GUMBO_TAG_TR,    GUMBO_TAG_TD,    GUMBO_TAG_TH,
+                                                     GUMBO_TAG_THEAD, GUMBO_TAG_TBODY, GUMBO_TAG_TFOOT,
+                                                     GUMBO_TAG_CAPTION, GUMBO_TAG_COL, GUMBO_TAG_COLGROUP};
 
 // Elements whose content is text up to their end tag.
 bool IsRawText(GumboTag tag) {
@@ -156,6 +170,7 @@ class TOpenElements {
     const GumboTag tag = TagOf(name);
     TElement e{name, foreign ? TScope(0) : ScopeOf(tag), foreign, foreign && IsIntegrationPoint(tag)};
     if (e.Integration) e.Scope = Bit(sbBoundary) | Bit(sbSpecial);
+    if (!IsQtInline(tag)) e.Scope |= Bit(sbQtBlock);
     const auto at = static_cast<uint32_t>(open_.size());
     open_.push_back(e);
     Places(name).push_back(at);
@@ -173,6 +188,7 @@ class TOpenElements {
     }
   }
   void Pop() { PopTo(open_.size() - 1); }
+  size_t OpenCount(uint32_t name) const { return name < places_.size() ? places_[name].size() : 0; }
   void PopForeign() {
     while (TopForeign()) Pop();
   }
@@ -238,7 +254,7 @@ class TOpenElements {
 
 class TNestingLimiter {
  public:
-  TNestingLimiter(std::string_view html, size_t limit) : html_(html), limit_(limit) {}
+  TNestingLimiter(std::string_view html, const THtmlBound& bound) : html_(html), bound_(bound) {}
 
   bool Run(std::string& limited) {
     while (at_ < html_.size()) {
@@ -247,7 +263,7 @@ class TNestingLimiter {
       at_ = lt + 1;
       const char next = html_[at_];
       if (IsLetter(next)) StartTag(lt);
-      else if (next == '/') EndTag();
+      else if (next == '/') EndTag(lt);
       else if (next == '!') Declaration();
       else if (next == '?') SkipPast(">");
     }
@@ -329,7 +345,7 @@ class TNestingLimiter {
     return false;
   }
 
-  void EndTag() {
+  void EndTag(size_t lt) {
     ++at_;
     if (at_ >= html_.size() || !IsLetter(html_[at_])) {
       SkipPast(">");
@@ -339,6 +355,13 @@ class TNestingLimiter {
     bool selfClosing = false;
     if (!Attributes(selfClosing)) return;
     const GumboTag tag = TOpenElements::TagOf(name);
+    switch (bound_.Parser) {
+      case THtmlParser::Html5: Html5EndTag(tag, name); return;
+      case THtmlParser::QtText: QtEndTag(lt, tag, name); return;
+    }
+  }
+
+  void Html5EndTag(GumboTag tag, uint32_t name) {
     if (open_.TopForeign()) {
       open_.Close({name}, AnySpecial);
       return;
@@ -373,6 +396,13 @@ class TNestingLimiter {
       return;
     }
     const GumboTag tag = TOpenElements::TagOf(name);
+    switch (bound_.Parser) {
+      case THtmlParser::Html5: Html5StartTag(lt, tag, name, selfClosing); return;
+      case THtmlParser::QtText: QtStartTag(lt, tag, name, selfClosing); return;
+    }
+  }
+
+  void Html5StartTag(size_t lt, GumboTag tag, uint32_t name, bool selfClosing) {
     if (open_.TopForeign() && BreaksOutOfForeign(tag)) open_.PopForeign();
     const bool foreign = tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH || open_.TopForeign();
     if (foreign) {
@@ -389,11 +419,92 @@ class TNestingLimiter {
       }
       ImpliedEnds(tag, name);
     }
-    if (open_.Depth() >= limit_) {
+    if (open_.Depth() >= bound_.Depth) {
       cuts_.emplace_back(lt, at_);
       return;
     }
     open_.Push(name, foreign);
+  }
+
+  // Qt's reader: a start tag closes only what the reader surely closes
+  // (measured against it), the parts of a table it finds no table or row
+  // for open the ones it makes up.
+  void QtStartTag(size_t lt, GumboTag tag, uint32_t name, bool selfClosing) {
+    if (cutTables_ > 0 && (tag == GUMBO_TAG_TABLE || In(tag, TablePartTags))) {
+      if (tag == GUMBO_TAG_TABLE && !selfClosing) ++cutTables_;
+      cuts_.emplace_back(lt, at_);
+      return;
+    }
+    if (IsQtVoid(tag) || selfClosing) return;
+    // Past the bound nothing opens, and nothing closes what stands there,
+    // until an end tag closes an element below it: an item or paragraph
+    // closing the one before would set tens of thousands of them side by
+    // side at the bound (and Qt's time grows with the square of the items
+    // of a list).
+    if (overflowAt_ > 0) {
+      cuts_.emplace_back(lt, at_);
+      return;
+    }
+    // The elements the tag opens: those the reader makes up, then its own.
+    std::array<uint32_t, 3> opened{};
+    size_t count = 0;
+    const auto into = [&](std::initializer_list<uint32_t> parents, std::initializer_list<GumboTag> made) {
+      const int64_t parent = open_.InScope(parents, 0);
+      if (parent >= 0) open_.PopTo(static_cast<size_t>(parent) + 1);
+      else
+        for (GumboTag t : made) opened[count++] = t;
+    };
+    switch (tag) {
+      case GUMBO_TAG_P: {
+        const int64_t paragraph = open_.InScope({GUMBO_TAG_P}, Bit(sbQtBlock));
+        if (paragraph >= 0) open_.PopTo(static_cast<size_t>(paragraph));
+        break;
+      }
+      case GUMBO_TAG_LI:
+      case GUMBO_TAG_OPTION:
+        if (open_.TopIs({tag})) open_.Pop();
+        break;
+      case GUMBO_TAG_TD:
+      case GUMBO_TAG_TH: into({GUMBO_TAG_TR}, {GUMBO_TAG_TABLE, GUMBO_TAG_TR}); break;
+      case GUMBO_TAG_TR:
+        into({GUMBO_TAG_TABLE, GUMBO_TAG_THEAD, GUMBO_TAG_TBODY, GUMBO_TAG_TFOOT}, {GUMBO_TAG_TABLE});
+        break;
+      case GUMBO_TAG_THEAD:
+      case GUMBO_TAG_TBODY:
+      case GUMBO_TAG_TFOOT:
+      case GUMBO_TAG_CAPTION: into({GUMBO_TAG_TABLE}, {GUMBO_TAG_TABLE}); break;
+      case GUMBO_TAG_DD: into({GUMBO_TAG_DT, GUMBO_TAG_DL}, {}); break;
+      case GUMBO_TAG_DT: into({GUMBO_TAG_DL}, {}); break;
+      default: break;
+    }
+    opened[count++] = name;
+    const bool table =
+        std::find(opened.begin(), opened.begin() + count, uint32_t{GUMBO_TAG_TABLE}) != opened.begin() + count;
+    if (table && bound_.Tables > 0 && open_.OpenCount(GUMBO_TAG_TABLE) >= bound_.Tables) {
+      // The table goes with the tags of its parts up to its end tag.
+      if (tag == GUMBO_TAG_TABLE) ++cutTables_;
+      cuts_.emplace_back(lt, at_);
+      return;
+    }
+    if (open_.Depth() + count > bound_.Depth) {
+      overflowAt_ = open_.Depth();
+      cuts_.emplace_back(lt, at_);
+      return;
+    }
+    for (size_t i = 0; i < count; ++i) open_.Push(opened[i], false);
+  }
+
+  // An end tag closes the last open element of its name with everything
+  // above it; Qt's reader passes over one it finds none for.
+  void QtEndTag(size_t lt, GumboTag tag, uint32_t name) {
+    if (cutTables_ > 0 && (tag == GUMBO_TAG_TABLE || In(tag, TablePartTags))) {
+      if (tag == GUMBO_TAG_TABLE) --cutTables_;
+      cuts_.emplace_back(lt, at_);
+      return;
+    }
+    const int64_t found = open_.InScope({name}, 0);
+    if (found >= 0) open_.PopTo(static_cast<size_t>(found));
+    if (open_.Depth() < overflowAt_) overflowAt_ = 0;
   }
 
   // What a start tag closes before it opens.
@@ -455,16 +566,18 @@ class TNestingLimiter {
   }
 
   std::string_view html_;
-  size_t limit_;
+  THtmlBound bound_;
   size_t at_ = 0;
+  size_t cutTables_ = 0;  // tables left out and still open
+  size_t overflowAt_ = 0;  // the depth a start tag was left out at, while nothing below it closed
   TOpenElements open_;
   std::vector<std::pair<size_t, size_t>> cuts_;
 };
 
 }  // namespace
 
-bool LimitHtmlNesting(std::string_view html, size_t limit, std::string& limited) {
-  return TNestingLimiter(html, limit).Run(limited);
+bool LimitHtmlNesting(std::string_view html, const THtmlBound& bound, std::string& limited) {
+  return TNestingLimiter(html, bound).Run(limited);
 }
 
 }  // namespace kv

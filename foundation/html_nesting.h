@@ -17,15 +17,37 @@
 // a small multiple of the limit (repairs such as reopened formatting
 // elements and table sections it inserts itself add a few levels for each
 // level written).
+//
+// Qt's own HTML reader, which the text documents of the windows use, closes
+// far fewer elements by itself: a paragraph ends an open paragraph only
+// across inline elements, a list item only the item it stands in, a cell or
+// row goes to its row or table; everything else stays open until its end
+// tag, which closes whatever stands above it. Its time grows with the
+// square of the depth as well, and its layout doubles its time for each
+// level of tables, so a page for it is bounded in tables too. Past the
+// bound nothing opens there until an end tag closes an element below it (an
+// item closing the one before would set tens of thousands side by side in
+// one list, and Qt's time grows with the square of a list's items). The
+// content of scripts and styles is read as markup there: the estimate then
+// only errs deeper.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace kv {
 
-// True when start tags of html were left out to keep its nesting within
-// limit; limited then holds the text without them (and is left alone
-// otherwise).
-bool LimitHtmlNesting(std::string_view html, size_t limit, std::string& limited);
+// The parser a text is bounded for.
+enum class THtmlParser { Html5, QtText };
+
+struct THtmlBound {
+  THtmlParser Parser = THtmlParser::Html5;
+  size_t Depth = 0;   // elements open at once
+  size_t Tables = 0;  // tables open at once (QtText only; 0 leaves them alone)
+};
+
+// True when start tags of html were left out to keep its nesting within the
+// bound; limited then holds the text without them (and is left alone
+// otherwise). A table left out takes the tags of its rows and cells with it.
+bool LimitHtmlNesting(std::string_view html, const THtmlBound& bound, std::string& limited);
 
 }  // namespace kv

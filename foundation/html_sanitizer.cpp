@@ -283,7 +283,7 @@ std::string SanitizeHtml(std::string_view html) {
   if (!HasHtmlMarkup(html)) return std::string(html);
   // Start tags nested too deep go before the parser sees them.
   std::string limited;
-  const bool cut = LimitHtmlNesting(html, MaxHtmlNesting, limited);
+  const bool cut = LimitHtmlNesting(html, {THtmlParser::Html5, MaxHtmlNesting, 0}, limited);
   const std::string_view text = cut ? std::string_view(limited) : html;
   const TParserBlocks blocks;
   GumboOutput* output = gumbo_parse_with_options(&blocks.Options(), text.data(), text.size());

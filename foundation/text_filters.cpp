@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include <QByteArray>
 #include <QStringConverter>
@@ -56,20 +58,26 @@ void Neutralise(std::string& s, const std::string& name) {
 // Removes every control word that begins with prefix, up to the next
 // backslash (which stays). A word at the very end of the text ends with its
 // letters, digits and one delimiting blank.
+// The text is copied once, around the words left out (erasing each in
+// place would move the rest of the text once per word).
 void RemoveControlWords(std::string& s, std::string_view prefix) {
-  size_t from = 0;
-  for (;;) {
-    const size_t p = FindIgnoreCase(s, prefix, from);
-    if (p == std::string::npos) return;
+  std::string out;
+  size_t copied = 0;
+  for (size_t p = FindIgnoreCase(s, prefix); p != std::string::npos;) {
     size_t end = s.find('\\', p + 1);
     if (end == std::string::npos) {
       end = p + prefix.size();
       while (end < s.size() && (std::isalnum(static_cast<unsigned char>(s[end])) || s[end] == '-')) ++end;
       if (end < s.size() && s[end] == ' ') ++end;
     }
-    s.erase(p, end - p);
-    from = p;
+    out.append(s, copied, p - copied);
+    copied = end;
+    // The search goes on where the word ended, as in the text without it.
+    p = FindIgnoreCase(s, prefix, end);
   }
+  if (copied == 0) return;
+  out.append(s, copied, std::string::npos);
+  s.swap(out);
 }
 
 }  // namespace
@@ -166,8 +174,14 @@ void FilterMailHeader(std::string& s) {
 
 void FilterSpacing(std::string& s) {
   TrimCharSet(s, MakeCharSet(" "), true, true);
-  while (s.size() >= 4 && SameTextAscii(std::string_view(s).substr(0, 4), "<BR>")) s.erase(0, 4);
-  while (s.size() >= 3 && SameTextAscii(std::string_view(s).substr(0, 3), "<P>")) s.erase(0, 3);
+  // The leading breaks go at once, not one erase each.
+  const auto leading = [&](std::string_view tag) {
+    size_t at = 0;
+    while (s.size() - at >= tag.size() && SameTextAscii(std::string_view(s).substr(at, tag.size()), tag)) at += tag.size();
+    s.erase(0, at);
+  };
+  leading("<BR>");
+  leading("<P>");
   ReplaceFirst(s, "<P>", "");
   ReplaceAll(s, "<P>", "<BR>");
   for (const char* gone : {"</P>", "&nbsp;", "</BR>"}) ReplaceAll(s, gone, "");
@@ -262,27 +276,28 @@ std::string FilterHtmlContent(const std::string& html) {
 
 namespace {
 
-// The one parse of the page being flattened; empty between flattenings.
-TTables ParsedTables;
+// Where an opening is next found from a reading position on. The search
+// is made again only once the reading has passed the place last found, so
+// that a text is read once however many blocks it holds.
+class TNextOpening {
+ public:
+  TNextOpening(std::string_view text, std::string_view opening) : text_(text), opening_(opening) {}
+  size_t From(size_t at) {
+    if (!found_ || (*found_ != std::string_view::npos && *found_ < at)) found_ = FindIgnoreCase(text_, opening_, at);
+    return *found_;
+  }
+  size_t Size() const { return opening_.size(); }
 
-void ClearParsedTables() { ParsedTables.clear(); }
+ private:
+  std::string_view text_, opening_;
+  std::optional<size_t> found_;
+};
 
-// Cuts the first block from open to close (to the end when unclosed) out of
-// text; false when there is none.
-bool CutBlock(std::string& text, std::string& block, const char* open, const char* close) {
-  return CutTagBlocks(text, block, open, close, "", false, true);
-}
-
-bool CutNextTable(std::string& text, std::string& block) { return CutBlock(text, block, "<TABLE", "</TABLE>"); }
-bool CutNextTableRow(std::string& table, std::string& block) { return CutBlock(table, block, "<TR", "</TR>"); }
-
-// The next cell of a row: a data or a header cell, whichever comes first, so
-// that a row with a header cell in front keeps its column order.
-bool CutNextTableCell(std::string& row, std::string& block) {
-  const size_t td = FindIgnoreCase(row, "<TD");
-  const size_t th = FindIgnoreCase(row, "<TH");
-  if (td == std::string::npos && th == std::string::npos) return false;
-  return td < th ? CutBlock(row, block, "<TD", "</TD>") : CutBlock(row, block, "<TH", "</TH>");
+// The end of the block whose opening (of openingSize) stands at open: past
+// its closing, or the text's end when it is unclosed.
+size_t BlockEnd(std::string_view text, size_t open, size_t openingSize, std::string_view closing) {
+  const size_t close = FindIgnoreCase(text, closing, open + openingSize);
+  return close == std::string_view::npos ? text.size() : close + closing.size();
 }
 
 // A page is read as UTF-8 when its bytes are UTF-8 and it names no other
@@ -331,33 +346,36 @@ std::string CellText(std::string block, TPageEncoding encoding) {
   return text;
 }
 
-TTableRow& AddParsedRow(TTable& table) { return table.emplace_back(); }
-TTable& AddParsedTable() { return ParsedTables.emplace_back(); }
-
 // Every cell is kept, an empty one too, so that the cells after it stay in
-// their columns. A row without cells is one cell of its own text, when it
-// has any.
-void ParseTableRow(std::string block, TTableRow& row, TPageEncoding encoding) {
-  std::string cell;
-  bool anyCell = false;
-  while (CutNextTableCell(block, cell)) {
-    anyCell = true;
-    row.push_back(CellText(cell, encoding));
+// their columns: a data or a header cell, whichever comes first, so that a
+// row with a header cell in front keeps its column order. A row without
+// cells is one cell of its own text, when it has any.
+TTableRow ParseTableRow(std::string_view row, TPageEncoding encoding) {
+  TTableRow cells;
+  TNextOpening data(row, "<TD"), header(row, "<TH");
+  for (size_t at = 0;;) {
+    const size_t td = data.From(at), th = header.From(at);
+    if (td == std::string_view::npos && th == std::string_view::npos) break;
+    const bool isData = td < th;
+    const size_t open = isData ? td : th;
+    at = BlockEnd(row, open, 3, isData ? "</TD>" : "</TH>");
+    cells.push_back(CellText(std::string(row.substr(open, at - open)), encoding));
   }
-  if (!anyCell) {
-    std::string text = CellText(block, encoding);
-    if (!text.empty()) row.push_back(std::move(text));
+  if (cells.empty()) {
+    std::string text = CellText(std::string(row), encoding);
+    if (!text.empty()) cells.push_back(std::move(text));
   }
+  return cells;
 }
 
-void ParseTable(std::string block, TTable& table, TPageEncoding encoding) {
-  std::string row;
-  while (CutNextTableRow(block, row)) ParseTableRow(row, AddParsedRow(table), encoding);
-}
-
-void ReplaceNextTable(std::string& text, const std::string& list) {
-  std::string removed;
-  CutTagBlocks(text, removed, "<TABLE", "</TABLE>", list, false, true);
+TTable ParseTable(std::string_view block, TPageEncoding encoding) {
+  TTable table;
+  TNextOpening rows(block, "<TR");
+  for (size_t at = 0, open; (open = rows.From(at)) != std::string_view::npos;) {
+    at = BlockEnd(block, open, rows.Size(), "</TR>");
+    table.push_back(ParseTableRow(block.substr(open, at - open), encoding));
+  }
+  return table;
 }
 
 }  // namespace
@@ -391,13 +409,23 @@ std::string TableToList(const TTable& table, TPageEncoding encoding) {
 }
 
 void TablesToLists(std::string& html) {
-  ClearParsedTables();
   const TPageEncoding encoding = EncodingOfPage(html);
-  std::string copy = html;
-  std::string block;
-  while (CutNextTable(copy, block)) ParseTable(block, AddParsedTable(), encoding);
-  for (const TTable& table : ParsedTables) ReplaceNextTable(html, TableToList(table, encoding));
-  ClearParsedTables();
+  std::string out;
+  size_t at = 0;
+  // Each table, from its opening to its closing (to the end when
+  // unclosed), in one reading of the page.
+  for (size_t open; (open = FindIgnoreCase(html, "<TABLE", at)) != std::string::npos;) {
+    const size_t end = BlockEnd(html, open, 6, "</TABLE>");
+    const std::string list = TableToList(ParseTable(std::string_view(html).substr(open, end - open), encoding), encoding);
+    out.append(html, at, open - at);
+    out += list;
+    at = end;
+    // A table without rows leaves no blanks doubled where it stood.
+    if (list.empty() && !out.empty() && out.back() == ' ' && at < html.size() && html[at] == ' ') ++at;
+  }
+  if (at == 0) return;
+  out.append(html, at, std::string::npos);
+  html.swap(out);
 }
 
 // ---- files ---------------------------------------------------------------------

@@ -56,7 +56,6 @@ enum class TPageEncoding { Windows1252, Utf8 };
 // UTF-8.
 using TTableRow = std::vector<std::string>;
 using TTable = std::vector<TTableRow>;
-using TTables = std::vector<TTable>;
 // The list form of one parsed table, in the page's encoding.
 std::string TableToList(const TTable& table, TPageEncoding encoding);
 

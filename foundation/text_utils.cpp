@@ -645,10 +645,12 @@ std::u16string DecodeEntities(std::string_view s, bool named) {
     const size_t amp = in.find(u'&', from);
     if (amp == std::u16string::npos) break;
     w.append(in, from, amp - from);
-    const size_t semi = in.find(u';', amp + 1);
+    // A reference is at most 32 characters long: the search for its end
+    // stops there, so that a text of many "&" is read once.
+    const size_t semi = std::u16string_view(in).substr(0, amp + 34).find(u';', amp + 1);
     size_t next = amp + 1;
     std::u16string piece = u"&";
-    if (semi != std::u16string::npos && semi - amp <= 33) {
+    if (semi != std::u16string::npos) {
       const std::string body = WideToUtf8(std::u16string_view(in).substr(amp + 1, semi - amp - 1));
       char32_t cp = 0;
       auto isAlnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "exchange/mail_import.h"
+#include "foundation/bounded_html.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
@@ -51,7 +52,7 @@ TMailViewWindow::TMailViewWindow(const TMailItem& mail, QWidget* parent) : QDial
   // A link of the mail leads nowhere from here.
   text->setOpenLinks(false);
   text->setOpenExternalLinks(false);
-  text->setHtml(QString::fromStdString(MailViewHTML(mail)));
+  text->setHtml(BoundedHtml(QString::fromStdString(MailViewHTML(mail))));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   buttons->button(QDialogButtonBox::Close)->setObjectName("Close");
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);

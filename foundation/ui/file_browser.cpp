@@ -1,3 +1,4 @@
+#include "foundation/bounded_html.h"
 #include "foundation/ui/file_browser.h"
 
 #include <QAbstractFileIconProvider>
@@ -727,7 +728,7 @@ void TFileBrowser::LoadTextPreview(const std::string& path, uint64_t limit) {
     if (LooksLikeRtf(bytes))
       RichEdit1->setPlainText(QString::fromStdString(RtfToPlainText(bytes)));
     else if (ext == "HTM" || ext == "HTML")
-      RichEdit1->setHtml(StoredToQString(bytes));  // shown as rich text: no script ever runs
+      RichEdit1->setHtml(BoundedHtml(StoredToQString(bytes)));  // shown as rich text: no script ever runs
     else
       RichEdit1->setPlainText(StoredToQString(bytes));
     RichEdit1->moveCursor(QTextCursor::Start);

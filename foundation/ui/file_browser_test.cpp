@@ -27,8 +27,11 @@
 #include <set>
 
 #include "foundation/collection_file_summary.h"
+#include "foundation/file_browser_rules.h"
 #include "foundation/file_selection.h"
+#include "foundation/html_sanitizer.h"
 #include "foundation/message_box.h"
+#include "testing/deep_pages.h"
 #include "testing/fake_services.h"
 #include "testing/placement_fixture.h"
 #include "testing/scripted_dialogs.h"
@@ -133,6 +136,22 @@ TEST_F(FileBrowserTest, ShowsTheKindsFilesAndPreviewsTheFirst) {
   EXPECT_TRUE(Text(b.RichEdit1).starts_with("Warning! File too large to preview!"));
   b.MIPreview->trigger();  // F5
   EXPECT_EQ(Text(b.RichEdit1).size(), 80000u);
+}
+
+// A page nested far deeper than Qt's reader takes in time is previewed
+// within the bound, every word of it shown.
+TEST_F(FileBrowserTest, DeepPagesPreviewWithinTheBound) {
+  const std::string page = testing::NestedLists(5000);
+  ASSERT_LT(page.size(), TextPreviewLimit);
+  TTempFolder::Write(fs::path(root) / "deep.htm", page);
+  TFileBrowser b;
+  Open(b);
+  Choose(b, "deep.htm");
+  ASSERT_EQ(b.PreviewPages->currentWidget(), b.RichEdit1);
+  EXPECT_LE(testing::DeepestListLevel(*b.RichEdit1->document()), int(MaxHtmlNesting));
+  EXPECT_GE(testing::DeepestListLevel(*b.RichEdit1->document()), int(MaxHtmlNesting / 4));
+  const std::string text = Text(b.RichEdit1);
+  for (const char* word : {"w0", "w4999", "bottom"}) EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 
 TEST_F(FileBrowserTest, OkWithTypedNames) {

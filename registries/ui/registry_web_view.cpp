@@ -6,6 +6,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include "foundation/bounded_html.h"
 #include "foundation/document_text.h"
 #include "foundation/errors.h"
 #include "foundation/rtf_text_document.h"
@@ -29,7 +30,7 @@ void TRegistryWebView::LoadFile(const std::string& fileName) {
   }
   // Pictures of the page are found beside its file.
   edit_->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath() + "/"));
-  edit_->setHtml(QString::fromUtf8(file.readAll()));
+  edit_->setHtml(BoundedHtml(QString::fromUtf8(file.readAll())));
   SetModified(false);
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+// Pages nested far deeper than any reader of the program takes them, and
+// the depth Qt's text document shows of them: the level of its deepest
+// list and the number of tables its deepest cell stands in.
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <algorithm>
+#include <string>
+
+namespace kv::testing {
+
+// levels lists each in the item of the one before; item i says "wi", the
+// deepest item "bottom".
+inline std::string NestedLists(int levels) {
+  std::string page;
+  for (int i = 0; i < levels; ++i) page += "<ul><li>w" + std::to_string(i);
+  return page + "<ul><li>bottom";
+}
+
+// levels tables each in the cell of the one before, cell i saying "ti".
+inline std::string NestedTables(int levels) {
+  std::string page;
+  for (int i = 0; i < levels; ++i) page += "<table><tr><td>t" + std::to_string(i);
+  return page;
+}
+
+inline int DeepestListLevel(const QTextDocument& document) {
+  int deepest = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    if (const QTextList* list = block.textList()) deepest = std::max(deepest, list->format().indent());
+  return deepest;
+}
+
+inline int DeepestTableLevel(const QTextDocument& document) {
+  int deepest = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    int tables = 0;
+    for (QTextFrame* frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame())
+      if (qobject_cast<QTextTable*>(frame)) ++tables;
+    deepest = std::max(deepest, tables);
+  }
+  return deepest;
+}
+
+}  // namespace kv::testing
