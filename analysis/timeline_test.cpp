@@ -9,6 +9,8 @@
 
 #include "analysis/timeline_fixture.h"
 #include "analysis/timeline_services.h"
+#include "foundation/collection_access.h"
+#include "testing/scratch_collection.h"
 
 namespace kv {
 namespace {
@@ -194,6 +196,38 @@ TEST_F(TimelineFile, ASaveThatFailsKeepsTheTimelineModified) {
   EXPECT_TRUE(Timeline.Modified);
   ASSERT_EQ(box.Errors().size(), 1u);
   EXPECT_EQ(box.Errors()[0].rfind("Cannot save timeline file", 0), 0u);
+}
+
+// A collection opened read-only keeps its timeline file as it is: the save
+// says why it does not write and leaves the timeline modified; a file
+// outside the collection is saved, and so is the collection's own with
+// write access.
+TEST(TimelineOfACollection, IsNotSavedIntoACollectionOpenedReadOnly) {
+  testing::TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  Timeline = TTimeline{};
+  const std::string own = s.Db.CollectionPath + "/sleep.tim";
+  const std::string outside = (s.Folder.Path() / "elsewhere.tim").string();
+  const std::string original = BlockBytes({Block(TimelineValue(2024, 2, 1, 9), TimelineValue(2024, 2, 1, 10))});
+  TTempFolder::Write(own, original);
+  Timeline.RecordActivityTime(s.Clock.Now());
+  Timeline.CloseActivityBlock();
+
+  CollectionAccess = amReadOnly;
+  EXPECT_FALSE(Timeline.Save(own));
+  EXPECT_EQ(TTempFolder::Read(own), original);
+  EXPECT_FALSE(std::filesystem::exists(s.Db.CollectionPath + "/sleep.~ti"));
+  EXPECT_TRUE(Timeline.Modified);
+  EXPECT_EQ(s.Box.Informations().size(), 1u);
+  for (const std::string& said : s.Box.Informations())
+    EXPECT_EQ(said.rfind("The timeline is not saved: the collection is open read-only.", 0), 0u) << said;
+  EXPECT_TRUE(s.Box.Errors().empty());
+  EXPECT_TRUE(Timeline.Save(outside));
+  CollectionAccess = amFullAccess;
+
+  EXPECT_TRUE(Timeline.Save(own));
+  EXPECT_NE(TTempFolder::Read(own), original);
+  Timeline = TTimeline{};
 }
 
 }  // namespace

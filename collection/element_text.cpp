@@ -1096,7 +1096,10 @@ uint16_t FactorValue(const std::string& key, const std::string& value, double fa
   return static_cast<uint16_t>(RoundHalfEven(x * 1000));
 }
 
-int32_t LastRepetitionValue(TDatabase& db, const std::string& text, TItemInfo& info, int32_t element) {
+// A repetition before the collection's first day is kept as it is: the
+// integration of the record (IntegrateElement) moves the next repetition to
+// day 1, scaling the U-Factor with the interval, as for an XML import.
+int32_t LastRepetitionValue(TDatabase& db, const std::string& text, int32_t element) {
   if (text == "0") return 0;
   int32_t day = 0;
   try {
@@ -1107,8 +1110,6 @@ int32_t LastRepetitionValue(TDatabase& db, const std::string& text, TItemInfo& i
     ReportReaderFault("Wrong date of the last repetition: " + text + " (El=" + Num(element) + ")");
     return 0;
   }
-  // A repetition before the first day: the next one falls on day 1 or later.
-  if (info.Status == esMemorized && day + info.Interval <= 0) info.Interval = static_cast<uint16_t>(1 - day);
   return day;
 }
 
@@ -1165,7 +1166,7 @@ void ReadElementInfoBlock(TDatabase& db, std::vector<std::string>& list, TElemen
       else if (k == "Lapses") info.Lapses = FieldNumber<uint8_t>(value);
       else if (k == "Interval") info.Interval = FieldNumber<uint16_t>(value);
       else if (k == "LastRepetition")
-        info.LastRepetition = static_cast<int16_t>(LastRepetitionValue(db, value, info, block.SourceElement));
+        info.LastRepetition = static_cast<int16_t>(LastRepetitionValue(db, value, block.SourceElement));
       else if (k == "AFactor") info.AFactor = FactorValue("AFactor", value, 3.5);
       else if (k == "UFactor") info.UFactor = FactorValue("UFactor", value, 2.0);
       else if (k == "RepetitionHistory") info.HistoryHead = 0;  // the history is stored anew

@@ -106,7 +106,11 @@ std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> byt
     const auto e = static_cast<size_t>(head.Element);
     const bool first = e != 0 && (e >= found.size() || !found[e]);
     // An element is found once, in its first entry; a template slot never.
-    if ((head.Found != fdSaid) != first) return damaged();
+    // A later entry that says it had no record is an addition taking over
+    // the record the session deleted it with.
+    const bool takenOver = e != 0 && !first && head.Found == fdNone;
+    if ((head.Found != fdSaid) != first && !takenOver) return damaged();
+    if (takenOver) touched.TakenOver.push_back(head.Element);
     if (first) {
       if (e >= found.size()) found.resize(e + 1);
       found[e] = true;
@@ -165,7 +169,7 @@ TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, int3
 }
 
 void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members,
-                             bool mayHold) {
+                             bool mayHold, bool takenOver) {
   const size_t count = std::min<size_t>(members.size(), kMaxMembers);
   const bool record = first && found;
   const size_t recordSize = record ? sizeof(TItemInfo) : 0;
@@ -175,7 +179,7 @@ void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first
   const auto e = static_cast<size_t>(element);
   const bool firstEntry = element > 0 && (e >= filed_.size() || !filed_[e]);
   const TEntryHead head{element, static_cast<uint16_t>(count),
-                        static_cast<uint8_t>(!firstEntry ? fdSaid : record ? fdRecord : fdNone)};
+                        static_cast<uint8_t>(takenOver ? fdNone : !firstEntry ? fdSaid : record ? fdRecord : fdNone)};
   std::memcpy(entry.data(), &head, sizeof head);
   if (record) std::memcpy(entry.data() + sizeof head, found, sizeof *found);
   for (size_t i = 0; i < count; ++i) {
@@ -261,6 +265,16 @@ void TSessionJournal::NoteRecordWrite(TDatabase& db, int32_t element, const TIte
     named(rkTemplate, after.Template, before ? before->Template : 0);
   }
   const bool first = !Known(element);
+  // An addition that takes over the record of an element this session
+  // deleted: the first note tells the element as it was before its
+  // deletion, so this one tells that it is new again, before the record
+  // says so. Cut off before the tree took it, the addition is then undone
+  // like any other.
+  const bool takenOver = !first && before && before->Status == esDeleted && after.Status != esDeleted;
+  if (takenOver) {
+    Append(element, nullptr, false, released, released.empty(), true);
+    return;
+  }
   if (!first && released.empty()) return;
   // An element past the records the session began with is new: the opening
   // takes it as touched without a note.
@@ -270,7 +284,7 @@ void TSessionJournal::NoteRecordWrite(TDatabase& db, int32_t element, const TIte
   }
   // Only a record write waits for the held records: a member it stops (or,
   // held, begins) naming may count the element apart from them.
-  Append(element, before, first, released, released.empty());
+  Append(element, before, first, released, released.empty(), false);
 }
 
 void TSessionJournal::Rebase(const TDataRecord& base) {
@@ -286,7 +300,7 @@ void TSessionJournal::NoteMembers(TDatabase& db, int32_t element, std::span<cons
   // Uses of members whose registry holds its additions wait with them.
   bool mayHold = element != 0 && heldUseKinds_ != 0 && !members.empty();
   for (const TNamedMember& m : members) mayHold = mayHold && (heldUseKinds_ >> (m.Kind & 63) & 1) != 0;
-  Append(element, found ? &*found : nullptr, first, members, mayHold);
+  Append(element, found ? &*found : nullptr, first, members, mayHold, false);
   lastUse_ = {element, members.size() == 1 ? members[0] : TNamedMember{}};
 }
 

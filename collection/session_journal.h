@@ -41,7 +41,9 @@
 // began) and the 790-byte
 // collection record, then entries: the element (32-bit; 0 for a template's
 // component slot), the number of members (16-bit), what it was (8-bit: 0
-// said before, 1 its 47-byte record follows, 2 it had no record), and each
+// said before, 1 its 47-byte record follows, 2 it had no record; in a later
+// entry of the element, 2 says that an addition takes over the record the
+// session deleted it with), and each
 // member as its registry kind (8-bit) and position (32-bit). A day's entry
 // has the day in place of the element, no members, 3 for what it was, and
 // the day's first element (32-bit) as the session found it. A torn last
@@ -94,6 +96,9 @@ struct TTouchedElements {
   std::vector<TFoundElement> Found;  // each touched element once (not 0)
   std::vector<TReleasedMember> Released;
   std::vector<TStartDay> Days;  // each written day once, in the order written
+  // Elements the session deleted whose records an addition then took over,
+  // as written (an element may be there more than once).
+  std::vector<int32_t> TakenOver;
 };
 
 // Reads a journal's bytes: nothing, with the fault in `fault`, when it is
@@ -143,8 +148,10 @@ class TSessionJournal {
   void EndHeldUses() { heldUseKinds_ = 0; }
 
  private:
+  // takenOver: an addition takes over the record the session deleted the
+  // element with.
   void Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members,
-              bool mayHold);
+              bool mayHold, bool takenOver);
   bool Known(int32_t element) const {
     return static_cast<size_t>(element) < touched_.size() && touched_[static_cast<size_t>(element)];
   }

@@ -132,12 +132,13 @@ struct TRecovery {
 
   // An element the session added: its record is beyond the records the
   // session began with, or its first note says it had none or a deleted one
-  // (a new element takes a deleted record over).
+  // (a new element takes a deleted record over), or a later note says that
+  // an addition took over the record the session deleted it with.
   bool AddedInSession(int32_t e) {
     if (!Touched) return false;
     if (e > Touched->BaseCount) return true;
     if (!addedBefore_) {
-      addedBefore_.emplace();
+      addedBefore_.emplace(Touched->TakenOver);
       for (const TFoundElement& f : Touched->Found)
         if (!f.Record || f.Record->Status == esDeleted) addedBefore_->push_back(f.Element);
       std::sort(addedBefore_->begin(), addedBefore_->end());

@@ -185,11 +185,18 @@ bool TImageDownload::AllCheckedDownloaded() const {
   return true;
 }
 
-bool TImageDownload::DownloadChecked(IImageFetcher& fetcher, const std::function<void(size_t)>& selected) {
+bool TImageDownload::AnyCheckedDownloaded() const {
+  for (size_t k = 0; k < Images.size(); ++k)
+    if (Images[k].Checked && !DownloadedFile(k).empty()) return true;
+  return false;
+}
+
+TDownloadRun TImageDownload::DownloadChecked(IImageFetcher& fetcher, const std::function<void(size_t)>& selected) {
   if (!AnyChecked()) {
     ShowInformation("No images selected");
-    return false;
+    return TDownloadRun::NothingChecked;
   }
+  std::string failures;
   for (size_t k = 0; k < Images.size(); ++k) {
     const TPageImage& image = Images[k];
     if (!image.Checked || !DownloadedFile(k).empty()) continue;
@@ -202,17 +209,19 @@ bool TImageDownload::DownloadChecked(IImageFetcher& fetcher, const std::function
       const std::string source = QUrl(QString::fromStdString(image.Src)).toLocalFile().toStdString();
       std::error_code ec;
       if (!fs::is_regular_file(source, ec)) {
-        ShowError("Cannot find file\r\n" + source);
+        failures += "\r\nCannot find file " + source;
         continue;
       }
-      CopyFileChecked(source, target);
+      CopyFileChecked(source, target);  // a failure says why itself
       continue;
     }
     std::string error;
     if (fetcher.Fetch(image.Src, target, MaxDownloadedImageBytes, error) == TFetchResult::Failed)
-      ShowError("Cannot download " + image.Src + (error.empty() ? "" : "\r\n" + error));
+      failures += "\r\nCannot download " + image.Src + (error.empty() ? "" : ": " + error);
   }
-  return true;
+  if (failures.empty()) return TDownloadRun::Downloaded;
+  ShowError("Some images could not be downloaded; the others can be imported or localized." + failures);
+  return TDownloadRun::SomeFailed;
 }
 
 int TImageDownload::Localize(QTextDocument& document) {

@@ -38,6 +38,10 @@ class IImageFetcher {
                              std::string& error) = 0;
 };
 
+// How a download run ended: nothing checked ("No images selected"), every
+// checked item downloaded, or some failed (reported).
+enum class TDownloadRun : uint8_t { NothingChecked, Downloaded, SomeFailed };
+
 // One image of a page: its label and its address (src as the page has it).
 struct TPageImage {
   std::string Label;
@@ -72,13 +76,16 @@ class TImageDownload {
   std::string TemporaryFile(size_t k, const std::string& extension) const;
   std::string DownloadedFile(size_t k) const;
   bool AnyChecked() const;
-  // "&Import" (and "Localize"): every checked item downloaded.
+  // "&Import": every checked item downloaded.
   bool AllCheckedDownloaded() const;
+  // "Localize": some checked item downloaded; the others keep their
+  // addresses, so that one picture that failed holds back none of the rest.
+  bool AnyCheckedDownloaded() const;
 
   // Fetches each checked item not downloaded yet; selected(k) tells the
-  // window which one is under way. False when nothing was checked ("No
-  // images selected").
-  bool DownloadChecked(IImageFetcher& fetcher, const std::function<void(size_t)>& selected);
+  // window which one is under way. The items that could not be had are
+  // reported together, in one message, when the run ends.
+  TDownloadRun DownloadChecked(IImageFetcher& fetcher, const std::function<void(size_t)>& selected);
 
   // Copies the checked downloads into "<page>_files" beside the page and
   // points the document's images there; the document is then to be saved.

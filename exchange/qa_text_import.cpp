@@ -20,42 +20,59 @@ namespace kv {
 
 namespace {
 
-constexpr const char* kLineBreak = "\r\n";
-
-// Character 2 stands for a line break inside a text.
-void ExpandLineBreaks(std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    if (c == '\x02')
-      out += kLineBreak;
-    else
-      out += c;
+// A line's characters: decoded from UTF-8 (ANSI when it is none) with the
+// first line's byte-order mark dropped, or else each byte as it is.
+std::u16string LineCharacters(std::string_view line, bool decode, bool firstLine) {
+  std::u16string wide;
+  if (decode) {
+    Utf8OrAnsiToWide(line, wide);
+    if (firstLine && !wide.empty() && wide.front() == u'\xFEFF') wide.erase(0, 1);
+  } else {
+    wide.reserve(line.size());
+    for (const char c : line) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
   }
-  s.swap(out);
+  return wide;
 }
 
-void TrimLinePart(std::string& s) {
-  static const TCharSet trimmed = MakeCharSet(std::string("\x02\n\r ", 4));
-  TrimCharSet(s, trimmed, true, true);
+bool Trimmed(char16_t c) { return c == u'\x02' || c == u'\n' || c == u'\r' || c == u' '; }
+
+// The text after a tag as the collection stores it. The file is plain text:
+// "<", ">" and "&" become character references so that nothing typed is
+// read as markup, and so do the characters from 128 up when the line was
+// decoded. Character 2 stands for a line break; those at the ends go, with
+// line breaks and blanks.
+std::string StoredText(std::u16string_view text, bool decoded) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && Trimmed(text[begin])) ++begin;
+  while (end > begin && Trimmed(text[end - 1])) --end;
+  std::string out;
+  out.reserve(end - begin);
+  for (size_t i = begin; i < end; ++i) {
+    char32_t c = text[i];
+    if (c == u'\x02') {
+      out += "\r\n";
+    } else if (c == u'<' || c == u'>' || c == u'&') {
+      out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+    } else if (c < 128 || !decoded) {
+      out += static_cast<char>(c);
+    } else {
+      // A surrogate pair is one character: one reference with its code point.
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < end && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+      }
+      out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+    }
+  }
+  return out;
 }
 
-void AppendTextLine(std::string& target, std::string text) {
-  TrimLinePart(text);
-  target += text;
-  target += kLineBreak;
+void AppendTextLine(std::string& target, std::u16string_view text, bool decoded) {
+  target += StoredText(text, decoded);
+  target += "\r\n";
 }
 
 }  // namespace
-
-std::string DecodeImportLine(std::string_view line, bool firstLine) {
-  std::u16string wide;
-  Utf8OrAnsiToWide(line, wide);
-  if (firstLine && !wide.empty() && wide.front() == u'\xFEFF') wide.erase(0, 1);
-  std::string result;
-  WideToHtmlEntities(wide, result);
-  return result;
-}
 
 bool TQATextParser::Complete(TItemTexts& item) {
   item = std::move(current_);
@@ -64,32 +81,33 @@ bool TQATextParser::Complete(TItemTexts& item) {
   return true;
 }
 
-bool TQATextParser::Line(std::string line, TItemTexts& item) {
-  if (decode_) line = DecodeImportLine(line, first_);
+bool TQATextParser::Line(const std::string& line, TItemTexts& item) {
+  const std::u16string chars = LineCharacters(line, decode_, first_);
   first_ = false;
-  ExpandLineBreaks(line);
-  // A tag is one letter and a colon, or two characters and a colon.
+  // A tag is one letter and a colon, or two characters and a colon; it is
+  // read before any character of the text is changed.
   size_t tagLength = 0;
-  if (line.size() >= 2 && line[1] == ':')
+  if (chars.size() >= 2 && chars[1] == u':')
     tagLength = 2;
-  else if (line.size() >= 3 && line[2] == ':')
+  else if (chars.size() >= 3 && chars[2] == u':')
     tagLength = 3;
-  if (tagLength == 0) return false;
-  const char kind = UpCaseAscii(line[0]);
+  if (tagLength == 0 || chars[0] >= 128) return false;
+  const char kind = UpCaseAscii(static_cast<char>(chars[0]));
+  const std::u16string_view view(chars);
   bool completed = false;
   if (kind == 'Q') {
     if (answered_) completed = Complete(item);
-    AppendTextLine(current_.Question, line.substr(2));
+    AppendTextLine(current_.Question, view.substr(2), decode_);
   } else if (kind == 'A') {
     answered_ = true;
-    const char selector = line[1];
+    const char16_t selector = chars[1];
     int target = -1;
-    if (selector == ':')
+    if (selector == u':')
       target = 0;
-    else if (selector >= '1' && selector <= '6')
-      target = selector - '0';
+    else if (selector >= u'1' && selector <= u'6')
+      target = selector - u'0';
     // Only the tag goes: "A:Paris" is the answer "Paris".
-    if (target >= 0) AppendTextLine(current_.Answers[static_cast<size_t>(target)], line.substr(tagLength));
+    if (target >= 0) AppendTextLine(current_.Answers[static_cast<size_t>(target)], view.substr(tagLength), decode_);
   }
   return completed;
 }
@@ -134,7 +152,7 @@ bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8, i
         }
         if (box.Break()) return false;
       }
-      if (parser.Line(std::move(line), item) && db.AddQAItem(place, item) > 0) batch.AdditionDone();
+      if (parser.Line(line, item) && db.AddQAItem(place, item) > 0) batch.AdditionDone();
     }
     if (parser.Finish(item)) db.AddQAItem(place, item);
     return true;

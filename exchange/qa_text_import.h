@@ -15,17 +15,15 @@ namespace kv {
 
 class TDatabase;
 
-// A line as read from the file, as the collection stores it: UTF-8 (or
-// ANSI when it is no UTF-8) with every character from 128 up as a numeric
-// character reference; the first line loses its byte-order mark.
-std::string DecodeImportLine(std::string_view line, bool firstLine);
-
 class TQATextParser {
  public:
   explicit TQATextParser(bool decodeUtf8) : decode_(decodeUtf8) {}
   // Takes one line without its line end; true when it completed an item,
-  // which is then moved to `item`.
-  bool Line(std::string line, TItemTexts& item);
+  // which is then moved to `item`. The texts are kept as typed, as HTML:
+  // "<", ">" and "&" as character references, and with decoding (UTF-8, else
+  // ANSI; the first line's byte-order mark dropped) every character from
+  // 128 up as well.
+  bool Line(const std::string& line, TItemTexts& item);
   // The last item of the file, when it has an answer.
   bool Finish(TItemTexts& item);
 

@@ -69,6 +69,12 @@ TEST(QATextParser, ReadsItemsAsWritten) {
        {{"first", {}}, {"second", {"b"}}}},
       {"UTF-8 as character references", "Q: caf\xC3\xA9\nA: \xE2\x82\xAC\n", true, {{"caf&#233;", {"&#8364;"}}}},
       {"undecoded bytes stay", "Q: caf\xE9\nA: x\n", false, {{"caf\xE9", {"x"}}}},
+      // Plain text: no character of the file is read as markup.
+      {"markup characters as references", "Q: a<b and c>d\nA: x&y <tag> &#233;\n", true,
+       {{"a&#60;b and c&#62;d", {"x&#38;y &#60;tag&#62; &#38;#233;"}}}},
+      {"markup characters as references undecoded", "Q: <b>\xE9</b>\nA1: &amp;\nA2: 1 > 0\n", false,
+       {{"&#60;b&#62;\xE9&#60;/b&#62;", {"&#38;amp;", "1 &#62; 0"}}}},
+      {"a tag is read before its text is changed", "Q:<\nQ<: two\nA:&\n", true, {{"&#60;\r\n: two", {"&#38;"}}}},
       {"no answer at the end: nothing", "Q: only a question\n", true, {}},
   };
   for (const TQACase& c : cases) EXPECT_EQ(ParseQA(c.File, c.Decode), c.Expected) << c.Name;

@@ -13,6 +13,8 @@
 
 #include "collection/consistency_check.h"
 #include "collection/database.h"
+#include "collection/element_text.h"
+#include "exchange/import_collection.h"
 #include "collection/item_texts.h"
 #include "exchange/xml_document.h"
 #include "foundation/day_numbers.h"
@@ -394,6 +396,73 @@ TEST(XmlExchange, LearningDataOlderThanTwoMonthsIsIgnored) {
     EXPECT_EQ(run.Counts().LearningUpdated, taken ? 1 : 0) << daysBack << " days back";
     EXPECT_EQ(+now.LastRepetition, taken ? day : old.LastRepetition) << daysBack << " days back";
     EXPECT_EQ(+now.Repetitions, old.Repetitions + (taken ? 1 : 0)) << daysBack << " days back";
+  }
+}
+
+// The same learned item, taken from a collection that began 25 days before
+// the receiving one, by both imports: its last repetition falls before the
+// receiver's first day and its next one would too. Each import moves the
+// next repetition to day 1 and scales the U-Factor with the interval; they
+// give the same learning data.
+TEST(XmlExchange, AnItemRepeatedBeforeTheCollectionBeganGetsTheSameLearningDataFromBothImports) {
+  TTempFolder out;
+  const std::string xml = (out.Path() / "item.xml").string(), text = (out.Path() / "item.txt").string();
+  {
+    TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    testing::AdvanceDays(s, 20);
+    const int32_t item = WithTexts(s, etItem, 1, "Capital of Peru?", "Lima");
+    TItemInfo r = s.Db.ReadItemInfo(item);
+    r.Status = esMemorized;
+    r.Repetitions = 3;
+    r.Interval = 10;
+    r.LastRepetition = 5;
+    r.AFactor = 2500;
+    r.UFactor = 2500;
+    s.Db.IntegrateElement(item, r);
+    ASSERT_TRUE(WriteXMLFile(s.Db, {item}, xml, {}));
+    TComponentData data(s.Db.ComponentData->Database);
+    data.ParentElement = item;
+    data.LoadElement(item);
+    std::vector<std::string> lines;
+    WriteElementText(s.Db, data, lines, {true, false});
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    std::ofstream(text, std::ios::binary) << bytes;
+  }
+  struct TLearned {
+    int Status, Repetitions, Interval, LastRepetition, AFactor, UFactor;
+  };
+  auto learned = [](TScratchCollection& t, int32_t e) {
+    const TItemInfo r = t.Db.ReadItemInfo(e);
+    return TLearned{r.Status, r.Repetitions, r.Interval, r.LastRepetition, r.AFactor, r.UFactor};
+  };
+  std::vector<TLearned> seen;
+  for (const bool asXml : {true, false}) {
+    // Day 1 of this collection is day 26 of the other: the repetition there
+    // on day 5 is day -20 here, due on day -10.
+    TScratchCollection t(EncodeDate(2024, 3, 26) + 0.5);
+    ASSERT_TRUE(t.Open());
+    if (asXml) {
+      ASSERT_TRUE(TXmlImport(t.Db, false, TTextUpdatePolicy::None, 1).Run(xml));
+    } else {
+      ASSERT_TRUE(TElementTextImport(t.Db, TImportKind::ElementText, 1).Run(text));
+    }
+    // The XML document brings the item's ancestors along: it is the last
+    // element made.
+    const int32_t e = t.Db.GetElementCount();
+    ASSERT_EQ(t.Db.GetTitleText(e), "Capital of Peru?") << (asXml ? "XML" : "element text");
+    seen.push_back(learned(t, e));
+    const auto faults = CheckCollectionConsistency(t.Db);
+    EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
+  }
+  for (const TLearned& l : seen) {
+    EXPECT_EQ(l.Status, esMemorized);
+    EXPECT_EQ(l.Repetitions, 3);
+    EXPECT_EQ(l.LastRepetition, -20);
+    EXPECT_EQ(l.Interval, 21) << "the next repetition on day 1";
+    EXPECT_EQ(l.AFactor, 2500);
+    EXPECT_EQ(l.UFactor, 5250) << "2.5 times 21 / 10";
   }
 }
 

@@ -101,10 +101,9 @@ void TImageDownloadDialog::ReadChecks() {
 
 void TImageDownloadDialog::UpdateButtons() {
   ReadChecks();
-  const bool ready = download_->AllCheckedDownloaded();
   const bool full = CollectionAccess == amFullAccess;
-  import_->setEnabled(ready && full);
-  localize_->setEnabled(ready && full);
+  import_->setEnabled(download_->AllCheckedDownloaded() && full);
+  localize_->setEnabled(download_->AnyCheckedDownloaded() && full);
 }
 
 void TImageDownloadDialog::ShowPreview() {
@@ -123,12 +122,17 @@ void TImageDownloadDialog::ShowPreview() {
 
 void TImageDownloadDialog::DownloadClick() {
   ReadChecks();
-  const bool started = download_->DownloadChecked(*fetcher_, [this](size_t k) {
+  const TDownloadRun run = download_->DownloadChecked(*fetcher_, [this](size_t k) {
     list_->setCurrentRow(static_cast<int>(k));
   });
   ShowPreview();
   UpdateButtons();
-  if (started) ShowInformation("OK");
+  switch (run) {
+    case TDownloadRun::Downloaded: ShowInformation("OK"); break;
+    // Said already, once.
+    case TDownloadRun::NothingChecked:
+    case TDownloadRun::SomeFailed: break;
+  }
 }
 
 void TImageDownloadDialog::ImportClick() {

@@ -157,25 +157,31 @@ TEST_F(ImageDownloadFormTest, ImagesAreDownloadedAndLocalizedBesideThePage) {
   std::string temp;
   Db().GetTempFolder(temp);
 
-  // The missing and the oversized image fail and leave nothing behind.
+  // The missing and the oversized image fail, are reported together once
+  // and leave nothing behind; the one downloaded is localized all the same.
   WithDialog([&](TImageDownloadDialog& d) {
     auto* list = d.findChild<QListWidget*>("ListBox1");
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text().toStdString(), "Red --- " + server_.Url("/pics/b.png").toStdString());
     QTest::mouseClick(Button(d, "SelectAll"), Qt::LeftButton);
     EXPECT_FALSE(Button(d, "ImportBtn")->isEnabled());
+    EXPECT_FALSE(Button(d, "LocalizeBtn")->isEnabled()) << "nothing downloaded yet";
     QTest::mouseClick(Button(d, "DownloadBtn"), Qt::LeftButton);
-    EXPECT_FALSE(Button(d, "LocalizeBtn")->isEnabled()) << "two of three failed";
-    list->item(1)->setCheckState(Qt::Unchecked);
-    list->item(2)->setCheckState(Qt::Unchecked);
-    EXPECT_TRUE(Button(d, "LocalizeBtn")->isEnabled());
+    EXPECT_FALSE(Button(d, "ImportBtn")->isEnabled()) << "two of three failed";
+    EXPECT_TRUE(Button(d, "LocalizeBtn")->isEnabled()) << "one of three came";
+    list->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(Button(d, "LocalizeBtn")->isEnabled()) << "only failed ones checked";
+    list->item(0)->setCheckState(Qt::Checked);
     testing::Shoot(d, "image_download");
     QTest::mouseClick(Button(d, "LocalizeBtn"), Qt::LeftButton);
   });
   std::string said;
   for (const std::string& t : Scratch.Box.Texts()) said += t + " | ";
-  EXPECT_EQ(Scratch.Box.Errors().size(), 2u) << said;
-  EXPECT_EQ(Scratch.Box.Informations(), std::vector<std::string>{"OK"});
+  ASSERT_EQ(Scratch.Box.Errors().size(), 1u) << said;
+  for (const char* failed : {"/gone.png", "/big.png"})
+    EXPECT_NE(Scratch.Box.Errors()[0].find(server_.Url(failed).toStdString()), std::string::npos) << said;
+  EXPECT_EQ(Scratch.Box.Errors()[0].find("/pics/b.png"), std::string::npos) << said;
+  EXPECT_TRUE(Scratch.Box.Informations().empty()) << "no OK after a failure: " << said;
   EXPECT_TRUE(fs::exists(temp + "/ImageDownload-" + std::to_string(e) + "-1.PNG"));
   for (int k : {2, 3}) {
     EXPECT_TRUE(FindFileByMask(temp + "/ImageDownload-" + std::to_string(e) + "-" + std::to_string(k) + ".*").empty())
@@ -190,7 +196,8 @@ TEST_F(ImageDownloadFormTest, ImagesAreDownloadedAndLocalizedBesideThePage) {
   const std::string after = TTempFolder::Read(file);
   EXPECT_NE(after, before);
   EXPECT_NE(after.find(page.stem().string() + "_files/b.png"), std::string::npos) << after;
-  EXPECT_NE(after.find(server_.Url("/gone.png").toStdString()), std::string::npos) << "the failed one stays";
+  for (const char* failed : {"/gone.png", "/big.png"})
+    EXPECT_NE(after.find(server_.Url(failed).toStdString()), std::string::npos) << "the failed ones stay";
 }
 
 // Two addresses that end alike and a file the page's folder holds already:

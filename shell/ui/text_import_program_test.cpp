@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include "collection/database.h"
 #include "exchange/ui/text_import_dialog.h"
@@ -84,6 +85,83 @@ TEST_F(TextImportProgram, AFileTypedThatIsMissingIsReportedAndCancelImportsNothi
   EXPECT_EQ(p.Db().DataRecord.TotalElements, before);
   ASSERT_FALSE(Box.Informations().empty());
   EXPECT_EQ(Box.Informations().back(), "File not found: " + missing);
+}
+
+// The file is plain text: what looks like markup is kept as typed, in the
+// titles and in the texts as the element window shows them, with and
+// without decoding.
+TEST_F(TextImportProgram, TheTextsOfAQuestionAndAnswerFileAreKeptAsTyped) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  const std::string file = (Folder.Path() / "markup.txt").string();
+  TTempFolder::Write(file, "Q: a<b and c>d\nA: x&y <tag> end\nQ: <i>tea</i> &amp; &#233;\nA:1 < 2\n");
+  auto shown = [](const std::string& html) {
+    QTextDocument document;
+    document.setHtml(QString::fromStdString(html));
+    return document.toPlainText().toStdString();
+  };
+  struct TTyped {
+    std::string Title, Question, Answer;
+    bool operator==(const TTyped&) const = default;
+  };
+  const std::vector<TTyped> typed = {{"a<b and c>d", "a<b and c>d", "x&y <tag> end"},
+                                     {"<i>tea</i> &amp; &#233;", "<i>tea</i> &amp; &#233;", "1 < 2"}};
+  for (const bool decode : {true, false}) {
+    SCOPED_TRACE(decode ? "decoded" : "not decoded");
+    const int32_t before = p.Db().GetElementCount();
+    Files.Accept(file);
+    ASSERT_TRUE(WithModalDialog<TImportTXTDlg>([&] { p.Key(Qt::Key_F8, Qt::NoModifier); },
+                                               [&](TImportTXTDlg& d) {
+                                                 if (!decode) {
+                                                   d.DecodeUTFBox->setFocus();
+                                                   QTest::keyClick(d.DecodeUTFBox, Qt::Key_Space);
+                                                 }
+                                                 EXPECT_EQ(d.DecodeUTFBox->isChecked(), decode);
+                                                 QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+                                               }));
+    ASSERT_EQ(p.Db().GetElementCount(), before + 2);
+    std::vector<TTyped> imported;
+    for (int32_t e = before + 1; e <= before + 2; ++e) {
+      std::string question, answer;
+      p.Db().GetQuestionAndAnswer(e, question, answer);
+      imported.push_back({p.Db().GetTitleText(e), shown(question), shown(answer)});
+    }
+    for (size_t i = 0; i < typed.size(); ++i) {
+      EXPECT_EQ(imported[i].Title, typed[i].Title);
+      EXPECT_EQ(imported[i].Question, typed[i].Question);
+      EXPECT_EQ(imported[i].Answer, typed[i].Answer);
+    }
+  }
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// A file of one long line (10 MB) without an item imports nothing and says
+// so, as a file of prose does; with a tag it is one long question that has
+// no answer.
+TEST_F(TextImportProgram, AFileOfOneLongLineWithoutAnItemSaysSo) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  for (const std::string& start : {std::string("Words "), std::string("Q: ")}) {
+    SCOPED_TRACE(start);
+    const std::string file = (Folder.Path() / "long.txt").string();
+    std::string line = start;
+    while (line.size() < 10 * 1024 * 1024) line += "word and word <b>&amp;</b> \xC3\xA9 ";
+    TTempFolder::Write(file, line);
+    const int32_t before = p.Db().GetElementCount();
+    Box.Clear();
+    Files.Accept(file);
+    ASSERT_TRUE(WithModalDialog<TImportTXTDlg>([&] { p.Key(Qt::Key_F8, Qt::NoModifier); },
+                                               [&](TImportTXTDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }));
+    EXPECT_EQ(p.Db().GetElementCount(), before);
+    EXPECT_EQ(Box.Informations(), std::vector<std::string>{"No item was found in " + file +
+                                                            "\r\nEach item is a line beginning with Q: and a line "
+                                                            "beginning with A:"});
+    EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+  }
 }
 
 TEST_F(TextImportProgram, TheTranslationImportReadsTranslationsIntoTheNamedLanguage) {

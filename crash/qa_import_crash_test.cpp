@@ -1,0 +1,124 @@
+// ctest: one entry per test
+// A question-and-answer import that follows the deletion of a branch in the
+// same session: the import's items take over the deleted elements' records,
+// which the session had written before (as live elements, then deleted).
+// The files are copied at every write, rename and unlink as a kill there
+// would leave them, and a few real kills: each copy opens without a
+// question, consistent, with no live element outside the tree; the branch
+// is there or gone, and the import's items kept are its first ones, whole
+// chunks of them, in order.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "collection/database.h"
+#include "collection/element_links.h"
+#include "crash/crash_session.h"
+#include "crash/killed_run.h"
+#include "exchange/qa_text_import.h"
+#include "registries/registry_factory.h"
+#include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ImportedTitle(int32_t i) { return "Imported " + std::to_string(i); }
+
+class QAImportCrash : public ::testing::Test {
+ protected:
+  // A folder the import goes into, and beside it a branch of a topic and
+  // eight titled items, two of them memorized.
+  void SetUp() override {
+    ASSERT_TRUE(S.Open());
+    Folder = S.Db.AddNewElement(0, 1, etTopic, lmLastChild);
+    S.Db.SetTitleText(Folder, "Folder");
+    S.Db.SetStatusDismissed(Folder);
+    Branch = S.Db.AddNewElement(0, 1, etTopic, lmLastChild);
+    S.Db.SetTitleText(Branch, "Branch");
+    S.Db.SetStatusDismissed(Branch);
+    for (int32_t i = 0; i < 8; ++i) {
+      const int32_t e = S.Db.AddNewElement(0, Branch, etItem, lmLastChild);
+      S.Db.PendingQueue->Add(e, false);
+      S.Db.SetTitleText(e, "Old item " + std::to_string(i));
+      if (i % 4 == 0) ASSERT_TRUE(S.Db.CommitElement(e, 4, false));
+    }
+    S.Close();
+    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
+      if (entry.path().filename() != "program")
+        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    std::string items;
+    for (int32_t i = 0; i < kImported; ++i)
+      items += "Q: " + ImportedTitle(i) + "\r\nA: Answer " + std::to_string(i % 3) + "\r\n";
+    TTempFolder::Write(ItemsFile(), items);
+  }
+
+  std::string ItemsFile() const { return work_ / "items.txt"; }
+  crash::TKilledRun Runs() const { return {seed_.Path().string(), work_ / "collection", work_.Path().string()}; }
+  std::string Snapshot(int64_t pass) const { return crash::SnapshotOf(Runs(), pass); }
+
+  // The deletion and the import in a child process, killed at the pass
+  // (0: never); the passes counted, from the child that was not killed.
+  int64_t Run(int64_t killAt, bool snapshots) {
+    return crash::RunKilledAt(S, Runs(), killAt, snapshots, [this] {
+      S.Db.DeleteBranch(Branch);
+      if (!S.Db.IsDeleted(Branch)) _exit(4);
+      CurrentCategoryRecord.Root = 1;
+      CurrentCategoryRecord.Hook = Folder;
+      if (!ImportQAText(S.Db, ItemsFile(), true, kChunk)) _exit(4);
+    });
+  }
+
+  // What the collection in the folder shows; empty when it is whole.
+  std::string Check(const std::string& folder, bool complete) {
+    std::string faults = crash::OpeningFaults(S, folder);
+    if (faults == crash::kDoesNotOpen) return faults;
+    const int32_t kept = S.Db.GetChildrenCount(Folder);
+    if (kept % kChunk != 0 && kept != kImported) faults += "kept " + std::to_string(kept) + " items of the import\n";
+    if (complete && kept != kImported) faults += "the whole import kept " + std::to_string(kept) + " items\n";
+    // The import takes the branch's numbers over: the branch is there when
+    // its topic is. A deletion cut off may have taken some of its items.
+    const bool branch = !S.Db.IsDeleted(Branch) && S.Db.GetTitleText(Branch) == "Branch";
+    if (kept > 0 && branch) faults += "items imported, and the branch is still there\n";
+    int32_t i = 0;
+    for (int32_t e = S.Db.GetFirstChild(Folder); e != 0; e = S.Db.GetNextSibling(e), ++i) {
+      if (S.Db.GetTitleText(e) != ImportedTitle(i)) faults += "item " + std::to_string(i) + " is titled wrong\n";
+      if (S.Db.ReadItemInfo(e).ComponentPosition == -1) faults += "item " + std::to_string(i) + " has no texts\n";
+      if (!S.Db.PendingQueue->Contains(e)) faults += "item " + std::to_string(i) + " is not pending\n";
+    }
+    S.Close();
+    return faults;
+  }
+
+  static constexpr int32_t kImported = 12, kChunk = 5;
+  TRegistryFactory registries_;
+  testing::TScratchCollection S{0, &registries_};
+  int32_t Folder = 0, Branch = 0;
+  TTempFolder seed_, work_;
+};
+
+TEST_F(QAImportCrash, AKillDuringAnImportIntoTheRecordsOfADeletedBranchLeavesNoItemOutsideTheTree) {
+  const int64_t passes = Run(0, true);
+  ASSERT_GT(passes, 10);
+  EXPECT_EQ(Check(Runs().Work, true), "");
+  int inconsistent = 0;
+  for (int64_t at = 1; at <= passes; ++at) {
+    const std::string faults = Check(Snapshot(at), false);
+    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "files at pass " << at << ":\n" << faults;
+    fs::remove_all(Snapshot(at));
+  }
+  for (int64_t at = 1; at <= passes; at += 19) {
+    Run(at, false);
+    const std::string faults = Check(Runs().Work, false);
+    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
+  }
+  std::printf("[ crash ] a branch deleted, then %d items imported in chunks of %d: %lld passes, %d inconsistent\n",
+              kImported, kChunk, static_cast<long long>(passes), inconsistent);
+  EXPECT_EQ(inconsistent, 0);
+}
+
+}  // namespace
+}  // namespace kv
