@@ -88,9 +88,10 @@ size_t NativeFrontLength(const std::string& path) {
   const size_t backslash = path.find('\\');
   if (path.empty() || path[0] != '/' || backslash == std::string::npos) return 0;
   std::error_code ec;
-  // The longest front first: the whole path, then up to each '/' after the
-  // first backslash (path[0] is a '/': the search always ends).
-  for (size_t end = path.size(); end > backslash; end = path.rfind('/', end - 1)) {
+  // The longest front first: the whole path, then up to each separator of
+  // either kind after the first backslash (the stored part may be joined
+  // with a backslash).
+  for (size_t end = path.size(); end > backslash; end = path.find_last_of("/\\", end - 1)) {
     if (fs::exists(fs::symlink_status(path.substr(0, end), ec))) return end;
   }
   return 0;

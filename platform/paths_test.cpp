@@ -73,6 +73,7 @@ TEST(Paths, BackslashesOfExistingNativeNamesStay) {
       {root + "/a\\b/info\\x.dat", root + "/a\\b/info/x.dat"},    // the folder exists with its backslash
       {root + "/a\\b/info\\new.dat", root + "/a\\b/info/new.dat"},  // a new file in it
       {root + "/a\\b/y.dat", root + "/a\\b/y.dat"},
+      {root + "/a\\b\\info\\x.dat", root + "/a\\b/info/x.dat"},  // joined with a backslash
       {root + "/a\\c\\z.dat", root + "/a/c/z.dat"},                  // no such name: stored
       {"a\\b\\x.dat", "a/b/x.dat"},                                 // relative: always stored
   };
