@@ -18,6 +18,10 @@ inline constexpr int MinimumOlderDataRecordSize = 150;
 // DataRecordSize bytes, older ones from MinimumOlderDataRecordSize up to it.
 // False for a file that cannot be read.
 bool KnoFileCanHoldRecord(const std::string& path);
+// The size of a .kno file whose record the opening would refuse as cut
+// short (emptied, or a current format below DataRecordSize bytes); -1 for a
+// file whose record is whole or that cannot be read.
+int64_t CutKnoFileSize(const std::string& path);
 // 1 January 1987: no collection was started before; an earlier first day
 // is damage.
 inline constexpr TDayNumber EarliestFirstDay = 2557;

@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "collection/collection_write_access.h"
 #include "collection/component_data.h"
+#include "collection/damaged_copy.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/kno_rebuild.h"
@@ -31,6 +33,7 @@
 #include "collection/session_recovery.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
+#include "platform/atomic_replace.h"
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
 #include "foundation/day_numbers.h"
@@ -210,7 +213,7 @@ bool TDatabase::IsReadOnly() const { return CollectionAccess == amReadOnly || Re
 
 bool TDatabase::IsKnoFileReadOnly() const {
   const TDatabase& db = Database ? *Database : *this;
-  return ::access(db.KnoPath().c_str(), W_OK) != 0;
+  return db.ReadOnlyMedium();
 }
 
 // ---- creating and verifying ----------------------------------------------------------
@@ -266,21 +269,52 @@ bool TDatabase::ConfirmCollectionPath(std::string& path) {
   }
 }
 
+namespace {
+
+// The sizes of the main files of the collection folder of a .kno path (-1:
+// missing).
+struct TMainFiles {
+  fs::path Components, Texts;
+  int64_t ComponentsSize = -1, TextsSize = -1, TextMembersSize = -1;
+};
+
+TMainFiles MainFilesOf(const std::string& path) {
+  TMainFiles m;
+  const fs::path folder = ResolveCaseInsensitive(WithoutExtension(path));
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return m;
+  const fs::path info = MatchCase(folder, "info"), registry = MatchCase(folder, "registry");
+  m.Components = MatchCase(info, "compon.dat");
+  m.Texts = MatchCase(registry, "text.reg");
+  m.ComponentsSize = FileSize(m.Components.string());
+  m.TextsSize = FileSize(m.Texts.string());
+  m.TextMembersSize = FileSize(MatchCase(registry, "text.mem").string());
+  return m;
+}
+
+}  // namespace
+
 bool TDatabase::VerifyCollectionFiles(const std::string& path) {
   try {
-    const fs::path folder = ResolveCaseInsensitive(WithoutExtension(path));
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return false;
-    fs::path info = MatchCase(folder, "info"), registry = MatchCase(folder, "registry");
+    const TMainFiles m = MainFilesOf(path);
     // An empty text registry (no member records) is a registry that has lost
     // nothing: it is made again when the collection opens.
-    const bool texts = FileSize(MatchCase(registry, "text.reg").string()) > 0 ||
-                       FileSize(MatchCase(registry, "text.mem").string()) <= 0;
-    return FileSize(MatchCase(info, "compon.dat").string()) > 0 && texts;
+    return m.ComponentsSize > 0 && (m.TextsSize > 0 || m.TextMembersSize <= 0);
   } catch (const std::exception& e) {
     ShowExceptionError("Error verifying presence of collection files", e);
     return false;
   }
+}
+
+std::string TDatabase::EmptyCollectionFile(const std::string& path) {
+  try {
+    const TMainFiles m = MainFilesOf(path);
+    if (m.ComponentsSize == 0) return m.Components.string();
+    if (m.TextsSize == 0 && m.TextMembersSize > 0) return m.Texts.string();
+  } catch (const std::exception&) {
+    // Reported by VerifyCollectionFiles, which asked first.
+  }
+  return {};
 }
 
 bool TDatabase::CreateKnoFile(const std::string& path) {
@@ -318,22 +352,31 @@ bool TDatabase::CreateKnoFile(const std::string& path) {
   }
 }
 
-bool TDatabase::RebuildKnoFile(const std::string& path, const std::string& folder) {
-  if (AskYesNoCancelDefaultNo("Collection file missing:\r\n" + path + "\r\nIts folder holds a collection:\r\n" +
-                              folder + "\r\nDo you want to make the collection file anew from its folder?") != mrYes)
+bool TDatabase::RebuildKnoFile(const std::string& path, const std::string& folder, int64_t cutSize) {
+  const std::string fault = cutSize < 0 ? "Collection file missing:\r\n" + path
+                                        : "Collection file damaged: it holds " + std::to_string(cutSize) + " of the " +
+                                              std::to_string(DataRecordSize) + " bytes of its record:\r\n" + path;
+  if (AskYesNoCancelDefaultNo(fault + "\r\nIts folder holds a collection:\r\n" + folder +
+                              "\r\nDo you want to make the collection file anew from its folder?") != mrYes)
     return false;
   const TDataRecord record = RebuildDataRecord(folder, Now(), MidnightShift);
-  {
+  std::string kept;
+  if (cutSize < 0) {
     // Only the collection file is written; the folder stays as it is.
     TFileHandle kno = TFileHandle::Open(path, TOpenMode::CreateExclusive);
     kno.WriteAt(0, &record, sizeof record);
     kno.Sync();
     kno.Close();
+    SyncFolder(fs::path(path).parent_path());
+  } else {
+    // What is left of the damaged record stays beside it.
+    if (cutSize > 0) kept = "\r\nThe damaged file is kept as " + KeepDamagedCopy(path).string();
+    ReplaceFile(path, &record, sizeof record);
   }
-  SyncFolder(fs::path(path).parent_path());
   ShowInformation("The collection file was made anew from its folder:\r\n" + path + "\r\nFirst day: " +
                   FormatDateTime("c", DayZero + record.FirstDay) + "\r\nElements: " +
-                  std::to_string(record.TotalElements) + ", memorized: " + std::to_string(record.MemorizedElements));
+                  std::to_string(record.TotalElements) + ", memorized: " + std::to_string(record.MemorizedElements) +
+                  kept);
   return true;
 }
 
@@ -377,14 +420,28 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
         ShowError("Not a collection file:\r\n" + path);
         return false;
       }
+      // A file that is there but empty is named: it was not moved or deleted.
+      if (const std::string empty = EmptyCollectionFile(path); !empty.empty()) {
+        ShowError("Collection file empty!\r\nFile=" + empty +
+                  "\r\nIt holds nothing of the collection: try to restore it from a copy of the collection");
+        return false;
+      }
       path = WithoutExtension(path);
       ShowError("Collection files missing!\r\nFolder=" + path +
                 "/\r\nTry to restore files that you have moved or deleted");
       return false;
     }
+    // A collection file cut short beside a folder that holds the collection
+    // is offered what a lost one is; declined, the opening says what it found.
+    if (const int64_t cut = created ? -1 : CutKnoFileSize(path); cut >= 0) {
+      const fs::path folder = ResolveCaseInsensitive(WithoutExtension(path));
+      if (FolderHoldsCollection(folder) && CollectionFilesWritable(path, folder)) RebuildKnoFile(path, folder.string(), cut);
+    }
     // The lock: an exclusive flock on the open .kno file, held until the
     // collection closes and released by the system when the process ends.
-    const bool writable = ::access(path.c_str(), W_OK) == 0;
+    // Whether anything may be written is learned here, from the collection's
+    // own files, so that no write of the opening meets a refusing file.
+    const bool writable = CollectionFilesWritable(path, WithoutExtension(path));
     TFileHandle kno;
     try {
       kno = TFileHandle::Open(path, writable ? TOpenMode::ReadWrite : TOpenMode::Read);

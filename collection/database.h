@@ -194,10 +194,14 @@ class TDatabase {
   bool CreateKnoFile(const std::string& path);
   // After asking, writes a new collection file at path made from what the
   // collection folder holds (kno_rebuild.h); nothing else is written. False
-  // when the user declined.
-  bool RebuildKnoFile(const std::string& path, const std::string& folder);
+  // when the user declined. A file there whose record is cut short
+  // (cutSize: its size) is copied aside first and replaced whole.
+  bool RebuildKnoFile(const std::string& path, const std::string& folder, int64_t cutSize = -1);
   // Needs no open collection: looks at the files beside any .kno path.
   static bool VerifyCollectionFiles(const std::string& path);
+  // The main file that VerifyCollectionFiles found there but empty; empty
+  // when none is (the files are missing, or all is well).
+  static std::string EmptyCollectionFile(const std::string& path);
   void EnsureCollectionFiles();
   void CreateRegistries();
   void FreeRegistries();
@@ -265,6 +269,8 @@ class TDatabase {
   bool ConvertOlderFiles(uint8_t version);
   bool ConfirmUpgradeBackup();
   void WriteKnoFile(bool withOptimizationRecord);
+  // The open collection's own files cannot be written (learned as it
+  // opened, see collection_write_access.h), or, with none open, the .kno file.
   bool IsKnoFileReadOnly() const;
   void ResetMeasuredForgettingIndex();
   void ResetAverageRepetitionTime();
@@ -403,6 +409,10 @@ class TDatabase {
   void ReadCollectionIni();
   // Writes the settings back; nothing on a read-only collection.
   void WriteCollectionIni();
+  // The settings and the record written now as far as the collection's files
+  // allow, whatever the access mode: the choices of the options' OK, where
+  // a mode chosen in the same dialog governs only what comes after.
+  void WriteChosenSettings();
   void ReadRegistryWindowSettings();
   void WriteRegistryWindowSettings();
   // info\compon.dat: an empty store is one unused slot (54321, 0).

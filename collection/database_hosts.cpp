@@ -75,6 +75,14 @@ void TDatabase::WriteCollectionIni() {
   kv::WriteCollectionIni(*CollectionIni, Settings, SettingsContext(IsReadOnly()));
 }
 
+void TDatabase::WriteChosenSettings() {
+  if (!CollectionIni || ReadOnlyMedium()) return;
+  CollectSettings();  // the access mode as chosen goes into the settings
+  TAccessModeGuard files(amFullAccess);
+  WriteKnoFile(false);
+  kv::WriteCollectionIni(*CollectionIni, Settings, SettingsContext(false));
+}
+
 void TDatabase::ReadRegistryWindowSettings() {
   if (CollectionIni) kv::ReadRegistryWindowSettings(*CollectionIni, Settings, SettingsContext(IsReadOnly()));
 }

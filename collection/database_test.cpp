@@ -183,6 +183,8 @@ TEST(Database, RecordSizeAndVersionChecks) {
       s.Box.Choose("C", "For safety of your data");
     }
     s.Box.Clear();
+    // A record cut short beside a whole folder is offered its rebuild.
+    if (!c.Opens) s.Box.Answer(mrNo, "Do you want to make the collection file anew from its folder?");
     EXPECT_EQ(s.Open(), c.Opens) << int(c.Version) << "/" << c.Size;
     if (c.Error) {
       EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{c.Error});

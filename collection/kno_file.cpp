@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "collection/collection_version.h"
+#include "collection/damaged_copy.h"
 #include "collection/data_record_fields.h"
 #include "collection/database.h"
 #include "collection/older_structures.h"
@@ -76,6 +78,21 @@ bool KnoFileCanHoldRecord(const std::string& path) {
     return version < CurrentFormatVersion || size == DataRecordSize;
   } catch (const std::exception&) {
     return false;
+  }
+}
+
+int64_t CutKnoFileSize(const std::string& path) {
+  try {
+    const TFileHandle kno = TFileHandle::Open(FindExistingPath(path), TOpenMode::Read);
+    const int64_t size = kno.Size();
+    uint8_t version = 0;
+    kno.ReadSomeAt(offsetof(TDataRecord, FormatVersion), &version, 1);
+    // What the size test of the opening refuses (CheckDataRecordSize).
+    const int64_t read = std::min<int64_t>(size, DataRecordSize);
+    const bool cut = (version == CurrentFormatVersion || read < MinimumOlderDataRecordSize) && read != DataRecordSize;
+    return cut ? size : -1;
+  } catch (const std::exception&) {
+    return -1;
   }
 }
 
@@ -222,7 +239,7 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
     // The folder beside the file, whatever the case of its name (a collection
     // copied from Windows); a missing folder gets the file's stem.
     CollectionPath = ResolveCaseInsensitive(p.parent_path() / CollectionName).string();
-    if (::access(path.c_str(), W_OK) != 0) CollectionAccess = amReadOnly;
+    if (ReadOnlyMedium()) CollectionAccess = amReadOnly;
     ShellSeam->SetKnoFileDate(FileDate(KnoFile.Fd()));
     DataRecord = TDataRecord{};
     const size_t n = KnoFile.ReadSomeAt(0, &DataRecord, sizeof DataRecord);
@@ -366,60 +383,9 @@ void TDatabase::RepetitionCommitted() {
     optimizationFileHold_ = TOptimizationFileHold::None;
 }
 
-namespace {
-
-bool SameFileBytes(const TFileHandle& a, const TFileHandle& b) {
-  if (a.Size() != b.Size()) return false;
-  std::vector<char> x(1 << 16), y(1 << 16);
-  for (int64_t at = 0;;) {
-    const size_t got = a.ReadSomeAt(at, x.data(), x.size());
-    if (got == 0) return true;
-    if (b.ReadSomeAt(at, y.data(), got) != got || std::memcmp(x.data(), y.data(), got) != 0) return false;
-    at += static_cast<int64_t>(got);
-  }
-}
-
-std::string KeptAs(const fs::path& copy) { return "\r\nThe file as it was is kept as " + copy.string(); }
-
-}  // namespace
-
 std::string TDatabase::KeepDamagedOptimizationFile(const std::string& file) {
-  // The damaged file is copied aside before anything is written over it: the
-  // bytes beyond what was read, or all of them where the reading went wrong,
-  // stay for the repair. An earlier copy is never replaced.
-  const fs::path from(file);
   try {
-    const TFileHandle source = TFileHandle::Open(from, TOpenMode::Read);
-    for (int n = 1; n <= 999; ++n) {
-      const fs::path copy = from.parent_path() / (from.stem().string() + "-damaged" +
-                                                  (n > 1 ? "-" + Num(n) : std::string()) + from.extension().string());
-      if (fs::is_symlink(copy)) continue;
-      if (FileSizeOf(copy) >= 0) {
-        // Opened again before the file was written whole: the copy is there.
-        if (SameFileBytes(source, TFileHandle::Open(copy, TOpenMode::Read))) return KeptAs(copy);
-        continue;
-      }
-      TFileHandle target = TFileHandle::Open(copy, TOpenMode::CreateExclusive);
-      try {
-        std::vector<char> buffer(1 << 20);
-        for (int64_t at = 0;;) {
-          const size_t got = source.ReadSomeAt(at, buffer.data(), buffer.size());
-          if (got == 0) break;
-          target.Write(buffer.data(), got);
-          at += static_cast<int64_t>(got);
-        }
-        target.Sync();
-        target.Close();
-      } catch (const std::exception&) {
-        target = TFileHandle();
-        std::error_code ec;
-        fs::remove(copy, ec);  // a part of a copy is none
-        throw;
-      }
-      SyncFolder(copy.parent_path());
-      return KeptAs(copy);
-    }
-    throw std::runtime_error("No free name for a copy beside " + file);
+    return "\r\nThe file as it was is kept as " + KeepDamagedCopy(file).string();
   } catch (const std::exception& e) {
     optimizationFileHold_ = TOptimizationFileHold::UntilReset;
     return "\r\nNo copy of it could be made (" + std::string(e.what()) +
@@ -466,7 +432,11 @@ bool TDatabase::WriteOptimizationRecord(bool create) {
   const std::string file = CollectionFile("info\\kv8opt.dat");
   const std::string folder = fs::path(file).parent_path().string();
   if (create) {
-    if (!fs::is_directory(folder) && !MakeDirectoryPath(folder)) {
+    // The folder as this system names it: a backslash in its name is a
+    // letter, not a separator.
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
       ShowError("Cannot write to optimization record\r\n" + file);
       return false;
     }

@@ -292,10 +292,10 @@ bool TRegistryRepair::TransferTemplates() {
     const int32_t n = templates->CountMemberRecords();
     // Each template's slot as the old store holds it (position 0 is a slot
     // too); a template without one gets none in the new store either.
-    const std::vector<int32_t> slots = db_.CheckTemplateSlots(*templates);
+    const std::vector<int32_t> templateSlots = db_.CheckTemplateSlots(*templates);
     for (int32_t p = 1; p <= n; ++p) {
       if (templates->IsMemberDeleted(p)) continue;
-      const int32_t slot = slots[p];
+      const int32_t slot = templateSlots[p];
       if (slot < 0) {
         templates->SetMemberSlot(p, -1);
         templates->SetMemberSlotData(p, 0);

@@ -208,14 +208,20 @@ TEST_F(WriteAccess, ALearnOnlyCollectionIsMendedAfterAnInterruptedSession) {
 }
 
 // An addition that a file refuses leaves no element behind: neither a record
-// outside the tree nor a count; the one message says why.
+// outside the tree nor a count; the one message says why. A file that cannot
+// be written as the collection opens makes it read-only, whatever its
+// settings allow, so that the refusal comes before anything begins.
 TEST_F(WriteAccess, AnAdditionRefusedByItsFilesLeavesTheCollectionAsItWas) {
   for (const char* file : {"info/elinfo.dat", "info/contents.dat"}) {
     SCOPED_TRACE(file);
     const fs::path path = S.Folder.Path() / "scratch" / file;
     testing::TImmutableFile locked(path.string());
     if (!locked.Set()) GTEST_SKIP() << "no immutable files here";
-    Reopen(amFullAccess);
+    std::ofstream(S.Folder.Path() / "scratch/collection.ini", std::ios::trunc) << "[Access]\r\nMode=2\r\n";
+    S.Box.Clear();
+    ASSERT_TRUE(S.Open());
+    EXPECT_EQ(CollectionAccess, amReadOnly);
+    EXPECT_TRUE(S.Box.Texts().empty()) << testing::JoinedLines(S.Box.Texts());
     const auto before = Files(S.Folder.Path() / "scratch" / "info");
     const TDataRecord totals = Db.DataRecord;
     const int32_t count = Db.GetElementCount();
@@ -226,13 +232,7 @@ TEST_F(WriteAccess, AnAdditionRefusedByItsFilesLeavesTheCollectionAsItWas) {
     EXPECT_EQ(+Db.DataRecord.TotalItems, +totals.TotalItems);
     EXPECT_EQ(+Db.GetContentsRecord(Folder).ChildCount, 1);
     Db.SyncChangedFilesIfDue();
-    // The session's journal lists the refused addition's number: bookkeeping
-    // of the session, not of the collection.
-    auto after = Files(S.Folder.Path() / "scratch" / "info");
-    auto unjournaled = before;
-    unjournaled.erase("session.jnl");
-    after.erase("session.jnl");
-    EXPECT_TRUE(after == unjournaled);
+    EXPECT_TRUE(Files(S.Folder.Path() / "scratch" / "info") == before) << "a read-only collection was written";
     S.Close();
   }
   ExpectSoundAtTheNextOpening();

@@ -78,9 +78,31 @@ bool& ExplicitOverride() {
 
 }  // namespace
 
+namespace {
+
+// The length of the front of a path that names an existing file or folder of
+// this system with backslashes in its names: a collection's own folder
+// joined with a stored part. Only an absolute path of this system can have
+// one; 0 when none exists.
+size_t NativeFrontLength(const std::string& path) {
+  const size_t backslash = path.find('\\');
+  if (path.empty() || path[0] != '/' || backslash == std::string::npos) return 0;
+  std::error_code ec;
+  // The longest front first: the whole path, then up to each separator of
+  // either kind after the first backslash (the stored part may be joined
+  // with a backslash).
+  for (size_t end = path.size(); end > backslash; end = path.find_last_of("/\\", end - 1)) {
+    if (fs::exists(fs::symlink_status(path.substr(0, end), ec))) return end;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string NativePath(const std::string& stored) {
   std::string native = StoredToUtf8(stored);
-  std::replace(native.begin(), native.end(), '\\', '/');
+  const auto front = static_cast<std::ptrdiff_t>(NativeFrontLength(native));
+  std::replace(native.begin() + front, native.end(), '\\', '/');
   return native;
 }
 

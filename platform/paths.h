@@ -8,7 +8,10 @@
 namespace kv {
 
 // Backslashes become '/', and the text becomes UTF-8 (the names on disk).
-// A drive letter stays as it is: see IsWindowsAbsolute.
+// A drive letter stays as it is: see IsWindowsAbsolute. The front of an
+// absolute path that exists here as written keeps its backslashes: they are
+// letters of this system's names (a collection folder named "a\b" joined
+// with a stored "info\x.dat"); only the stored rest is converted.
 std::string NativePath(const std::string& stored);
 // The other way: '/' becomes a backslash, the text its stored form.
 std::string StoredPath(const std::filesystem::path& native);

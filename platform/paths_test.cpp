@@ -60,6 +60,27 @@ TEST(Paths, FindsExistingFilesWhateverTheirCase) {
   EXPECT_EQ(FindExistingPath("C:\\Elements\\x"), fs::path("C:/Elements/x"));
 }
 
+// A backslash is a letter of a name here: the folders that exist under such
+// names keep it, and only the stored part after them is converted.
+TEST(Paths, BackslashesOfExistingNativeNamesStay) {
+  TTempFolder dir;
+  const std::string root = dir.Path().string();
+  TTempFolder::Write(dir.Path() / "a\\b" / "info" / "x.dat", "x");
+  TTempFolder::Write(dir.Path() / "a" / "b" / "y.dat", "y");
+  struct Case {
+    std::string asked, native;
+  } cases[] = {
+      {root + "/a\\b/info\\x.dat", root + "/a\\b/info/x.dat"},    // the folder exists with its backslash
+      {root + "/a\\b/info\\new.dat", root + "/a\\b/info/new.dat"},  // a new file in it
+      {root + "/a\\b/y.dat", root + "/a\\b/y.dat"},
+      {root + "/a\\b\\info\\x.dat", root + "/a\\b/info/x.dat"},  // joined with a backslash
+      {root + "/a\\c\\z.dat", root + "/a/c/z.dat"},                  // no such name: stored
+      {"a\\b\\x.dat", "a/b/x.dat"},                                 // relative: always stored
+  };
+  for (const auto& c : cases) EXPECT_EQ(NativePath(c.asked), c.native) << c.asked;
+  EXPECT_EQ(FindExistingPath(root + "/a\\b/INFO\\X.DAT"), dir.Path() / "a\\b" / "info" / "x.dat");
+}
+
 TEST(Paths, PathIsInsideCannotBeEscaped) {
   TTempFolder dir;
   const fs::path root = dir.Path();

@@ -54,9 +54,14 @@ TEST_F(DamagedRegistry, EntryBeyondTheNamesFileIsReportedNotRead) {
     r.AddMember("beta");
   }
   const auto regSize = fs::file_size(Reg("image.reg"));
+  const char* beyond = "lies beyond the end of the file";
   struct Case {
     int32_t offset, length;
-  } cases[] = {{1, INT_MAX}, {static_cast<int32_t>(regSize), 12}, {INT_MAX, 12}};
+    const char* fault;
+  } cases[] = {{1, INT_MAX, beyond},
+               {static_cast<int32_t>(regSize), 12, beyond},
+               {INT_MAX, 12, beyond},
+               {1, -655573470, "has a damaged length in its member record"}};
   for (const auto& c : cases) {
     DamageRecord(c.offset, c.length);
     box_.Clear();
@@ -66,8 +71,11 @@ TEST_F(DamagedRegistry, EntryBeyondTheNamesFileIsReportedNotRead) {
     r.GetMemberName(position, name);
     EXPECT_EQ(name, "") << c.offset << " " << c.length;
     bool reported = false;
-    for (const auto& t : box_.Errors()) reported |= t.find("lies beyond the end of the file") != std::string::npos;
-    EXPECT_TRUE(reported) << c.offset << " " << c.length;
+    for (const auto& t : box_.Errors()) {
+      reported |= t.find(c.fault) != std::string::npos;
+      EXPECT_EQ(t.find("-655573470"), std::string::npos) << "a length no entry can have is not shown: " << t;
+    }
+    EXPECT_TRUE(reported) << c.offset << " " << c.length << "\n" << testing::JoinedLines(box_.Errors());
     r.DeleteMember(1, false);
     EXPECT_EQ(fs::file_size(Reg("image.reg")), regSize);
     // The other member is whole.

@@ -453,6 +453,9 @@ class TRegistry : public virtual IRegistry {
   // damaged. With `confirmed` the names file is read without a sign first.
   bool CheckMemberFile(bool confirmed);
   void RebuildMemberRecords(const std::vector<TNamesEntry>& entries, int32_t count);
+  // Bytes after the last whole record that no name lists (appended to the
+  // file, not a member cut short) go; the records stay as they are.
+  void CutMemberFileTail(int32_t records);
   // The entries of the names file that name a position up to `limit`.
   std::vector<TNamesEntry> ScanNamesFile(int32_t limit);
   // The position the last entry of the names file names; 0 when it ends in

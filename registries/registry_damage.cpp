@@ -170,13 +170,25 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
   for (const TNamesEntry& e : entries) named = std::max(named, e.Position);
   if (!cut && memSize >= 0 && named <= records) return false;
   reportedDamage_ |= DamageBit(TRegistryDamage::MemberFile);
-  const std::string text = "The member file of the " + RegistryKindName(kind_) + " registry is damaged" + kCrlf +
-                           FileWithExtension(".mem").string() + kCrlf + "It holds " + std::to_string(records) +
-                           (cut ? " whole" : "") + " of the " + std::to_string(std::max(named, records)) +
-                           " member records that its names file lists";
+  // Every listed member has its whole record: what follows the last one is
+  // no member's (bytes appended to the file), and nothing is missing.
+  const bool strayTail = cut && named <= records;
+  const std::string head = "The member file of the " + RegistryKindName(kind_) + " registry is damaged" + kCrlf +
+                           FileWithExtension(".mem").string() + kCrlf;
+  const std::string text =
+      strayTail ? head + "It ends in " + std::to_string(memSize % kRecordSize) + " bytes after its " +
+                      std::to_string(records) + " member records that no name of its names file lists"
+                : head + "It holds " + std::to_string(records) + (cut ? " whole" : "") + " of the " +
+                      std::to_string(std::max(named, records)) + " member records that its names file lists";
   if (kv::FullAccess() && !UnattendedRegistryAdd) {
-    if (AskYesNo(text + kCrlf + "Rebuild the missing members from the names file now?" + kCrlf +
-                 "(Otherwise the registry can only be read until it is rebuilt)") == mrYes) {
+    if (strayTail) {
+      if (AskYesNo(text + kCrlf + "Cut these bytes off now? (The member records stay as they are)" + kCrlf +
+                   "(Otherwise the registry can only be read until it is repaired)") == mrYes) {
+        CutMemberFileTail(records);
+        return false;  // the files are sound again: the other checks follow
+      }
+    } else if (AskYesNo(text + kCrlf + "Rebuild the missing members from the names file now?" + kCrlf +
+                        "(Otherwise the registry can only be read until it is rebuilt)") == mrYes) {
       RebuildMemberRecords(entries, std::max(named, records + (cut ? 1 : 0)));
       return true;
     }
@@ -203,6 +215,16 @@ void DropBatchCutOff(std::vector<TNamesEntry>& entries, int32_t records) {
     }
   if (std::find(beyond.begin(), beyond.end(), false) != beyond.end()) return;  // a gap: damage
   std::erase_if(entries, [records](const TNamesEntry& e) { return e.Position > records; });
+}
+
+void TRegistry::CutMemberFileTail(int32_t records) {
+  CheckInsideFolder(FileWithExtension(".mem"));
+  // In place: a handle on the file held elsewhere keeps naming it.
+  TFileHandle mem = TFileHandle::Open(FileWithExtension(".mem"), TOpenMode::ReadWrite);
+  mem.Truncate(int64_t{records} * kRecordSize);
+  mem.Sync();
+  mem.Close();
+  ForgetSurvey();
 }
 
 void TRegistry::RebuildMemberRecords(const std::vector<TNamesEntry>& entries, int32_t count) {

@@ -188,6 +188,12 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
 bool TRegistry::EntryToRead(int32_t position, const TRegistryMemberRecord& record) {
   if (record.TextOffset <= 0) return false;
   if (record.TextLength == 0 || record.TextLength == 6) return false;
+  // A length no entry can have is damage of the member record, named so;
+  // a short one of 1 to 5 bytes is the older program's known fault.
+  if (record.TextLength < 0) {
+    ReportLostName(position, "has a damaged length in its member record");
+    return false;
+  }
   if (record.TextLength < 7) {
     ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
     return false;

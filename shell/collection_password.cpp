@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
@@ -78,8 +79,11 @@ bool PasswordMatches(const std::string& hash, const std::string& typed) {
 bool CollectionHasPassword(const TDatabase& db) { return HasPasswordMarker(db.DataRecord); }
 
 bool SetCollectionPassword(TDatabase& db, const std::string& password) {
-  if (!db.CollectionOpen || !db.CollectionIni || db.IsReadOnly()) return false;
+  // What the files allow: the access mode guards the collection's content,
+  // and the mode is set in the same dialog as the password.
+  if (!db.CollectionOpen || !db.CollectionIni || db.IsKnoFileReadOnly()) return false;
   try {
+    TAccessModeGuard files(amFullAccess);
     if (password.empty()) {
       SetPasswordMarker(db.DataRecord, false);
       db.WriteKnoFile(false);

@@ -31,8 +31,9 @@ bool PasswordMatches(const std::string& hash, const std::string& typed);
 bool CollectionHasPassword(const TDatabase& db);
 // Sets the password of the open collection, or clears it when empty: the
 // hash goes to the settings first, then the marker to the record, so that an
-// interrupted change never leaves a marker without its hash. False (and
-// nothing changed) for a read-only collection or when a step fails.
+// interrupted change never leaves a marker without its hash. Written
+// whatever the access mode; false (and nothing changed) for a collection
+// whose files cannot be written, or when a step fails.
 bool SetCollectionPassword(TDatabase& db, const std::string& password);
 // True when typed is the collection's password. A marker without a hash
 // cannot be checked and accepts nothing.

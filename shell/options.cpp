@@ -109,7 +109,7 @@ void TakeSecondaryStorage(TDatabase& db, TOptionValues& v) {
       return;
   }
   db.Settings.SecondaryStoragePath = path;
-  if (db.CollectionIni && !db.IsReadOnly())
+  if (db.CollectionIni && !db.IsKnoFileReadOnly())
     db.CollectionIni->WriteString("Storage", "Secondary", path == base ? "" : path);
 }
 
@@ -214,7 +214,9 @@ bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   // A new password is typed again first; cancelled, nothing is taken.
   if (v.PasswordChanged && !v.Password.empty() && !VerifyNewPassword(v.Password)) return false;
   TCollectionSettings& s = db.Settings;
-  const bool mayWrite = db.CollectionIni && !db.IsReadOnly();
+  // What the collection's files allow is written: an access mode chosen in
+  // this dialog governs what comes after its OK, not the OK itself.
+  const bool mayWrite = db.CollectionIni && !db.IsKnoFileReadOnly();
   db.DataRecord.DefaultForgettingIndex =
       static_cast<uint8_t>(std::clamp(v.ForgettingIndex, MinOptionsForgettingIndex, MaxOptionsForgettingIndex));
   // A name not found keeps the sound there was.
@@ -269,6 +271,7 @@ bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   s.HuntSemiLeeches = v.SemiLeeches;
   s.LeechMode = std::min<uint8_t>(v.LeechMode, lcAutoPostpone);
   ApplyProgramSettings(program);
+  if (mayWrite) db.WriteChosenSettings();
   SchedulingServicesSeam->UpdateStatistics();
   return true;
 }

@@ -610,9 +610,10 @@ TEST_F(MainWindow, BrowsersOpenOnTheScreenAndEscClosesThem) {
   EXPECT_TRUE(p.Close());
 }
 
-// Alt+A on a collection whose element file cannot be written: one message
-// says why, and the window stays on the element it showed, with no number of
-// an element that was never made.
+// Alt+A on a collection whose element file cannot be written: the
+// collection opened read-only, the addition is refused, and the window
+// stays on the element it showed, with no number of an element that was
+// never made.
 TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
   {
     TProgram p(Settings(), Bus);
@@ -626,13 +627,14 @@ TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
   TProgram p(Settings(), Bus);
   p.Start();
   ASSERT_TRUE(p.Db().CollectionOpen);
-  ASSERT_EQ(CollectionAccess, amFullAccess);
+  ASSERT_EQ(CollectionAccess, amReadOnly);
   Box.Clear();
   p.Key(Qt::Key_A, Qt::AltModifier);
   EXPECT_EQ(p.Db().GetElementCount(), 1);
   EXPECT_EQ(p.Window->Engine().ElementNo, 1);
-  ASSERT_EQ(Box.Errors().size(), 1u);
-  EXPECT_EQ(Box.Errors()[0].find("Cannot read data"), std::string::npos) << Box.Errors()[0];
+  // An ordinary refusal, no fault.
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+  EXPECT_LE(Box.Texts().size(), 1u) << testing::JoinedLines(Box.Texts());
   EXPECT_TRUE(p.Close());
 }
 

@@ -54,6 +54,7 @@
 namespace kv {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::MainWindow;
 using testing::Screenshot;
 using testing::TProgram;
@@ -177,6 +178,50 @@ TEST_F(OptionsWindow, PasswordIsChangedAfterTheOldOneAndRetypedAtOk) {
   EXPECT_TRUE(testing::Contains(Box.Informations(), "Wrong password"));
   EXPECT_TRUE(CheckCollectionPassword(p.Db(), "fresh"));
   EXPECT_EQ(UserLevel, ulMiddle);
+}
+
+// Read only chosen in the same dialog as a new password: the OK writes what
+// the files allow (the password, the other settings, the mode itself), and
+// the mode governs what comes after.
+TEST_F(OptionsWindow, ReadOnlyChosenWithANewPasswordKeepsThePasswordAndTheOtherSettings) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  ASSERT_FALSE(CollectionHasPassword(p.Db()));
+  const std::string base = p.Db().CollectionPath;
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(1);
+    QTest::keyClicks(d.PasswordEdit, "fresh");
+    Click(d.HideLevelBox);
+    d.ChildrenLimit->setValue(205);
+    Click(d.Access->button(amReadOnly));
+    EXPECT_EQ(CollectionAccess, amReadOnly) << "the mode applies at once";
+    Passwords.Passwords.push_back({"fresh"});
+    Click(d.OKBtn);
+  }));
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+  EXPECT_EQ(CollectionAccess, amReadOnly);
+  // On disk before the collection closes: the hash and the marker, the other
+  // settings, and the mode.
+  const TStoredPassword stored = ReadStoredPassword(base);
+  EXPECT_TRUE(stored.Marked);
+  EXPECT_TRUE(PasswordMatches(stored.Hash, "fresh"));
+  EXPECT_EQ(stored.Hash.find("fresh"), std::string::npos);
+  {
+    TIniFile ini(ResolveCaseInsensitive(fs::path(base) / "collection.ini").string());
+    EXPECT_TRUE(ini.ReadBool("Access", "Hide Level", false));
+    EXPECT_EQ(ini.ReadInteger("Append", "Children Limit", 0), 205);
+    EXPECT_EQ(ini.ReadInteger("Access", "Mode", 2), amReadOnly);
+  }
+  EXPECT_TRUE(p.Close());
+  // The next start asks the password and opens the collection read-only.
+  TProgram again(Settings(), Bus);
+  Passwords.Passwords.push_back({"fresh"});
+  again.Start();
+  ASSERT_TRUE(again.Db().CollectionOpen);
+  EXPECT_EQ(again.Db().CollectionPath, base);
+  EXPECT_EQ(CollectionAccess, amReadOnly);
+  EXPECT_TRUE(Passwords.Passwords.empty()) << "the password was asked";
 }
 
 TEST_F(OptionsWindow, FullAccessAsksTheCollectionPasswordAsTheLevelDoes) {
@@ -664,7 +709,6 @@ TEST_F(OptionsWindow, TheWindowsOfBeginnersInTheChosenLanguage) {
 }
 
 TEST_F(OptionsWindow, LocalizationTableIsMadeEditedExportedAndDeleted) {
-  namespace fs = std::filesystem;
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
@@ -774,7 +818,6 @@ TEST_F(OptionsWindow, CyrillicAndGreekTextsKeepEveryCharacterThroughTheTable) {
 }
 
 TEST_F(OptionsWindow, DeleteTranslationRemovesOnlyThatTranslationsFilesAfterTwoYeses) {
-  namespace fs = std::filesystem;
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});

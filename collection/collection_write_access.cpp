@@ -1,0 +1,35 @@
+#include "collection/collection_write_access.h"
+
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Writable(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+// The folder and the files directly in it; a missing folder is made by the
+// opening and asks nothing.
+bool FolderWritable(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return true;
+  if (!Writable(folder)) return false;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec) && !Writable(it->path())) return false;
+  return !ec;
+}
+
+}  // namespace
+
+bool CollectionFilesWritable(const fs::path& kno, const fs::path& folder) {
+  if (!Writable(kno)) return false;
+  const fs::path own = ResolveCaseInsensitive(folder);
+  return FolderWritable(own) && FolderWritable(ResolveCaseInsensitive(own / "info")) &&
+         FolderWritable(ResolveCaseInsensitive(own / "registry"));
+}
+
+}  // namespace kv
