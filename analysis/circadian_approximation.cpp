@@ -25,10 +25,12 @@ double WrapHour(double h) {
   return h;
 }
 
-double NormalizeHour(double h) {
-  if (h > 1000 || h < -1000) ShowError("Wrong hour " + FormatFloat("0.##", h));
+double NormalizeHour(double h, std::optional<double>& wrong) {
+  if ((h > 1000 || h < -1000) && !wrong) wrong = h;
   return WrapHour(h);
 }
+
+void ShowWrongHour(double h) { ShowError("Wrong hour " + FormatFloat("0.##", h)); }
 
 void AlignHourPair(double& p, double& q) {
   if (std::fabs(q - p) > 12) (p < q ? p : q) += 24;
@@ -105,7 +107,9 @@ namespace {
 struct TApproximation {
   std::vector<TCircadianDay>& days;
   int32_t first;
+  std::optional<double> wrong;  // the first hour out of range
   TCircadianDay& At(int32_t d) { return days[d - 1]; }
+  double Normalize(double h) { return NormalizeHour(h, wrong); }
 
   std::pair<double, double> OptimumSleepHours(int32_t d) {
     const TCircadianDay& today = At(d);
@@ -113,8 +117,8 @@ struct TApproximation {
     if (d == first) return {r, w};
     const TCircadianDay& prev = At(d - 1);
     if (prev.OptimumRetirement < 0 || prev.OptimumArising < 0) return {r, w};
-    double pr = NormalizeHour(prev.OptimumRetirement + prev.Shift);
-    double pw = NormalizeHour(prev.OptimumArising + prev.Shift);
+    double pr = Normalize(prev.OptimumRetirement + prev.Shift);
+    double pw = Normalize(prev.OptimumArising + prev.Shift);
     if (r < 0) r = pr;
     if (w < 0) w = pw;
     AlignHourPair(r, w);
@@ -126,14 +130,14 @@ struct TApproximation {
     r = a * r + (1 - a) * pr;
     w = b * w + (1 - b) * pw;
     AlignHourPair(r, w);
-    const double length = NormalizeHour(w - r);
+    const double length = Normalize(w - r);
     const double k = std::max(0.6, 1 / (std::fabs(length - prev.SleepLength) + 1));
     r = k * r + (1 - k) * pr;
     w = k * w + (1 - k) * pw;
     const double p = std::min(0.8, 1 - 1.0 / (today.DayCount + 1));
     r = p * pr + (1 - p) * r;
     w = p * pw + (1 - p) * w;
-    return {NormalizeHour(r), NormalizeHour(w)};
+    return {Normalize(r), Normalize(w)};
   }
 
   double CircadianShift(int32_t d) {
@@ -177,20 +181,20 @@ struct TApproximation {
 
 }  // namespace
 
-void ComputeCircadianApproximations(TTimeline& timeline, TCircadianData& data) {
+std::optional<double> ComputeCircadianApproximations(TTimeline& timeline, TCircadianData& data) {
   const int32_t last = timeline.DayCount();
   const int32_t first = std::max(timeline.FirstDay, 1);
   data.Days.resize(static_cast<size_t>(last));
   data.FirstDay = first;
   data.TimelineVersion = timeline.Version();
-  TApproximation a{data.Days, first};
+  TApproximation a{data.Days, first, {}};
   for (int32_t d = first; d <= last; ++d) {
     std::vector<TTimelineBlock>& blocks = timeline.GrowTo(d);
     std::stable_sort(blocks.begin(), blocks.end(), ByStart);
     TCircadianDay& today = a.At(d);
     today.DayCount = d == first ? 0 : static_cast<uint16_t>(a.At(d - 1).DayCount + 1);
     double reference = -1;
-    if (d > first + 1 && a.At(d - 1).Retirement != -1) reference = NormalizeHour(a.At(d - 1).Retirement + 0.5);
+    if (d > first + 1 && a.At(d - 1).Retirement != -1) reference = a.Normalize(a.At(d - 1).Retirement + 0.5);
     today.Retirement = today.Waking = -1;
     auto [s, e] = FindMainSleepBlock(timeline, d, reference);
     today.Waking = e;
@@ -211,6 +215,7 @@ void ComputeCircadianApproximations(TTimeline& timeline, TCircadianData& data) {
     today.Shift = a.CircadianShift(d);
     today.SleepLength = a.SmoothedSleepLength(d);
   }
+  return a.wrong;
 }
 
 std::pair<double, double> OptimumHoursOfDay(int32_t day, const TCircadianData& data) {

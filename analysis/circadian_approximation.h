@@ -8,6 +8,7 @@
 // the day before a day is read before it is computed anew), so a second run
 // over the same log refines the first. Nothing is saved.
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,9 +44,11 @@ extern TCircadianData CircadianData;
 // 24 added or subtracted until 0 <= h <= 24; beyond +-1000 (or not a
 // number) the hour is 0.
 double WrapHour(double h);
-// WrapHour, reporting "Wrong hour" for an hour beyond +-1000. Never called
-// from a paint: a box raised there comes back with every repaint.
-double NormalizeHour(double h);
+// WrapHour that keeps the first hour beyond +-1000 it meets in wrong, for
+// the caller to report once (ShowWrongHour) where it may raise a box: never
+// in a paint, where a box comes back with every repaint.
+double NormalizeHour(double h, std::optional<double>& wrong);
+void ShowWrongHour(double h);
 // Hours on both sides of midnight made neighbours: 24 is added to the
 // smaller when they lie more than 12 hours apart.
 void AlignHourPair(double& p, double& q);
@@ -63,8 +66,9 @@ struct TMainSleep {
 TMainSleep FindMainSleepBlock(const TTimeline& timeline, int32_t day, double reference);
 
 // Recomputes the days from the timeline's first day to its last; sorts each
-// day's blocks by start.
-void ComputeCircadianApproximations(TTimeline& timeline, TCircadianData& data = CircadianData);
+// day's blocks by start. The first hour beyond +-1000 met (taken as 0), for
+// the caller to report.
+std::optional<double> ComputeCircadianApproximations(TTimeline& timeline, TCircadianData& data = CircadianData);
 
 // (optimum retirement, optimum arising) of any day: extrapolated by the
 // shift before the first and after the last computed day (not brought into

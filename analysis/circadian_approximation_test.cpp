@@ -30,11 +30,16 @@ class Circadian : public testing::TimelineFixture {
 };
 
 TEST_F(Circadian, HoursAreNormalizedAndAlignedAcrossMidnight) {
-  EXPECT_DOUBLE_EQ(NormalizeHour(-1), 23);
-  EXPECT_DOUBLE_EQ(NormalizeHour(49), 1);
-  EXPECT_DOUBLE_EQ(NormalizeHour(2000), 0);
-  ASSERT_EQ(box.Errors().size(), 1u);
-  EXPECT_EQ(box.Errors()[0], "Wrong hour 2000");
+  std::optional<double> wrong;
+  EXPECT_DOUBLE_EQ(NormalizeHour(-1, wrong), 23);
+  EXPECT_DOUBLE_EQ(NormalizeHour(49, wrong), 1);
+  EXPECT_FALSE(wrong);
+  // An hour out of range counts as 0 and is kept, the first one only, for
+  // the caller to report: nothing is shown here.
+  EXPECT_DOUBLE_EQ(NormalizeHour(2000, wrong), 0);
+  EXPECT_DOUBLE_EQ(NormalizeHour(-3000, wrong), 0);
+  EXPECT_EQ(wrong, 2000);
+  EXPECT_TRUE(box.Shown().empty());
   double p = 23, q = 1;
   AlignHourPair(p, q);
   EXPECT_DOUBLE_EQ(q, 25);

@@ -371,7 +371,7 @@ TChartEffect TTimelineChart::Run(TChartCommand id) {
         CancelAdding();
         t_.Load(chosen.ResultFile);
         fileChosen_ = true;
-        ComputeCircadianApproximations(t_);
+        if (const auto wrong = ComputeCircadianApproximations(t_)) ShowWrongHour(*wrong);
       }
       ShowLastPage();
       return TChartEffect::Repaint;
@@ -391,7 +391,9 @@ TChartEffect TTimelineChart::Run(TChartCommand id) {
       if (Mode == TChartMode::SleepLog) return MailSleepLog();
       ShowInformation("This is not a sleep timeline. We are only interested in sleep research data");
       return TChartEffect::None;
-    case CC::Approximations: ComputeCircadianApproximations(t_); return TChartEffect::Repaint;
+    case CC::Approximations:
+      if (const auto wrong = ComputeCircadianApproximations(t_)) ShowWrongHour(*wrong);
+      return TChartEffect::Repaint;
     case CC::Info: InfoMode = !InfoMode; return TChartEffect::Repaint;
     case CC::Trace: TraceMode = !TraceMode; return TChartEffect::None;
     case CC::Delete:

@@ -207,7 +207,8 @@ class TBrowser final : public IElementChoiceCaller {
 
   // --- Child browsers (browser_child.cpp) ---
   // Writes the child's elements to the file; every mark becomes "-". False
-  // on a failure (reported).
+  // when nothing was written: no element fits the child (reported, and an
+  // older file of that name is removed) or a failure (reported).
   bool GenerateChildFile(const std::string& file, TBrowserKind childKind);
   // Refuses a child that would add nothing (reported), else generates
   // last_child.sub and browses it.

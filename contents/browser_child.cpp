@@ -105,11 +105,12 @@ bool TBrowser::GenerateChildFile(const std::string& file, TBrowserKind childKind
     TQueue child("", false);
     std::unordered_set<int32_t> taken;
     const int32_t elements = db_.GetElementCount();
+    bool cancelled = false;
     for (int32_t row = 1; row <= count; ++row) {
       if (row % 200 == 0) {
         progress.ShowDone(row);
         progress.SetCounter("Found", child.Count());
-        if (progress.Break()) break;
+        if ((cancelled = progress.Break())) break;
       }
       const int32_t element = ElementAtRow(row);
       if (element < 1 || element > elements || db_.IsDeleted(element)) continue;
@@ -117,11 +118,13 @@ bool TBrowser::GenerateChildFile(const std::string& file, TBrowserKind childKind
       if (contributed > 0 && taken.insert(contributed).second) child.SetItem(child.Count() + 1, contributed);
     }
     model_.SetAllMarks(TRowMark::Unselected);
-    // A cancelled scan still writes what it found.
+    // A cancelled scan still writes what it found. Nothing found leaves no
+    // file: one left by an earlier child must not be browsed as this one.
     if (child.Count() == 0) {
       std::error_code ec;
       std::filesystem::remove(file, ec);
-      return true;
+      if (!cancelled) ShowInformation("No elements found");
+      return false;
     }
     return child.SaveToFile(file);
   } catch (const std::exception& e) {

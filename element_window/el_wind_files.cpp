@@ -56,8 +56,13 @@ void TElWind::MIEditFileClick() {
     }
     if (type == ctSound && Viewers[k]) Viewers[k]->Stop();
     SetComponentState(k, emPresentation);
+    // Set before the editor starts: it may take the focus at once.
+    const bool wasPending = ExternalEditPending;
     ExternalEditPending = true;
-    ShellEditFile(file);
+    if (ShellEditFile(file) <= 32) {
+      ExternalEditPending = wasPending;  // no editor took it (reported)
+      return;
+    }
     // The component is filled from the edited file when it is next loaded.
     ReloadPending = true;
   } catch (const std::exception& e) {

@@ -219,7 +219,7 @@ void TElWind::IndentHTML(int k, bool in) {
   if (k == 0 || !ValidComponent(k)) return;
   TWeb* web = WebOf(k);
   if (!web) {
-    ShowError("Only HTML components support indent commands");
+    ShowInformation("Only HTML components support indent commands");
     return;
   }
   if (GetComponentState(k) != emEditing) SetComponentState(k, emEditing);

@@ -221,8 +221,8 @@ TEST_F(ElWindHtmlTest, SelectionsAreRestoredAndFullHtmlMarksBorders) {
   EXPECT_EQ(Web(1).Border(), wbNone);
 
   W().IndentHTML(2, true);
-  ASSERT_FALSE(Scratch.Box.Errors().empty());
-  EXPECT_EQ(Scratch.Box.Errors().back(), "Only HTML components support indent commands");
+  ASSERT_FALSE(Scratch.Box.Informations().empty());
+  EXPECT_EQ(Scratch.Box.Informations().back(), "Only HTML components support indent commands");
   EXPECT_FALSE(W().HTMLUnsupported(1, false));
 
   W().SetReadOnly(1, true);

@@ -709,8 +709,12 @@ void TElWind::MIViewSourceClick() {
       ShowInformation("No file has been linked or imported");
       return;
     }
+    const bool wasPending = ExternalEditPending;
     ExternalEditPending = true;
-    ShellEditFile(file);
+    if (ShellEditFile(file) <= 32) {
+      ExternalEditPending = wasPending;  // no editor took it (reported)
+      return;
+    }
     ReloadPending = true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot view the source file " + file, e);

@@ -808,13 +808,22 @@ TEST_F(FileOpsTest, ShellVerbsFallBackToOpen) {
   EXPECT_EQ(ShellOpenFile("gone.rtf"), SE_ERR_FNF);
   EXPECT_EQ(box_.Errors().size(), 1u);
   EXPECT_NE(box_.Errors()[0].find("gone.rtf"), std::string::npos);
-  // A text no editor took never goes on to "Open": a page would land in the browser.
+  // A text no editor took never goes on to "Open": a page would land in the
+  // browser. A missing program is no fault: the user is told what to install.
   shell.Calls.clear();
   shell.Codes["Edit"] = SE_ERR_ASSOCINCOMPLETE;
   EXPECT_EQ(ShellEditFile("page.htm"), SE_ERR_ASSOCINCOMPLETE);
   EXPECT_EQ(shell.Calls, std::vector<std::string>{"Edit:page.htm"});
-  ASSERT_EQ(box_.Errors().size(), 2u);
-  EXPECT_EQ(box_.Errors()[1], "Wrong association: page.htm");
+  EXPECT_EQ(box_.Errors().size(), 1u);
+  EXPECT_EQ(box_.Informations(),
+            std::vector<std::string>{
+                "No text editor on this computer edits the file\r\npage.htm\r\nInstall a text editor, then try again."});
+  shell.Codes["Open"] = SE_ERR_NOASSOC;
+  EXPECT_EQ(ShellOpenFile("info\\scan.tif"), SE_ERR_NOASSOC);
+  EXPECT_EQ(box_.Errors().size(), 1u);
+  EXPECT_EQ(box_.Informations().back(),
+            "No program on this computer opens the file\r\ninfo/scan.tif\r\nInstall a program for files of its kind, "
+            "then try again.");
 }
 
 // A file that finished work wrote and no program opens: an information box

@@ -61,11 +61,18 @@ int Execute(const std::string& target, const std::string& parameters, const std:
     code = DesktopShellSeam->Execute(target, {}, {}, "Open");
     if (code > 32) return code;
   }
-  // An address nothing opens lacks an outside program, which is no fault
-  // of this one: the user is told what to install.
+  // A file or address nothing opens (or no editor edits) lacks an outside
+  // program, which is no fault of this one: the user is told what to
+  // install.
   if (code == SE_ERR_NOASSOC && IsAddress(target))
     ShowInformation("No program on this computer opens the address\r\n" + target +
                     "\r\nInstall a web browser (for a mail address, a mail program), then try again.");
+  else if (code == SE_ERR_NOASSOC)
+    ShowInformation("No program on this computer opens the file\r\n" + PathForMessage(target) +
+                    "\r\nInstall a program for files of its kind, then try again.");
+  else if (code == SE_ERR_ASSOCINCOMPLETE)
+    ShowInformation("No text editor on this computer edits the file\r\n" + PathForMessage(target) +
+                    "\r\nInstall a text editor, then try again.");
   else
     ShowShellExecuteError(code, target);
   return code;

@@ -191,6 +191,7 @@ class IRegistryWindowView {
   // A sort result is shown: the find box is emptied, disabled and greyed.
   virtual void SetSortedView(bool sorted) = 0;
   virtual void SetFindBoxText(const std::string& utf8) = 0;
+  virtual std::string FindBoxText() { return {}; }
   virtual void FocusList() = 0;
   // The category and tasklist windows show the member's record in their
   // editor (0: none).
@@ -371,6 +372,8 @@ class TRegistryWindow {
   // The name of a member to add, asked and trimmed; false when cancelled or
   // empty.
   bool AskNewMemberName(const char* caption, const char* prompt, std::string& name);
+  // A member without user, in subset 0; the list redrawn at it.
+  void AddNamedMember(const std::string& name);
   // The list after an addition, on the member added.
   void ShowAddedMember(const std::string& name);
   void AddCategory();

@@ -180,9 +180,9 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
       s.Visible = HasObjectFiles(k);
       s.Enabled = full && any;
       break;
-    case C::ImportFiles:
-      s.Enabled = full && (k == rkImage || k == rkSound || k == rkVideo || k == rkProgram);
-      break;
+    // Files become members of the kinds that keep files; the lexicon takes
+    // the word typed into its find box.
+    case C::ImportFiles: s.Enabled = full && (HasObjectFiles(k) || k == rkOLE || k == rkLexicon); break;
     case C::GenerateElements: s.Enabled = full && any && MakesComponents(k); break;
     // The other kinds say why their members make no components.
     case C::Insert: s.Enabled = full && any; break;

@@ -132,7 +132,10 @@ TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
       {C::CopyPath, rkImage, amReadOnly, 0, false, false},
       {C::ImportFiles, rkImage, amFullAccess, 0, false, true},
       {C::ImportFiles, rkImage, amLearnOnly, 3, false, false},
-      {C::ImportFiles, rkScript, amFullAccess, 3, false, false},  // Add imports them
+      {C::ImportFiles, rkScript, amFullAccess, 3, false, true},
+      {C::ImportFiles, rkOLE, amFullAccess, 0, false, true},
+      {C::ImportFiles, rkLexicon, amFullAccess, 0, false, true},  // the typed word
+      {C::ImportFiles, rkLexicon, amLearnOnly, 3, false, false},
       {C::ImportFiles, rkText, amFullAccess, 3, false, false},
       {C::Insert, rkTemplate, amFullAccess, 3, false, true},  // says why not
       {C::Insert, rkImage, amLearnOnly, 3, false, false},

@@ -25,9 +25,18 @@ bool TRegistryWindow::MayChange(const std::string& action) {
 }
 
 void TRegistryWindow::ImportFiles() {
-  if (!HasObjectFiles(kind_) && kind_ != rkOLE) return;
+  if (!HasObjectFiles(kind_) && kind_ != rkOLE && kind_ != rkLexicon) return;
   // Nothing is picked, let alone written, below full access.
   if (!MayChange("import files")) return;
+  if (kind_ == rkLexicon) {
+    const std::string word = TrimMemberName(view_.FindBoxText());
+    if (word.empty()) {
+      ShowInformation("Cannot add empty items");
+      return;
+    }
+    AddNamedMember(word);
+    return;
+  }
   if (kind_ == rkSound || kind_ == rkVideo) view_.Player().Close();
   std::vector<std::string> files;
   if (!GetMultiFiles(GetDefaultFolder(kind_), kind_, &files)) return;

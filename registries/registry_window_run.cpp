@@ -225,7 +225,10 @@ void TRegistryWindow::Add() {
     case rkOLE: break;
   }
   std::string name;
-  if (!AskNewMemberName("Add member", "Name:", name)) return;
+  if (AskNewMemberName("Add member", "Name:", name)) AddNamedMember(name);
+}
+
+void TRegistryWindow::AddNamedMember(const std::string& name) {
   try {
     InSubsetZero([&] { registry_->AddMember(name); });
     ShowAddedMember(name);

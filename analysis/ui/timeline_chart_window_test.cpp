@@ -219,6 +219,25 @@ TEST_F(SleepChart, AnHourFarOutsideTheDayIsDrawnAtMidnightWithoutAMessage) {
   EXPECT_EQ(Chart().HourToX(5000), TTimelineChart::Left);
 }
 
+// A drift carried over from an earlier computation can take an hour far
+// outside the day: the command that computes says so once; the repaints
+// that follow raise nothing.
+TEST_F(SleepChart, AnHourOutOfRangeInTheComputationIsReportedOnceByTheCommand) {
+  Timeline.GrowTo(kDay + 1);
+  Open();
+  TCircadianDay drifting;
+  drifting.Shift = 48000;  // hours a day: 2000 days' worth
+  CircadianData.Days.assign(kDay + 1, drifting);
+  CircadianData.FirstDay = kDay;
+  CircadianData.TimelineVersion = Timeline.Version();
+  form_->Action(TChartCommand::Approximations)->trigger();
+  testing::ProcessEvents();
+  EXPECT_EQ(box.Errors(), std::vector<std::string>{"Wrong hour 1999"});
+  form_->PaintBox()->grab();
+  form_->PaintBox()->grab();
+  EXPECT_EQ(box.Shown().size(), 1u) << testing::JoinedLines(box.Texts());
+}
+
 TEST_F(SleepChart, FileCommandsSaveSilentlyOpenAndGoToADay) {
   Timeline.GrowTo(kDay).push_back(Block(kDay + 0.1, kDay + 0.2));
   Timeline.Modified = true;

@@ -347,7 +347,24 @@ TEST_F(BrowserSelection, ChildMenuRefusesChildrenThatAddNothing) {
   EXPECT_EQ(Rows(), std::vector<int32_t>{items_[2]});
   Form()->Engine().SelectAll(false);
   Choose({"&Child", "&Selected"});
-  EXPECT_EQ(Form()->Engine().ElementCount(), 0) << "nothing marked: an empty child";
+  EXPECT_EQ(s_.Box.Informations().back(), "No elements found") << "nothing marked: an empty child";
+  EXPECT_EQ(Rows(), std::vector<int32_t>{items_[2]});
+}
+
+// A child that finds nothing says so and browses nothing: the file an
+// earlier child left is neither shown as this one nor kept.
+TEST_F(BrowserSelection, AChildThatFindsNothingSaysSoAndKeepsTheBrowser) {
+  ASSERT_NE(OpenOver(items_), nullptr);
+  const std::string earlier = Subsets("last_child.sub");
+  WriteSubset("last_child.sub", {items_[3]});
+  for (const char* child : {"&Outstanding", "&Sources", "Tas&ks"}) {
+    s_.Box.Clear();
+    Choose({"&Child", child});
+    EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{"No elements found"}) << child;
+    EXPECT_TRUE(s_.Box.Errors().empty()) << testing::JoinedLines(s_.Box.Errors());
+    EXPECT_EQ(Rows(), items_) << child;
+    EXPECT_FALSE(std::filesystem::exists(earlier)) << child;
+  }
 }
 
 TEST_F(BrowserSelection, SavedQueuesReplaceTheOldWholeAndAFailedWriteKeepsThem) {

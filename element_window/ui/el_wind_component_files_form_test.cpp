@@ -100,6 +100,40 @@ TEST_F(ElWindComponentFilesTest, ViewFileOpensAPageInTheBrowserAndSaysWhenThereI
   EXPECT_EQ(Scratch.Box.Informations(), std::vector<std::string>{"No file linked"});
 }
 
+// No program installed for a page is no fault of the program: each command
+// that hands the file over says what to install, in an information box, and
+// leaves the component as it was.
+TEST_F(ElWindComponentFilesTest, FilesNoProgramTakesSayWhatToInstall) {
+  testing::TRecordingDesktop desktop;
+  const int32_t e = MakeElement({{ctHTML, "Tides rise twice a day", {10, 10, 300, 80}}});
+  W().GoToElement(e);
+  ProcessEvents();
+  W().SetCurrentComponent(1);
+  const char* const opens = "No program on this computer opens the file\r\n";
+  const char* const edits = "No text editor on this computer edits the file\r\n";
+  struct Case {
+    TElementCommand command;
+    int editCode;
+    const char* text;
+  };
+  const Case cases[] = {
+      {C::ViewFile, 42, opens},
+      {C::EditFile, SE_ERR_NOASSOC, opens},  // on to "Open", which finds nothing either
+      {C::EditFile, SE_ERR_ASSOCINCOMPLETE, edits},
+      {C::ViewSource, SE_ERR_ASSOCINCOMPLETE, edits},
+  };
+  desktop.Codes["Open"] = SE_ERR_NOASSOC;
+  for (const Case& c : cases) {
+    desktop.Codes["Edit"] = c.editCode;
+    Choose(c.command);
+    ASSERT_FALSE(Scratch.Box.Informations().empty()) << CommandRow(c.command).Name;
+    EXPECT_EQ(Scratch.Box.Informations().back().rfind(c.text, 0), 0u) << Scratch.Box.Informations().back();
+    EXPECT_FALSE(W().ExternalEditPending) << CommandRow(c.command).Name;
+  }
+  EXPECT_EQ(Scratch.Box.Informations().size(), std::size(cases));
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
+}
+
 TEST_F(ElWindComponentFilesTest, ScriptFilesOpenInTheScriptEditor) {
   ScriptElement();
   const int32_t member = W().ComponentData->GetScriptMember(1);

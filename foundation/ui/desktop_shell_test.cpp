@@ -117,8 +117,9 @@ TEST_F(DesktopShellTest, EditWithoutAnEditorTakesTheTextApplicationNeverTheBrows
   const std::string rtf = desktop_.Put("letter.rtf", "{\\rtf1 Hello}");
 
   EXPECT_EQ(ShellEditFile(page), SE_ERR_ASSOCINCOMPLETE) << "no text application";
-  ASSERT_EQ(box_.Errors().size(), 1u);
-  EXPECT_EQ(box_.Errors()[0], "Wrong association: " + page);
+  EXPECT_TRUE(box_.Errors().empty());
+  ASSERT_EQ(box_.Informations().size(), 1u);
+  EXPECT_NE(box_.Informations()[0].find("No text editor on this computer edits the file\r\n" + page), std::string::npos);
 
   const std::string out = desktop_.Path("notes-args");
   const std::string notes = desktop_.Recorder("notes app", out);
@@ -136,7 +137,7 @@ TEST_F(DesktopShellTest, EditWithoutAnEditorTakesTheTextApplicationNeverTheBrows
   const std::string picture = desktop_.Put("photo.png", "\x89PNG\r\n\x1a\n");
   EXPECT_GT(ShellEditFile(picture), 32);
   EXPECT_EQ(desktop_.Opened, std::vector<QUrl>{FileUrl(picture)});
-  EXPECT_EQ(box_.Errors().size(), 1u);
+  EXPECT_TRUE(box_.Errors().empty());
 }
 
 TEST_F(DesktopShellTest, ProgramsStartWithoutAShellAndDocumentsAreNotStarted) {

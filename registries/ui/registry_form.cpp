@@ -670,6 +670,8 @@ void TRegistryForm::SetFindBoxText(const std::string& utf8) {
   syncing_ = was;
 }
 
+std::string TRegistryForm::FindBoxText() { return ComboBox1->currentText().toStdString(); }
+
 void TRegistryForm::FocusList() { MemberListBox->setFocus(); }
 
 void TRegistryForm::PopUpMenu() { PopupMenu1->popup(mapToGlobal(QPoint(0, SpeedBar->height()))); }

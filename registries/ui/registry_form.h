@@ -105,6 +105,7 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   void CloseFindDialogs() override;
   void SetSortedView(bool sorted) override;
   void SetFindBoxText(const std::string& utf8) override;
+  std::string FindBoxText() override;
   void FocusList() override;
   // The find and replace dialogs, made on first use.
   TFindDialog* FindDialog() const { return findDialog_; }

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -353,6 +355,40 @@ TEST_F(RegistryMemberCommandsTest, ImportFilesTakesEachFileIntoTheFilespaceAndRe
   EXPECT_NE(shown.find("bark"), std::string::npos) << shown;
   EXPECT_EQ(shown.find(folder.string()), std::string::npos) << shown;
   Grab(form, "registry_imported.png");
+}
+
+// Import files in the windows of scripts and OLE objects takes the picked
+// files in; in the lexicon it adds the word typed into the find box.
+TEST_F(RegistryMemberCommandsTest, ImportFilesInTheScriptOleAndLexiconWindows) {
+  testing::TScriptedFileDialogs dialogs;
+  // A window opens on a registry with a member.
+  for (TRegistryKind kind : {rkScript, rkOLE, rkLexicon}) s_.Db.Registries.Get(kind)->AddMember("aardvark");
+  struct Case {
+    TRegistryKind kind;
+    const char* file;
+  };
+  for (const Case& c : {Case{rkScript, "greet.scr"}, Case{rkOLE, "budget.ods"}}) {
+    const fs::path file = s_.Folder.Path() / c.file;
+    std::ofstream(file) << "a file of its own";
+    TRegistryForm& form = Open(c.kind);
+    const int32_t before = form.Engine().Count();
+    dialogs.Accept(file.string(), {file.string()});
+    Trigger(form, C::ImportFiles);
+    EXPECT_EQ(form.Engine().Count(), before + 1) << c.file;
+    const std::string shown = form.Engine().TitleAt(form.Engine().Place().Current);
+    EXPECT_NE(shown.find(fs::path(c.file).stem().string()), std::string::npos) << shown;
+    form.close();
+  }
+  TRegistryForm& lexicon = Open(rkLexicon);
+  const int32_t before = lexicon.Engine().Count();
+  lexicon.ComboBox1->setEditText({});
+  Trigger(lexicon, C::ImportFiles);
+  EXPECT_EQ(s_.Box.Informations().back(), "Cannot add empty items");
+  QTest::keyClicks(lexicon.ComboBox1->lineEdit(), "zephyr");
+  Trigger(lexicon, C::ImportFiles);
+  ASSERT_EQ(lexicon.Engine().Count(), before + 1);
+  EXPECT_EQ(lexicon.Engine().TitleAt(lexicon.Engine().Place().Current), "zephyr");
+  EXPECT_TRUE(s_.Box.Errors().empty()) << testing::JoinedLines(s_.Box.Errors());
 }
 
 TEST_F(RegistryMemberCommandsTest, AddPredefinedTemplatesAddsOnlyTheMissingOnes) {
