@@ -53,6 +53,11 @@ extern const char* const FuzzFile;
 extern const bool FuzzInterrupted;
 // Set for the targets that repair the collection (registries, filespace, lexicon).
 extern const bool FuzzRepair;
+// Set for the targets whose file is one that older versions kept, which the
+// opening converts into its current counterpart (removed from the work
+// folder first, the collection record made older where the conversion asks
+// for that).
+extern const bool FuzzOlder;
 // Set for the target whose file is a repetition history backup (text) that
 // is imported into the collection.
 extern const bool FuzzBackup;
