@@ -67,6 +67,11 @@ std::filesystem::path SeedFolder();
 // Writes one seed file into the seed folder.
 void WriteSeed(const std::string& name, const std::string& bytes);
 
+// The seeds of a reader of settings files besides its own: `sample` (a file
+// the program wrote) whole and cut in the middle, a value of 1 MB in one
+// line, and 20,000 sections of the same name, each with the key.
+void WriteSettingsSeeds(const std::string& sample, const std::string& section, const std::string& key);
+
 // The mutation of the readers of nested text (HTML, XML, RTF): one run in
 // eight repeats an opening (one of the input's own tags, or one of openers)
 // a few to tens of thousands of times at one place, so that texts nesting

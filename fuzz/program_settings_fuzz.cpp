@@ -46,9 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace std::string_literals;
   InitializeProcess();
   if (!SeedFolder().empty()) {
-    const std::string written = WrittenSeed();
-    WriteSeed("written", written);
-    WriteSeed("cut-in-the-middle", written.substr(0, written.size() / 2));
+    WriteSettingsSeeds(WrittenSeed(), "Statistics", "Report Path");
     WriteSeed("counts", "[Windows]\r\nChoiceX=2147483647\r\nChoiceY=4294967295\r\n[Help]\r\nMode=-2147483648\r\n"
                         "[Learning]\r\nMidnight shift=1\r\nDate offset=0\r\n[Alarm]\r\nTime=nan\r\n[Contents]\r\n"
                         "DragDrop=99999999999999999999\r\nType=-1\r\n[Application]\r\nFont Size=2147483647\r\n");
@@ -56,10 +54,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                std::string(65536, 'y') + "\r\n");
     WriteSeed("nul-and-invalid-utf8", "[Systems]\r\nSystem1=/a\0b\r\nSystem2=/\xC3\x28\xFF\r\n"s +
                                           "[Reading]\r\nRTF filter=\xFF\xFE\xFD\xFC\xFB\xFA\xF9\xF8\r\nLast=a\rb\r\n");
-    std::string many;
-    for (int n = 0; n < 20000; ++n) many += "[Systems]\r\nSystem" + std::to_string(n % 13) + "=/c/" + std::to_string(n) + "\r\n";
-    WriteSeed("many-sections", many);
-    WriteSeed("long-line", "[Statistics]\r\nReport Path=" + std::string(1 << 20, 'p'));
   }
   return 0;
 }

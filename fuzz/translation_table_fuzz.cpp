@@ -34,18 +34,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace std::string_literals;
   InitializeProcess();
   if (!SeedFolder().empty()) {
-    const std::string saved = SavedSeed();
-    WriteSeed("saved", saved);
-    WriteSeed("cut-in-the-middle", saved.substr(0, saved.size() / 2));
+    WriteSettingsSeeds(SavedSeed(), "Translation", "Learn");
     WriteSeed("long-texts", "[Translation]\r\nLearn=" + std::string(65536, 'L') + "\r\n" + std::string(65536, 'k') +
                                 "=v\r\n[Font]\r\nInterface Font Name=" + std::string(65536, 'f') + "\r\n");
     WriteSeed("nul-and-invalid-utf8",
               "[Translation]\r\nLearn=Le\0rnen\r\nNext=\xC3\x28\xE2\x82\r\n[Font]\r\nInterface Font Size=-2147483648\r\n"
               "Interface Font Color=4294967295\r\nInterface Font Style=2147483647\r\n"s);
-    std::string many;
-    for (int n = 0; n < 20000; ++n) many += "[Translation]\r\nLearn=" + std::to_string(n) + "\r\n";
-    WriteSeed("many-sections", many);
-    WriteSeed("long-line", "[Translation]\r\nLearn=" + std::string(1 << 20, 'l'));
   }
   return 0;
 }
