@@ -111,6 +111,9 @@ void UpgradeAppNodesFile(TDatabase& db) {
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("Cannot open " + file);
+  // The registry's files stay open for the whole list: opened and closed by
+  // each addition and each user, they were opened several times a record.
+  TRegistryFiles files(categories);
   char node[AppNodeSize];
   while (in.read(node, AppNodeSize)) {
     TCategoryRecord record{};

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "collection/collection_view.h"
@@ -48,19 +49,30 @@ fs::path WithExtension(const std::string& stem, const char* extension) { return 
 
 }  // namespace
 
+namespace {
+
+// The measure of OldRegistryTextLength on the open .reg file.
+int32_t MeasureOldText(std::istream& reg, int32_t offset) {
+  if (offset <= 0) return 0;
+  reg.clear();
+  reg.seekg(int64_t{offset} - 1);
+  int32_t count = 0;
+  char c;
+  while (count < 255 && reg.get(c)) {
+    if (c == 0) return count + 6;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 int32_t OldRegistryTextLength(const std::string& regFile, int32_t offset) {
   if (offset == 0) return 0;
   try {
     std::ifstream in(regFile, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open " + regFile);
-    in.seekg(offset - 1);
-    int32_t count = 0;
-    char c;
-    while (count < 255 && in.get(c)) {
-      if (c == 0) return count + 6;
-      ++count;
-    }
-    return count;
+    return MeasureOldText(in, offset);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot get text length", e);
     return 0;
@@ -72,11 +84,17 @@ void UpgradeRegistryItiFile(const std::string& stem) {
     std::string upper = WithExtension(stem, ".iti").filename().string();
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     const bool lexicon = upper.find("LEXICON.ITI") != std::string::npos;
+    // The names file is opened once for all the records; where it cannot
+    // be, every length reads as 0 and that is reported once.
     const std::string reg = stem + ".reg";
+    std::ifstream names(reg, std::ios::binary);
+    bool unreadableReported = false;
     ConvertRecords(WithExtension(stem, ".iti"), WithExtension(stem, ".inf"), 18, 26, 100, "Creating file " + stem + ".inf",
             [&](const char* o, char* n) {
               const int32_t offset = Get32(o + 6);
-              const int32_t length = OldRegistryTextLength(reg, offset);
+              if (!names.is_open() && offset != 0 && !std::exchange(unreadableReported, true))
+                ShowExceptionError("Cannot get text length", std::runtime_error("Cannot open " + reg));
+              const int32_t length = names.is_open() ? MeasureOldText(names, offset) : 0;
               const int32_t firstUser = lexicon ? 0 : Get32(o + 10);
               std::memcpy(n, o, 5);  // use count, format
               std::memcpy(n + 6, &offset, 4);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -381,13 +382,49 @@ struct TRecovery {
     if (!chain.empty() && day < Db.DataRecord.FirstWorkloadDay) Db.DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
   }
 
+  // Whether the journal's collection record, changed step by step by what
+  // the touched elements were and are, keeps every count within the records
+  // there are. A count the journal holds damaged (negative, or more than
+  // the records) would wrap or throw in the sums; the totals are then
+  // counted from every record instead.
+  bool JournalCountsFit() {
+    const TDataRecord& b = Touched->Base;
+    int64_t counts[] = {b.TotalElements, b.TotalItems, b.MemorizedElements, b.MemorizedItems};
+    const auto fit = [&] {
+      return std::all_of(std::begin(counts), std::end(counts), [&](int64_t n) { return n >= 0 && n <= Count; });
+    };
+    if (!fit()) return false;
+    for (const TFoundElement& f : Touched->Found) {
+      const bool now = f.Element >= 1 && f.Element <= Count;
+      for (const auto& [r, delta] :
+           {std::pair{f.Record, -1}, std::pair{now ? std::optional(Records[f.Element]) : std::nullopt, 1}}) {
+        if (!r || r->Status == esDeleted) continue;
+        const bool item = r->ElementType == etItem, memorized = r->Status == esMemorized;
+        counts[0] += delta;
+        counts[1] += item ? delta : 0;
+        counts[2] += memorized ? delta : 0;
+        counts[3] += memorized && item ? delta : 0;
+        if (!fit()) return false;
+      }
+    }
+    return true;
+  }
+
   // The totals and averages of the records: with the journal, those of the
   // collection record the session began with, the touched elements taken
   // out as they were and put in as they are; otherwise counted from all.
   void RecountTotals() {
     TElementTotals t;
     TDataRecord derived = Db.DataRecord;
-    if (Touched) {
+    const bool journalFits = !Touched || JournalCountsFit();
+    if (!journalFits) {
+      const TDataRecord& b = Touched->Base;
+      Lines.push_back("The journal of the session holds counts of the collection that cannot be (" +
+                      Num(b.TotalElements) + " elements, " + Num(b.TotalItems) + " items, " + Num(b.MemorizedElements) +
+                      " memorized, " + Num(b.MemorizedItems) + " memorized items, of " + Num(Count) +
+                      " records): the totals were counted from every element record");
+    }
+    if (Touched && journalFits) {
       const TDataRecord stored = std::exchange(Db.DataRecord, Touched->Base);
       for (const TFoundElement& f : Touched->Found) {
         const bool now = f.Element >= 1 && f.Element <= Count;

@@ -242,6 +242,53 @@ TEST_F(SessionRecovery, AveragesLeftBehindTheRecordsAreDerivedFromThem) {
       << Report();
 }
 
+// The journal begins with the collection record of the session's start; a
+// count damaged there (out of what the records can hold) must not be
+// summed with the touched elements, which wrapped a total of -2^31 to
+// 2,147,483,647: the totals are counted from every record and the fault
+// is named.
+TEST_F(SessionRecovery, ADamagedCountInTheJournalIsRecountedNeverWrapped) {
+  const int32_t first = S.AddPendingElement();
+  ASSERT_TRUE(Db.CommitElement(first, 3, true));
+  struct TCase {
+    size_t Field;
+    int32_t Value;
+  };
+  const TCase cases[] = {{offsetof(TDataRecord, TotalElements), INT32_MIN},
+                         {offsetof(TDataRecord, TotalElements), -1},
+                         {offsetof(TDataRecord, TotalElements), INT32_MAX},
+                         {offsetof(TDataRecord, TotalItems), 1000},
+                         {offsetof(TDataRecord, MemorizedElements), INT32_MAX},
+                         {offsetof(TDataRecord, MemorizedItems), INT32_MIN}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Field) + " holds " + std::to_string(c.Value));
+    const int32_t topic = S.AddPendingElement(etTopic);
+    S.Close();
+    ASSERT_TRUE(S.Open());
+    const TDataRecord counted = Db.DataRecord;
+    // The session touches two elements; the kill leaves its journal.
+    ASSERT_TRUE(Db.CommitElement(topic, 3, true));
+    Db.WriteItemInfo(first, Db.ReadItemInfo(first));
+    const std::string marker = Db.CollectionFile(SessionMarkerFile), log = Db.CollectionFile(SessionJournalFile);
+    std::string notes = TTempFolder::Read(log);
+    ASSERT_GT(notes.size(), 16 + sizeof(TDataRecord));
+    S.Close();
+    std::memcpy(notes.data() + 16 + c.Field, &c.Value, sizeof c.Value);
+    TTempFolder::Write(marker, "");
+    TTempFolder::Write(log, notes);
+    S.Box.Clear();
+
+    ASSERT_TRUE(S.Open());
+    EXPECT_EQ(Db.DataRecord.TotalElements, counted.TotalElements);
+    EXPECT_EQ(Db.DataRecord.TotalItems, counted.TotalItems);
+    EXPECT_EQ(Db.DataRecord.MemorizedElements, counted.MemorizedElements + 1);
+    EXPECT_EQ(Db.DataRecord.MemorizedItems, counted.MemorizedItems);
+    EXPECT_NE(Report().find("the totals were counted from every element record"), std::string::npos) << Report();
+    EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
+    EXPECT_TRUE(Faults().empty()) << testing::JoinedLines(Faults());
+  }
+}
+
 // A session that schedules an element at the head of a day, takes others
 // out of that day's chain in a batch (records held, the element records
 // reaching their file before the day's), moves the first away again and

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "collection/database.h"
 #include "exchange/registry_text_format.h"
@@ -10,6 +11,7 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
+#include "foundation/substring_index.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "registries/phonetic_registries.h"
@@ -77,15 +79,38 @@ bool Unknown(const std::string& s) { return s == "?" || s == "???"; }
 }  // namespace
 
 std::string MergeTranslationTexts(const std::string& text, const std::string& old, const std::string& added) {
-  std::string rest = old + " / " + added, result;
-  while (!rest.empty()) {
-    const size_t slash = rest.find('/');
-    std::string part = rest.substr(0, slash);
-    rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+  // The alternatives trimmed. None holds a '/' or begins or ends with a
+  // blank or a line break, so one occurs in a text of alternatives joined
+  // by slashes exactly where it occurs in one of them: each is looked for
+  // in an index of those after it and one of those kept, which keeps the
+  // merge linear in the texts (a search of each in the rest was quadratic).
+  const std::string all = old + " / " + added;
+  std::vector<std::string> parts;
+  for (size_t from = 0;;) {
+    const size_t slash = all.find('/', from);
+    std::string part = all.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
     TrimBoth(part);
-    if (part.empty() || result.find(part) != std::string::npos || rest.find(part) != std::string::npos) continue;
+    parts.push_back(std::move(part));
+    if (slash == std::string::npos) break;
+    from = slash + 1;
+  }
+  // An alternative that occurs again in a later one goes: the later ones
+  // indexed back to front, each reversed.
+  std::vector<bool> later(parts.size(), false);
+  TSubstringIndex after;
+  for (size_t i = parts.size(); i-- > 0;) {
+    const std::string reversed(parts[i].rbegin(), parts[i].rend());
+    later[i] = after.Contains(reversed);
+    after.Append("/" + reversed);
+  }
+  std::string result;
+  TSubstringIndex kept;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part.empty() || later[i] || kept.Contains(part)) continue;
     if (!result.empty()) result += " / ";
     result += part;
+    kept.Append("/" + part);
   }
   static const TCharSet ends = MakeCharSet("\r\n /");
   TrimCharSet(result, ends, true, true);

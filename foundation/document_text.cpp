@@ -133,6 +133,24 @@ bool IsWrongToken(const std::string& found, const std::string& expected) {
   return true;
 }
 
+std::string ReadLinkFileLine(const std::string& path) {
+  std::ifstream in(NativePathOf(path), std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open " + path);
+  // No more than a path can hold is read: a longer first line, however
+  // long, names no file.
+  std::string line(LinkLineLimit + 2, '\0');
+  in.read(line.data(), static_cast<std::streamsize>(line.size()));
+  line.resize(static_cast<size_t>(in.gcount()));
+  const size_t end = line.find('\n');
+  if (end == std::string::npos && line.size() > LinkLineLimit)
+    throw std::runtime_error("The first line of " + path + " is longer than a path can be");
+  if (end != std::string::npos) line.resize(end);
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  // The system would take a path only up to its first NUL byte: another file.
+  if (line.find('\0') != std::string::npos) throw std::runtime_error("The first line of " + path + " holds a NUL byte");
+  return line;
+}
+
 std::string ResolveLinkFile(const std::string& path) {
   try {
     if (Upper(path).find(".LNK") == std::string::npos) return {};
@@ -140,11 +158,7 @@ std::string ResolveLinkFile(const std::string& path) {
       ReportBug(std::string("Link file missing") + CRLF + path);
       return {};
     }
-    std::ifstream in(NativePathOf(path), std::ios::binary);
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    return ReadLinkFileLine(path);
   } catch (const std::exception&) {
     ShowError("Cannot locate linked path from " + path);
     return {};

@@ -24,6 +24,14 @@ std::string ReadHtmlFileText(const std::string& path);
 std::string PageToUtf8(std::string_view bytes);
 void WriteIndentedLines(std::ostream& file, const std::vector<std::string>& lines);
 bool IsWrongToken(const std::string& found, const std::string& expected);
+// The path a link file (.lnk: the program's own text file whose first line
+// names the file it stands for) names: its first line without the line
+// end. Throws when it cannot be read, or when the line cannot be a path
+// (longer than LinkLineLimit bytes, or holding a NUL byte).
+inline constexpr size_t LinkLineLimit = 4096;
+std::string ReadLinkFileLine(const std::string& path);
+// ReadLinkFileLine of a path that contains ".LNK" (any case), else empty;
+// a missing or unreadable link file is reported and gives empty.
 std::string ResolveLinkFile(const std::string& path);
 
 }  // namespace kv

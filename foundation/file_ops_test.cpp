@@ -708,6 +708,25 @@ TEST_F(FileOpsTest, LinkFilesTokensAndIndentedLines) {
   EXPECT_EQ(ResolveLinkFile(P("gone.lnk")), "");
   DebugMode = false;
   EXPECT_TRUE(Contains(box_.Errors(), "Link file missing\r\n" + P("gone.lnk")));
+  // A first line that cannot be a path names nothing, with a message: one
+  // with a NUL byte would name the file before it, and a longer one than a
+  // path can be is not read to its end.
+  box_.Clear();
+  using namespace std::string_literals;
+  const struct {
+    std::string Bytes, Target;
+  } links[] = {{"/a/b.png\r\r\n", "/a/b.png"},
+               {"/a/b.png", "/a/b.png"},
+               {std::string(LinkLineLimit, 'p') + "\n", std::string(LinkLineLimit, 'p')},
+               {"/etc/hostname\0/a.png\r\n"s, ""},
+               {std::string(LinkLineLimit + 1, 'p'), ""},
+               {std::string(1 << 20, 'p') + "\n", ""}};
+  for (const auto& l : links) {
+    const std::string file = Put("member.lnk", l.Bytes);
+    EXPECT_EQ(ResolveLinkFile(file), l.Target) << l.Bytes.size();
+    EXPECT_EQ(Contains(box_.Errors(), "Cannot locate linked path from " + file), l.Target.empty());
+    box_.Clear();
+  }
 
   box_.Clear();
   EXPECT_FALSE(IsWrongToken("begin", "BEGIN"));

@@ -7,6 +7,8 @@
 // Where FuzzRepair is set the collection is repaired instead: its registries
 // rebuilt from the elements, its filespace checked and its lexicon built anew.
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "collection/collection_statistics.h"
 #include "collection/component_data.h"
@@ -29,6 +33,7 @@
 #include "collection/repetition_data.h"
 #include "collection/tree_journal.h"
 #include "foundation/element_window_services.h"
+#include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
 #include "foundation/shell_services.h"
@@ -315,6 +320,161 @@ void ImportBackup(const fs::path& folder) {
   });
 }
 
+// ---- files of the older versions --------------------------------------------
+
+// What the opening converts an older file into: the current files removed
+// from the work folder (so that the conversion runs), whether it runs only
+// for a collection of an older format, and the current file the template's
+// own content in the older layout is made from (each old record the first
+// bytes of a current one, at the places `pieces` names: offset and width).
+struct TOlderFile {
+  std::string_view Old;
+  std::vector<std::string_view> Current;
+  bool OlderFormat;
+  std::string_view MadeFrom;
+  size_t NewSize;
+  std::vector<std::pair<size_t, size_t>> Pieces;
+};
+
+const std::vector<TOlderFile>& OlderFiles() {
+  static const std::vector<TOlderFile> files{
+      {"fuzz/info/iteminfo.dat", {"fuzz/info/elinfo.dat"}, true, "fuzz/info/elinfo.dat", sizeof(TItemInfo), {{0, 39}}},
+      // The comments of the element records, each followed by 20 bytes not read.
+      {"fuzz/info/optional.dat", {"fuzz/info/elinfo.dat"}, true, "fuzz/info/elinfo.dat", sizeof(TItemInfo),
+       {{offsetof(TItemInfo, Comment), 4}, {0, 0}}},
+      {"fuzz/info/hierarch.dat", {"fuzz/info/contents.dat"}, true, "fuzz/info/contents.dat", sizeof(TContentsRecord),
+       {{0, 29}, {0, 0}}},
+      {"fuzz/info/reps.dat", {"fuzz/info/RepHist.dat"}, true, "fuzz/info/RepHist.dat", 20, {{0, 17}}},
+      // Items of the day and the first element; topics are not counted.
+      {"fuzz/info/burden.dat", {"fuzz/info/workload.dat"}, true, "fuzz/info/workload.dat", 8, {{0, 2}, {4, 4}}},
+      // Use count, format, a zero, then text offset, length, first user, slot, slot data.
+      {"fuzz/registry/text.inf", {"fuzz/registry/text.mem"}, false, "fuzz/registry/text.mem", 30, {{0, 5}, {0, 0}, {10, 20}}},
+      // Use count, format, a zero, text offset, first user, slot.
+      {"fuzz/registry/text.iti", {"fuzz/registry/text.mem"}, false, "fuzz/registry/text.mem", 30,
+       {{0, 5}, {0, 0}, {10, 4}, {18, 8}}},
+      {"fuzz/info/fonts.dat", {"fuzz/registry/font.mem", "fuzz/registry/font.dat"}, false, "fuzz/registry/font.dat", 59,
+       {{0, 58}}},
+      {"fuzz/info/appnodes.dat", {}, false, "", 0, {}},
+  };
+  return files;
+}
+
+const TOlderFile& OlderFile() {
+  for (const TOlderFile& f : OlderFiles())
+    if (f.Old == FuzzFile) return f;
+  throw std::logic_error(std::string("no older file ") + FuzzFile);
+}
+
+// The records of a current file in an older layout; a piece of width 0 is
+// a zero byte, the last one the 20 unread bytes of optional.dat and the 4
+// of hierarch.dat.
+std::string InOlderLayout(const TOlderFile& f, const std::string& current) {
+  std::string old;
+  for (size_t at = 0; at + f.NewSize <= current.size(); at += f.NewSize)
+    for (size_t k = 0; k < f.Pieces.size(); ++k) {
+      const auto [offset, width] = f.Pieces[k];
+      if (width > 0) old.append(current, at + offset, width);
+      else old.append(k + 1 == f.Pieces.size() ? (f.Old.ends_with("optional.dat") ? 20 : 4) : 1, '\0');
+    }
+  return old;
+}
+
+// The old category list: 93-byte records of a name (length byte and up to
+// 80 characters), the item template, the root and the hook.
+std::string AppNode(const std::string& name, int32_t templ, int32_t root, int32_t hook, uint8_t length) {
+  std::string node(93, '\0');
+  node[0] = static_cast<char>(length);
+  node.replace(1, std::min<size_t>(name.size(), 80), name.substr(0, 80));
+  std::memcpy(node.data() + 81, &templ, 4);
+  std::memcpy(node.data() + 85, &root, 4);
+  std::memcpy(node.data() + 89, &hook, 4);
+  return node;
+}
+
+// The seeds of an older file: the template's own content, cut in the middle
+// of a record, records whose numbers stand at 0, 1, 2^31-1 and 2^32-1.
+void WriteOlderSeeds() {
+  const TOlderFile& f = OlderFile();
+  std::string old;
+  if (f.Old.ends_with("appnodes.dat")) {
+    old = AppNode("Botany", 13, 2, 2, 6) + AppNode("Genetics", 13, 3, 1, 8) + AppNode("Everything", 1, 1, 1, 10);
+    // Six hundred categories: each used to open the registry's files anew.
+    std::string many;
+    for (int n = 0; n < 600; ++n) many += AppNode("Category " + std::to_string(n), 13, 1 + n % 3, 1, 12);
+    WriteSeed("six-hundred", many);
+    WriteSeed("name-of-nul-and-invalid-utf8", AppNode(std::string("a\0\xC3\x28\xFF", 5) + std::string(80, '\xFE'), 13, 2, 2, 255));
+  } else {
+    old = InOlderLayout(f, ReadBytes(TemplateFolder() / f.MadeFrom));
+  }
+  WriteSeed("engine", old);
+  if (old.size() > 1) WriteSeed("cut-in-the-middle", old.substr(0, old.size() - old.size() / 3));
+  const size_t record = f.NewSize == 0 ? 93 : InOlderLayout(f, std::string(f.NewSize, '\0')).size();
+  for (const uint32_t value : {0u, 1u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    // Every 32-bit field of the first records at once.
+    std::string numbers = old;
+    for (size_t at = 0; record >= 4 && at + 4 <= std::min(numbers.size(), 3 * record); at += 4)
+      std::memcpy(numbers.data() + at, &value, 4);
+    WriteSeed("numbers-" + std::to_string(value), numbers);
+  }
+  if (f.Old.ends_with("hierarch.dat")) {
+    // A tree 20,000 levels deep: each element the only child of the one before.
+    constexpr int32_t depth = 20000;
+    std::string deep;
+    for (int32_t e = 1; e <= depth; ++e) {
+      std::string r(33, '\0');
+      const int32_t parent = e - 1, child = e < depth ? e + 1 : 0, descendants = depth - e, children = child ? 1 : 0;
+      for (const auto& [offset, value] : {std::pair{1, parent}, {5, child}, {9, child}, {21, descendants}, {25, children}})
+        std::memcpy(r.data() + offset, &value, 4);
+      deep += r;
+    }
+    WriteSeed("twenty-thousand-levels", deep);
+  }
+}
+
+// Answers the upgrade's question and its offer of a backup as a user who
+// goes on; every other message as the quiet box of the process.
+class TUpgradingBox final : public IMessageBox {
+ public:
+  explicit TUpgradingBox(IMessageBox& quiet) : quiet_(quiet) {}
+  TModalResult Show(const TMsgRequest& r) override {
+    return r.Text.starts_with("Old collection format detected!") ? mrYes : quiet_.Show(r);
+  }
+  TModalResult Confirm(const std::string& text, unsigned buttons) override { return quiet_.Confirm(text, buttons); }
+  void PlainMessage(const std::string& text) override { quiet_.PlainMessage(text); }
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+    return quiet_.InputQuery(caption, prompt, value);
+  }
+  std::string SelectChoices(const TChoiceRequest& r) override {
+    return r.Message.starts_with("For safety of your data") ? "C" : quiet_.SelectChoices(r);
+  }
+
+ private:
+  IMessageBox& quiet_;
+};
+
+// The work folder as an older version left it: the current files gone, the
+// older file in their place (with the template's element records in the
+// older layout beside optional.dat, and the font registry's index in the
+// older layout beside fonts.dat), the collection record of format 10 where
+// the conversion asks for an older one.
+void MakeOlder(const fs::path& work) {
+  const TOlderFile& f = OlderFile();
+  for (const std::string_view current : f.Current) fs::remove(work / current);
+  if (f.Old.ends_with("optional.dat"))
+    WriteBytes(work / "fuzz/info/iteminfo.dat",
+               InOlderLayout(OlderFiles().front(), ReadBytes(TemplateFolder() / "fuzz/info/elinfo.dat")));
+  if (f.Old.ends_with("fonts.dat")) {
+    const TOlderFile& iti = *std::find_if(OlderFiles().begin(), OlderFiles().end(),
+                                          [](const TOlderFile& o) { return o.Old.ends_with("text.iti"); });
+    WriteBytes(work / "fuzz/registry/font.iti", InOlderLayout(iti, ReadBytes(TemplateFolder() / "fuzz/registry/font.mem")));
+  }
+  if (f.OlderFormat) {
+    std::string record = ReadBytes(work / "fuzz.Kno");
+    record[offsetof(TDataRecord, FormatVersion)] = 10;
+    WriteBytes(work / "fuzz.Kno", record);
+  }
+}
+
 }  // namespace
 }  // namespace kv::fuzz
 
@@ -335,6 +495,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       if (Open(TemplateFolder())) WriteRepetitionHistoryBackup(*db, (TemplateFolder() / FuzzFile).string());
     });
   }
+  if (FuzzOlder) {
+    if (!SeedFolder().empty()) WriteOlderSeeds();
+    return 0;
+  }
   if (!SeedFolder().empty()) {
     WriteSeed("engine", ReadBytes(TemplateFolder() / FuzzFile));
     // A closed collection keeps no journal of its session: one is made of
@@ -353,7 +517,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv::fuzz;
   const auto work = ResetWorkFolder();
+  if (FuzzOlder) MakeOlder(work);
   WriteBytes(work / FuzzFile, data, size);
+  static TUpgradingBox upgrading(*kv::MessageBoxSeam);
+  kv::TSeamGuard<kv::IMessageBox> upgrade(kv::MessageBoxSeam, FuzzOlder ? &upgrading : kv::MessageBoxSeam.Get());
   if (FuzzInterrupted) WriteBytes(work / "fuzz/info/session.run", "");
   if (FuzzRepair) {
     Repair(work);

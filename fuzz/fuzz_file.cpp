@@ -18,6 +18,11 @@ const bool FuzzRepair = true;
 #else
 const bool FuzzRepair = false;
 #endif
+#ifdef KV_FUZZ_OLDER
+const bool FuzzOlder = true;
+#else
+const bool FuzzOlder = false;
+#endif
 #ifdef KV_FUZZ_BACKUP
 const bool FuzzBackup = true;
 #else

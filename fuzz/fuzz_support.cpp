@@ -110,6 +110,16 @@ fs::path SeedFolder() {
 
 void WriteSeed(const std::string& name, const std::string& bytes) { WriteBytes(SeedFolder() / name, bytes); }
 
+void WriteSettingsSeeds(const std::string& sample, const std::string& section, const std::string& key) {
+  WriteSeed("sample", sample);
+  WriteSeed("cut-in-the-middle", sample.substr(0, sample.size() / 2));
+  const std::string head = "[" + section + "]\r\n" + key + "=";
+  WriteSeed("long-line", head + std::string(1 << 20, 'v'));
+  std::string many;
+  for (int n = 0; n < 20000; ++n) many += head + std::to_string(n) + "\r\n";
+  WriteSeed("many-sections", many);
+}
+
 // Openings that nest, and tricks that make the parser nest where the text
 // seems to close (formatting elements opened again, tables, foreign content).
 const std::initializer_list<std::string_view> HtmlOpeners{

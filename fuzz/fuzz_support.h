@@ -53,6 +53,11 @@ extern const char* const FuzzFile;
 extern const bool FuzzInterrupted;
 // Set for the targets that repair the collection (registries, filespace, lexicon).
 extern const bool FuzzRepair;
+// Set for the targets whose file is one that older versions kept, which the
+// opening converts into its current counterpart (removed from the work
+// folder first, the collection record made older where the conversion asks
+// for that).
+extern const bool FuzzOlder;
 // Set for the target whose file is a repetition history backup (text) that
 // is imported into the collection.
 extern const bool FuzzBackup;
@@ -61,6 +66,11 @@ extern const bool FuzzBackup;
 std::filesystem::path SeedFolder();
 // Writes one seed file into the seed folder.
 void WriteSeed(const std::string& name, const std::string& bytes);
+
+// The seeds of a reader of settings files besides its own: `sample` (a file
+// the program wrote) whole and cut in the middle, a value of 1 MB in one
+// line, and 20,000 sections of the same name, each with the key.
+void WriteSettingsSeeds(const std::string& sample, const std::string& section, const std::string& key);
 
 // The mutation of the readers of nested text (HTML, XML, RTF): one run in
 // eight repeats an opening (one of the input's own tags, or one of openers)

@@ -5,15 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -50,10 +53,12 @@ bool ValidKey(const std::string& k) {
   return !k.empty() && k[0] != '[' && k[0] != ';' && k.find_first_of("=\r\n") == std::string::npos;
 }
 
+// A carriage return inside a line reads as the blank a value is written
+// with in its place, so that a value read and written back reads the same.
 std::string Value(const std::string& text, size_t start) {
-  size_t e = text.size();
-  while (e > start && IsBlank(text[e - 1])) --e;
-  return text.substr(start, e - start);
+  std::string value = text.substr(start);
+  std::replace(value.begin(), value.end(), '\r', ' ');
+  return Trim(value);
 }
 
 std::string SysError(int err) { return std::generic_category().message(err); }
@@ -108,7 +113,11 @@ void TIniFile::Load() const {
   if (stamp_.exists) {
     std::ifstream in(fileName_, std::ios::binary);
     if (in && regular) {
-      diskBytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      // One read of the whole file (a character at a time took most of the
+      // reading of a large file).
+      std::ostringstream whole;
+      whole << in.rdbuf();
+      diskBytes_ = std::move(whole).str();
       if (in.bad()) {
         diskBytes_.clear();
         unreadable_ = true;
@@ -286,7 +295,8 @@ double TIniFile::ReadFloat(const std::string& section, const std::string& key, d
   if (p == text.size() || (p == 1 && text[p] == '-')) return defaultValue;
   double value = 0;
   auto [end, ec] = std::from_chars(text.data() + p, text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return defaultValue;
+  // "inf" and "nan" read as numbers too; no setting is meant so.
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return defaultValue;
   return value;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Settings files with the semantics of Windows profile files: sections and
 // keys compared without regard to (ASCII) case, spaces around keys and values
-// trimmed, values otherwise taken as they stand (no escaping, no quoting),
+// trimmed, values otherwise taken as they stand (no escaping, no quoting;
+// a carriage return inside a line reads as the blank it is written as),
 // booleans written 1/0 and read as nonzero integers, lines starting with ';'
 // are comments. The first section of a name holds its keys when a file
 // repeats it.
@@ -39,7 +40,8 @@ class TIniFile {
   // Decimal, or hexadecimal after "0x" or "$"; anything else gives the default.
   long long ReadInteger(const std::string& section, const std::string& key, long long defaultValue) const;
   bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
-  // Reals are read with a decimal point or a comma.
+  // Reals are read with a decimal point or a comma; "inf" and "nan" give
+  // the default.
   double ReadFloat(const std::string& section, const std::string& key, double defaultValue) const;
 
   // Line breaks in a value become spaces (they would start new lines of the

@@ -197,7 +197,7 @@ TEST(IniFile, NumbersAndBooleans) {
                      "[N]\n"
                      "dec= -42 \nplus=+7\nhex=0x1F\ndollar=$ff\nmax=9223372036854775807\n"
                      "min=-9223372036854775808\nover=9223372036854775808\nword=true\ntail=12abc\nnone=\n"
-                     "point=2.5\ncomma=-2,5\nexp=1E-5\nboth=1,234.5\nsign=+-1\n");
+                     "point=2.5\ncomma=-2,5\nexp=1E-5\nboth=1,234.5\nsign=+-1\ninf=inf\nnan=-nan\nhuge=1e999\n");
   TIniFile ini(file);
   struct IntCase {
     const char* key;
@@ -226,7 +226,9 @@ TEST(IniFile, NumbersAndBooleans) {
     const char* key;
     double expected;
   } floats[] = {{"point", 2.5}, {"comma", -2.5}, {"exp", 1e-5}, {"dec", -42},
-                {"both", 99}, {"sign", 99}, {"word", 99}, {"none", 99}};
+                {"both", 99}, {"sign", 99}, {"word", 99}, {"none", 99},
+                // No setting is endless or not a number: callers turn them into days and pixels.
+                {"inf", 99}, {"nan", 99}, {"huge", 99}};
   for (const auto& c : floats) EXPECT_DOUBLE_EQ(ini.ReadFloat("N", c.key, 99), c.expected) << c.key;
 
   ini.WriteBool("W", "on", true);
@@ -260,6 +262,19 @@ TEST(IniFile, ValuesCannotBreakTheFileApart) {
   EXPECT_EQ(again.ReadString("Search", "Last", ""), "one  [Access]  Mode=2");
   EXPECT_FALSE(again.SectionExists("Access"));
   EXPECT_FALSE(again.SectionExists("S"));
+
+  // A carriage return inside a line, written by another hand, reads as the
+  // blank it would be written as: a value read and written back reads the
+  // same, and a file holding one is left as it is.
+  TTempFolder::Write(file, "[Search]\r\nLast=one\rtwo \r\nEdge=\r x\r\n");
+  TIniFile other(file);
+  const std::string read = other.ReadString("Search", "Last", "");
+  EXPECT_EQ(read, "one two");
+  EXPECT_EQ(other.ReadString("Search", "Edge", ""), "x");
+  other.WriteString("Search", "Last", read);
+  other.UpdateFile();
+  EXPECT_EQ(TTempFolder::Read(file), "[Search]\r\nLast=one\rtwo \r\nEdge=\r x\r\n");
+  EXPECT_EQ(TIniFile(file).ReadString("Search", "Last", ""), read);
 }
 
 TEST(IniFile, ReadOnlyFilesAreNeverTouched) {

@@ -2,12 +2,12 @@
 // a link file put it.
 #include "registries/registry.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "collection/collection_view.h"
 #include "collection/registry_upgrade.h"
 #include "foundation/collection_access.h"
+#include "foundation/document_text.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/text_utils.h"
@@ -148,11 +148,7 @@ void TRegistry::GetMemberFile(int32_t& position, int mode, std::string& fileName
   if (!PathContainsLnk(fileName)) return;
   try {
     // A link file names an outside file that stands for the object.
-    std::ifstream in(ResolveCaseInsensitive(fileName));
-    if (!in) throw std::runtime_error("Cannot open " + fileName);
-    std::string target;
-    std::getline(in, target);
-    while (!target.empty() && (target.back() == '\r' || target.back() == '\n')) target.pop_back();
+    const std::string target = ReadLinkFileLine(ResolveCaseInsensitive(fileName).string());
     fileName = FindExistingPath(target).string();
     if (!FileExists(fileName)) status = mfsMissing;
   } catch (const std::exception& e) {

@@ -218,7 +218,10 @@ std::string TRegistry::NameOfEntry(int32_t position, std::string entry) {
 
 void TRegistry::ReportLostName(int32_t position, const char* fault) {
   // A name the file lost reads as empty: reported once, as each further
-  // lost name has the same cause.
+  // lost name has the same cause. The message is built only for that once:
+  // built for every member of a file that lost its names, it took most of
+  // the reading's time.
+  if (DamageReported(TRegistryDamage::NamesFile)) return;
   ReportDamage(TRegistryDamage::NamesFile, "Error in registry text file " + FileWithExtension(".reg").string() +
                                                ": the entry of position " + std::to_string(position) + " " + fault +
                                                kCrlf + "Names that the file lost read as empty" + kCrlf +

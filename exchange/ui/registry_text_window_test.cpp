@@ -134,6 +134,11 @@ TEST(TranslationMerge, AlternativesAreJoinedOnce) {
       {"dog / hound", "hound / cur", "dog / hound / cur"},
       {"car", "car park", "car park"},
       {"  a /", "/ b  ", "a / b"},
+      // Parts of a kept or of a later alternative go, not those that only
+      // span two of them.
+      {"ab / b", "a", "ab"},
+      {"x / xy", "y / yx", "xy / yx"},
+      {"a b", "xa / by", "a b / xa / by"},
   };
   for (const auto& c : cases) EXPECT_EQ(MergeTranslationTexts("text", c.Old, c.New), c.Merged) << c.Old;
 }
