@@ -186,8 +186,10 @@ void TRegistryRepair::InstallRecoveredRegistries() {
     // Not committed: the live registries keep their files and the records
     // their positions in the old store. Committed: the next opening
     // finishes the switch, and the live registries read what is there.
-    if (!change.Committed())
+    if (!change.Committed()) {
+      change.Abandon();  // info\newcomp.dat too, staged or not
       for (auto& copy : db_.RecoveryRegistries) copy.reset();
+    }
   }
   db_.ForgetResolvedFiles();
   ReloadLiveRegistries();
