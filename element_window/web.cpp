@@ -407,14 +407,13 @@ void TWeb::ApplyDirection() {
   QTextOption option = web_->defaultTextOption();
   option.setTextDirection(d);
   web_->setDefaultTextOption(option);
+  // Every paragraph in one edit: an edit per paragraph laid the shown page
+  // out again each time, the square of the paragraphs in all.
   QTextCursor c(web_);
-  for (QTextBlock block = web_->begin(); block.isValid(); block = block.next()) {
-    if (block.blockFormat().layoutDirection() == d) continue;
-    c.setPosition(block.position());
-    QTextBlockFormat f;
-    f.setLayoutDirection(d);
-    c.mergeBlockFormat(f);
-  }
+  c.select(QTextCursor::Document);
+  QTextBlockFormat f;
+  f.setLayoutDirection(d);
+  c.mergeBlockFormat(f);
 }
 
 void TWeb::SetDirection(const std::string& direction) {

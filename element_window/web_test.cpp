@@ -12,8 +12,10 @@
 #include <QTextList>
 
 #include "element_window/rich_edit.h"
+#include "foundation/html_sanitizer.h"
 #include "foundation/rtf_reader.h"
 #include "foundation/text_utils.h"
+#include "testing/deep_pages.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -197,6 +199,34 @@ TEST_F(WebTest, CommandsAndDirectionMarkThePageModified) {
   EXPECT_TRUE(web_.Modified());
   web_.Undo();
   EXPECT_EQ(web_.PageText(), "one\r\ntwo");
+}
+
+// A page nested far deeper than Qt's reader takes in time comes in within
+// the bound by every way a page comes in: its file, a page the program
+// writes, HTML pasted by the program and from the clipboard.
+TEST_F(WebTest, DeepPagesComeInWithinTheBound) {
+  const std::string lists = testing::NestedLists(20000);
+  const std::string tables = testing::NestedTables(40);
+  const auto bounded = [&](const char* route) {
+    EXPECT_LE(testing::DeepestListLevel(web_.Document()), int(MaxHtmlNesting)) << route;
+    EXPECT_LE(testing::DeepestTableLevel(web_.Document()), int(MaxHtmlTableNesting)) << route;
+    const std::string text = web_.PageText();
+    for (const char* word : {"w0", "w19999", "bottom", "t0", "t39"})
+      EXPECT_NE(text.find(word), std::string::npos) << route << ": " << word;
+  };
+  web_.LoadFile(Write("deep.htm", lists + tables));
+  bounded("file");
+  web_.WriteHTML(lists + tables);
+  bounded("written");
+  web_.ClearDocument();
+  web_.PasteHTML(lists + tables);
+  bounded("pasted by the program");
+  web_.ClearDocument();
+  auto* mime = new QMimeData;
+  mime->setHtml(QString::fromStdString(lists + tables));
+  QGuiApplication::clipboard()->setMimeData(mime);
+  web_.Paste();
+  bounded("clipboard");
 }
 
 TEST_F(WebTest, LinksWithMarkupCharactersStayValid) {

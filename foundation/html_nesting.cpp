@@ -84,6 +84,10 @@ bool IsVoid(GumboTag tag) {
                   GUMBO_TAG_HTML, GUMBO_TAG_HEAD, GUMBO_TAG_BODY});
 }
 
+// Qt's reader takes the items of one list in time growing with the square
+// of their number.
+constexpr size_t MaxQtListItems = 500;
+
 bool IsFormatting(GumboTag tag) {
   return In(tag, {GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT, GUMBO_TAG_I,
                   GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_TT,
@@ -271,9 +275,10 @@ class TNestingLimiter {
     limited.clear();
     limited.reserve(html_.size());
     size_t from = 0;
-    for (const auto& [begin, end] : cuts_) {
-      limited.append(html_.substr(from, begin - from));
-      from = end;
+    for (const TCut& cut : cuts_) {
+      limited.append(html_.substr(from, cut.Begin - from));
+      limited.append(cut.Instead);
+      from = cut.End;
     }
     limited.append(html_.substr(from));
     return true;
@@ -420,7 +425,7 @@ class TNestingLimiter {
       ImpliedEnds(tag, name);
     }
     if (open_.Depth() >= bound_.Depth) {
-      cuts_.emplace_back(lt, at_);
+      cuts_.push_back({lt, at_, {}});
       return;
     }
     open_.Push(name, foreign);
@@ -432,7 +437,7 @@ class TNestingLimiter {
   void QtStartTag(size_t lt, GumboTag tag, uint32_t name, bool selfClosing) {
     if (cutTables_ > 0 && (tag == GUMBO_TAG_TABLE || In(tag, TablePartTags))) {
       if (tag == GUMBO_TAG_TABLE && !selfClosing) ++cutTables_;
-      cuts_.emplace_back(lt, at_);
+      cuts_.push_back({lt, at_, {}});
       return;
     }
     if (IsQtVoid(tag) || selfClosing) return;
@@ -442,7 +447,7 @@ class TNestingLimiter {
     // side at the bound (and Qt's time grows with the square of the items
     // of a list).
     if (overflowAt_ > 0) {
-      cuts_.emplace_back(lt, at_);
+      cuts_.push_back({lt, at_, {}});
       return;
     }
     // The elements the tag opens: those the reader makes up, then its own.
@@ -477,21 +482,34 @@ class TNestingLimiter {
       case GUMBO_TAG_DT: into({GUMBO_TAG_DL}, {}); break;
       default: break;
     }
+    CloseLists();
+    if (tag == GUMBO_TAG_LI && !lists_.empty() && lists_.back().second >= MaxQtListItems) {
+      // The items past the bound go on as lines of the last one.
+      cuts_.push_back({lt, at_, "<br>"});
+      return;
+    }
     opened[count++] = name;
     const bool table =
         std::find(opened.begin(), opened.begin() + count, uint32_t{GUMBO_TAG_TABLE}) != opened.begin() + count;
     if (table && bound_.Tables > 0 && open_.OpenCount(GUMBO_TAG_TABLE) >= bound_.Tables) {
       // The table goes with the tags of its parts up to its end tag.
       if (tag == GUMBO_TAG_TABLE) ++cutTables_;
-      cuts_.emplace_back(lt, at_);
+      cuts_.push_back({lt, at_, {}});
       return;
     }
     if (open_.Depth() + count > bound_.Depth) {
       overflowAt_ = open_.Depth();
-      cuts_.emplace_back(lt, at_);
+      cuts_.push_back({lt, at_, {}});
       return;
     }
     for (size_t i = 0; i < count; ++i) open_.Push(opened[i], false);
+    if (tag == GUMBO_TAG_LI && !lists_.empty()) ++lists_.back().second;
+    if (tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL) lists_.emplace_back(open_.Depth() - 1, 0);
+  }
+
+  // Forgets the lists closed since.
+  void CloseLists() {
+    while (!lists_.empty() && lists_.back().first >= open_.Depth()) lists_.pop_back();
   }
 
   // An end tag closes the last open element of its name with everything
@@ -499,11 +517,18 @@ class TNestingLimiter {
   void QtEndTag(size_t lt, GumboTag tag, uint32_t name) {
     if (cutTables_ > 0 && (tag == GUMBO_TAG_TABLE || In(tag, TablePartTags))) {
       if (tag == GUMBO_TAG_TABLE) --cutTables_;
-      cuts_.emplace_back(lt, at_);
+      cuts_.push_back({lt, at_, {}});
+      return;
+    }
+    CloseLists();
+    // The last item of a list past its bound stays open for the lines after it.
+    if (tag == GUMBO_TAG_LI && !lists_.empty() && lists_.back().second >= MaxQtListItems) {
+      cuts_.push_back({lt, at_, {}});
       return;
     }
     const int64_t found = open_.InScope({name}, 0);
     if (found >= 0) open_.PopTo(static_cast<size_t>(found));
+    CloseLists();
     if (open_.Depth() < overflowAt_) overflowAt_ = 0;
   }
 
@@ -571,7 +596,14 @@ class TNestingLimiter {
   size_t cutTables_ = 0;  // tables left out and still open
   size_t overflowAt_ = 0;  // the depth a start tag was left out at, while nothing below it closed
   TOpenElements open_;
-  std::vector<std::pair<size_t, size_t>> cuts_;
+  // A tag left out, or written as another.
+  struct TCut {
+    size_t Begin, End;
+    std::string_view Instead;
+  };
+  std::vector<TCut> cuts_;
+  // The lists open in Qt's reader: where each stands and its items so far.
+  std::vector<std::pair<size_t, size_t>> lists_;
 };
 
 }  // namespace

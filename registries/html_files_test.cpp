@@ -4,8 +4,10 @@
 
 #include <filesystem>
 
+#include "foundation/html_sanitizer.h"
 #include "registries/html_members.h"
 #include "registries/text_registry.h"
+#include "testing/deep_pages.h"
 #include "testing/registry_fixture.h"
 #include "testing/registry_test_host.h"
 #include "testing/test_filespace.h"
@@ -47,6 +49,25 @@ TEST_F(HtmlFilesTest, ImportedPagesComeWithTheirPartsAndWithoutScripts) {
   EXPECT_EQ(page.find("<script"), std::string::npos) << page;
   EXPECT_EQ(TTempFolder::Read(filespace_.File(slot, "").string() + "_files/cell.png"), "png");
   EXPECT_EQ(ImportHTMLFile(texts_, Outside("Lesson.html").string(), true), p) << "the same page, the same member";
+  EXPECT_TRUE(box_.Errors().empty());
+}
+
+// The page stored is the sanitized one, in UTF-8: nested within the bound,
+// without what may run, its words and characters kept.
+TEST_F(HtmlFilesTest, ImportedPagesAreStoredSanitized) {
+  TTempFolder::Write(Outside("Deep.htm"),
+                     "<html><head><meta charset=\"windows-1252\"><script>steal()</script></head><body>"
+                     "<p onclick=\"steal()\">Caf\xE9 lists</p>" + testing::NestedLists(20000) + "</body></html>");
+  const int32_t p = ImportHTMLFile(texts_, Outside("Deep.htm").string(), true);
+  ASSERT_NE(p, 0);
+  const std::string page = Page(p);
+  for (const char* gone : {"<script", "steal", "onclick"}) EXPECT_EQ(page.find(gone), std::string::npos) << gone;
+  size_t lists = 0;
+  for (size_t at = page.find("<ul"); at != std::string::npos; at = page.find("<ul", at + 1)) ++lists;
+  EXPECT_LE(lists, MaxHtmlNesting);
+  EXPECT_GE(lists, MaxHtmlNesting / 4);
+  for (const char* word : {"Caf\xC3\xA9 lists", "w0", "w19999", "bottom"})
+    EXPECT_NE(page.find(word), std::string::npos) << word;
   EXPECT_TRUE(box_.Errors().empty());
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
+#include "foundation/html_sanitizer.h"
 #include "foundation/path_texts.h"
 #include "foundation/text_filters.h"
 #include "foundation/text_utils.h"
@@ -303,7 +304,9 @@ void FilterMemberHTML(TTextRegistry& texts, int32_t position) {
   const std::string file = SlotPage(texts, position);
   if (file.empty()) return;
   const std::string html = ReadFileToString(file);
-  const std::string filtered = FilterPage(html);
+  // The page from outside is rebuilt from the allow-list (which bounds its
+  // nesting as well) before the filter's letters apply.
+  const std::string filtered = FilterPage(SanitizeHtml(PageToUtf8(html)));
   if (filtered != html) WritePage(file, filtered);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Pages nested far deeper than any reader of the program takes them, and
-// the depth Qt's text document shows of them: the level of its deepest
-// list and the number of tables its deepest cell stands in.
+// Texts nested far deeper or repeating a construct far longer than any
+// reader of the program takes in time growing faster than their size, and
+// the depth Qt's text document shows of a page: the level of its deepest
+// list and the number of tables its deepest cell stands in. Tests, fuzz
+// targets and benchmarks share them.
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,6 +14,14 @@
 #include <string>
 
 namespace kv::testing {
+
+// unit, n times over.
+inline std::string Repeated(const std::string& unit, size_t n) {
+  std::string out;
+  out.reserve(unit.size() * n);
+  for (size_t i = 0; i < n; ++i) out += unit;
+  return out;
+}
 
 // levels lists each in the item of the one before; item i says "wi", the
 // deepest item "bottom".

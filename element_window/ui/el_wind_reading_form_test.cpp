@@ -14,7 +14,9 @@
 #include "element_window/el_wind_commands.h"
 #include "element_window/element_window_host.h"
 #include "element_window/ui/el_wind_form_fixture.h"
+#include "foundation/html_sanitizer.h"
 #include "foundation/queue.h"
+#include "testing/deep_pages.h"
 #include "testing/memory_tasklists.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
@@ -311,6 +313,27 @@ TEST_F(ElWindReadingFormTest, AnHtmlFileBecomesANewArticle) {
   EXPECT_NE(Doc(1).PlainText().find("Coral reefs grow slowly."), std::string::npos);
   EXPECT_EQ(Db().GetTitleText(article), "Coral reefs grow slowly.");
   EXPECT_EQ(Db().GetItemInfo(article).ElementType, etTopic);
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// "&HTML file" of a page nested far deeper than Qt's reader takes in time
+// stores the sanitized page and shows it within the bound, every word kept.
+TEST_F(ElWindReadingFormTest, ADeepHtmlFileBecomesABoundedArticle) {
+  testing::TScriptedFileDialogs files;
+  TTempFolder folder;
+  const std::string page = folder / "deep.htm";
+  TTempFolder::Write(page, "<p>Deep lists<script>steal()</script></p>" + testing::NestedLists(20000) +
+                               testing::NestedTables(40));
+  files.Accept(page);
+  RunElementCommand(W(), C::ImportHTMLArticle);
+  ASSERT_EQ(W().GetType(1), ctHTML) << ReadingSaid(Scratch.Box.Texts());
+  EXPECT_LE(testing::DeepestListLevel(Doc(1).Document()), int(MaxHtmlNesting));
+  EXPECT_LE(testing::DeepestTableLevel(Doc(1).Document()), int(MaxHtmlTableNesting));
+  const std::string text = Doc(1).PlainText();
+  for (const char* word : {"Deep lists", "w0", "w19999", "bottom", "t39"})
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+  EXPECT_EQ(text.find("steal"), std::string::npos);
+  EXPECT_EQ(Db().GetTitleText(W().ElementNo).rfind("Deep lists", 0), 0u);
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 

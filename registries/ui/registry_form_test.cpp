@@ -20,11 +20,14 @@
 #include <filesystem>
 
 #include "foundation/element_window_services.h"
+#include "foundation/html_sanitizer.h"
 #include "foundation/shell_services.h"
+#include "registries/html_members.h"
 #include "registries/object_registry.h"
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
 #include "registries/text_registry.h"
+#include "testing/deep_pages.h"
 #include "testing/scratch_collection.h"
 #include "testing/temp_folder.h"
 
@@ -467,6 +470,22 @@ namespace {
 // View > Clear applies the Escape rules to the window's own focus, from its
 // menu as from the key: the member list hands over to an emptied combo, a
 // filled combo is emptied, an empty one closes the window.
+// The page of a text member nested far deeper than Qt's reader takes in
+// time is shown within the bound, every word of it.
+TEST_F(RegistryFormTest, DeepPagesShowWithinTheBound) {
+  const int32_t page = texts_->AddMember("Deep lists");
+  ASSERT_GT(page, 0);
+  SaveHTMLText(*texts_, testing::NestedLists(20000) + testing::NestedTables(40), page);
+  TRegistryForm& form = Open(rkText);
+  form.Engine().GoToPosition(page);
+  const QTextDocument& shown = *form.WebView->document();
+  EXPECT_LE(testing::DeepestListLevel(shown), int(MaxHtmlNesting));
+  EXPECT_LE(testing::DeepestTableLevel(shown), int(MaxHtmlTableNesting));
+  const std::string text = form.WebView->toPlainText().toStdString();
+  for (const char* word : {"w0", "w19999", "bottom", "t39"}) EXPECT_NE(text.find(word), std::string::npos) << word;
+  EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
+}
+
 TEST_F(RegistryFormTest, ClearFromTheMenuMovesTheFocusEmptiesTheComboAndCloses) {
   for (const char* name : {"Gamma", "Alpha", "Beta"}) texts_->AddMember(name);
   TRegistryForm& form = Open(rkText);
