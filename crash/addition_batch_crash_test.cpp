@@ -91,7 +91,6 @@ class AdditionBatchCrash : public ::testing::Test {
 
   crash::TKilledRun Runs() const { return {seed_.Path().string(), work_ / "collection", work_.Path().string()}; }
   std::string Work() const { return Runs().Work; }
-  std::string Snapshot(int64_t pass) const { return crash::SnapshotOf(Runs(), pass); }
 
   // The batch in a child process, killed at the pass (0: never); with
   // snapshots the files are copied at every pass. The passes counted, from
@@ -129,17 +128,9 @@ class AdditionBatchCrash : public ::testing::Test {
     ASSERT_GT(passes, 10);
     EXPECT_EQ(Check(Work(), true), "");
     EXPECT_TRUE(S.Box.Errors().empty());
-    int inconsistent = 0;
-    for (int64_t at = 1; at <= passes; ++at) {
-      const std::string faults = Check(Snapshot(at), false);
-      if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "files at pass " << at << ":\n" << faults;
-      fs::remove_all(Snapshot(at));
-    }
-    for (int64_t at = 1; at <= passes; at += 23) {
-      Run(at, false);
-      const std::string faults = Check(Work(), false);
-      if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
-    }
+    const int inconsistent = crash::CheckEveryPassAndKills(
+        Runs(), passes, 23, [this](const std::string& folder) { return Check(folder, false); },
+        [this](int64_t at) { Run(at, false); });
     std::printf("[ crash ] a batch of %d additions in chunks of %d: %lld passes, %d inconsistent\n", added_, chunk_,
                 static_cast<long long>(passes), inconsistent);
     EXPECT_EQ(inconsistent, 0);

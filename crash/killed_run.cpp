@@ -64,4 +64,21 @@ int64_t RunKilledAt(testing::TScratchCollection& s, const TKilledRun& run, int64
   return std::atoll(TTempFolder::Read(passes).c_str());
 }
 
+int CheckEveryPassAndKills(const TKilledRun& run, int64_t passes, int64_t step,
+                           const std::function<std::string(const std::string&)>& check,
+                           const std::function<void(int64_t)>& kill) {
+  int inconsistent = 0;
+  for (int64_t at = 1; at <= passes; ++at) {
+    const std::string faults = check(SnapshotOf(run, at));
+    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "files at pass " << at << ":\n" << faults;
+    fs::remove_all(SnapshotOf(run, at));
+  }
+  for (int64_t at = 1; at <= passes; at += step) {
+    kill(at);
+    const std::string faults = check(run.Work);
+    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
+  }
+  return inconsistent;
+}
+
 }  // namespace kv::crash

@@ -31,4 +31,13 @@ std::string SnapshotOf(const TKilledRun& run, int64_t pass);
 int64_t RunKilledAt(testing::TScratchCollection& s, const TKilledRun& run, int64_t killAt, bool snapshots,
                     const std::function<void()>& work);
 
+// The sweep after a run with snapshots that counted `passes`: the copy of
+// every pass checked (and removed), then a real kill every `step` passes
+// (kill(at) runs it), its Work checked. check(folder) gives the faults of
+// the collection there (empty: whole); the first three are test failures.
+// The copies and kills that showed faults.
+int CheckEveryPassAndKills(const TKilledRun& run, int64_t passes, int64_t step,
+                           const std::function<std::string(const std::string&)>& check,
+                           const std::function<void(int64_t)>& kill);
+
 }  // namespace kv::crash

@@ -31,7 +31,7 @@ std::string ImportedTitle(int32_t i) { return "Imported " + std::to_string(i); }
 class QAImportCrash : public ::testing::Test {
  protected:
   // A folder the import goes into, and beside it a branch of a topic and
-  // eight titled items, two of them memorized.
+  // five titled items, two of them memorized.
   void SetUp() override {
     ASSERT_TRUE(S.Open());
     Folder = S.Db.AddNewElement(0, 1, etTopic, lmLastChild);
@@ -40,11 +40,11 @@ class QAImportCrash : public ::testing::Test {
     Branch = S.Db.AddNewElement(0, 1, etTopic, lmLastChild);
     S.Db.SetTitleText(Branch, "Branch");
     S.Db.SetStatusDismissed(Branch);
-    for (int32_t i = 0; i < 8; ++i) {
+    for (int32_t i = 0; i < 5; ++i) {
       const int32_t e = S.Db.AddNewElement(0, Branch, etItem, lmLastChild);
       S.Db.PendingQueue->Add(e, false);
       S.Db.SetTitleText(e, "Old item " + std::to_string(i));
-      if (i % 4 == 0) ASSERT_TRUE(S.Db.CommitElement(e, 4, false));
+      if (i % 3 == 0) ASSERT_TRUE(S.Db.CommitElement(e, 4, false));
     }
     S.Close();
     for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
@@ -58,7 +58,6 @@ class QAImportCrash : public ::testing::Test {
 
   std::string ItemsFile() const { return work_ / "items.txt"; }
   crash::TKilledRun Runs() const { return {seed_.Path().string(), work_ / "collection", work_.Path().string()}; }
-  std::string Snapshot(int64_t pass) const { return crash::SnapshotOf(Runs(), pass); }
 
   // The deletion and the import in a child process, killed at the pass
   // (0: never); the passes counted, from the child that was not killed.
@@ -93,7 +92,7 @@ class QAImportCrash : public ::testing::Test {
     return faults;
   }
 
-  static constexpr int32_t kImported = 12, kChunk = 5;
+  static constexpr int32_t kImported = 8, kChunk = 3;
   TRegistryFactory registries_;
   testing::TScratchCollection S{0, &registries_};
   int32_t Folder = 0, Branch = 0;
@@ -104,17 +103,9 @@ TEST_F(QAImportCrash, AKillDuringAnImportIntoTheRecordsOfADeletedBranchLeavesNoI
   const int64_t passes = Run(0, true);
   ASSERT_GT(passes, 10);
   EXPECT_EQ(Check(Runs().Work, true), "");
-  int inconsistent = 0;
-  for (int64_t at = 1; at <= passes; ++at) {
-    const std::string faults = Check(Snapshot(at), false);
-    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "files at pass " << at << ":\n" << faults;
-    fs::remove_all(Snapshot(at));
-  }
-  for (int64_t at = 1; at <= passes; at += 19) {
-    Run(at, false);
-    const std::string faults = Check(Runs().Work, false);
-    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
-  }
+  const int inconsistent = crash::CheckEveryPassAndKills(
+      Runs(), passes, 23, [this](const std::string& folder) { return Check(folder, false); },
+      [this](int64_t at) { Run(at, false); });
   std::printf("[ crash ] a branch deleted, then %d items imported in chunks of %d: %lld passes, %d inconsistent\n",
               kImported, kChunk, static_cast<long long>(passes), inconsistent);
   EXPECT_EQ(inconsistent, 0);

@@ -3,9 +3,13 @@
 // one collection object with the real registries, opening a collection in
 // a folder, and a run that ends in a reported failure or a halt and leaves
 // the collection closed.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "foundation/shell_services.h"
 #include "fuzz/fuzz_support.h"
@@ -32,6 +36,15 @@ inline bool OpenFuzzCollection(TDatabase& db, const std::filesystem::path& folde
   db.StartUpOpen = true;
   db.OpenCollection(path, true);
   return db.CollectionOpen;
+}
+
+// Whatever a file read into the collection held, the collection passes the
+// program's own check: its faults are printed and the run aborts.
+inline void AbortWhenInconsistent(TDatabase& db, const char* after) {
+  const std::vector<std::string> faults = CheckCollectionConsistency(db);
+  if (faults.empty()) return;
+  for (const std::string& fault : faults) std::fprintf(stderr, "Inconsistent after %s: %s\n", after, fault.c_str());
+  std::abort();
 }
 
 // One run's work; the collection is closed afterwards, whatever happened.

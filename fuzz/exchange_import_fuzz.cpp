@@ -111,13 +111,7 @@ void Exercise(const uint8_t* data, size_t size) {
     TElementTextImport run(*db, kind == "text" ? TImportKind::ElementText : TImportKind::LearningProcess, 2);
     run.Run(file.string());
   }
-  // Whatever the file held, the import leaves a collection that passes the
-  // program's own check.
-  const std::vector<std::string> faults = CheckCollectionConsistency(*db);
-  if (!faults.empty()) {
-    for (const std::string& fault : faults) std::fprintf(stderr, "Inconsistent after the import: %s\n", fault.c_str());
-    std::abort();
-  }
+  AbortWhenInconsistent(*db, "the import");
   db->CloseCollection();
 }
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <string>
 
-#include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "exchange/qa_text_import.h"
@@ -85,11 +84,7 @@ void Exercise(const uint8_t* data, size_t size) {
     CheckItems(before);
   }
   CurrentCategoryRecord = TCategoryRecord{};
-  const std::vector<std::string> faults = CheckCollectionConsistency(*db);
-  if (!faults.empty()) {
-    for (const std::string& fault : faults) std::fprintf(stderr, "Inconsistent after the import: %s\n", fault.c_str());
-    std::abort();
-  }
+  AbortWhenInconsistent(*db, "the import");
   db->CloseCollection();
 }
 

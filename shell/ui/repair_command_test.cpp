@@ -11,6 +11,7 @@
 #include "shell/ui/main_window_fixture.h"
 #include "testing/immutable_file.h"
 #include "testing/recording_desktop.h"
+#include "testing/repair_bound_cases.h"
 #include "testing/scratch_collection.h"
 
 namespace kv::testing {
@@ -258,40 +259,13 @@ TEST_F(MainWindow, RepairKeepsFactorsIntervalsAndLastRepetitionsWithinTheirBound
   TDatabase& db = p.Db();
   const int32_t today = db.GetToday();
   ASSERT_EQ(today, 1) << "a new collection starts today: the due day 14601 comes with an interval of 14600";
-  const std::string nl = RepairNewLine;
-  using TText = std::function<std::string(int32_t)>;
-  auto aFactor = [](const char* value, const char* kind) -> TText {
-    return [=](int32_t n) {
-      return "Wrong A-Factor: " + std::string(value) + " at " + kind + " #" + std::to_string(n);
-    };
-  };
-  auto uFactor = [&db](const char* value) -> TText {
-    return [value, &db](int32_t n) { return " Wrong U-Factor: " + std::string(value) + " at " + db.ElementCaption(n); };
-  };
-  auto tooLong = [](int32_t interval) -> TText {
-    return [=](int32_t n) {
-      return "Too long interval of " + std::to_string(interval) + " days in item " + std::to_string(n);
-    };
-  };
-  const TText dueTooLate = [&db](int32_t n) {
-    const TItemInfo r = db.ReadItemInfo(n);
-    return "Too long interval before next repetition on " + db.DayToString(r.LastRepetition + r.Interval) +
-           " for item #" + std::to_string(n);
-  };
-  const TText dueAnyDay = [](int32_t n) { return " for item #" + std::to_string(n); };
-  const TText lastInFuture = [&nl](int32_t n) {
-    return "Wrong last repetition date" + nl + "Item:  " + std::to_string(n);
-  };
-  struct TCase {
-    const char* Name;
-    TElementType Type;
-    int32_t Interval;  // memorized with it; 0: left pending
-    std::function<void(TItemInfo&)> Damage;
-    TText Said;    // what the report says of the element; empty: nothing
-    TText Unsaid;  // what a bound moved by one would have said
-    std::function<void(const TItemInfo&)> Mended;
-  };
-  const TCase cases[] = {
+  const auto aFactor = AFactorLine;
+  const auto uFactor = [&db](const char* value) { return UFactorLine(db, value); };
+  const auto tooLong = TooLongIntervalLine;
+  const TReportLine dueTooLate = DueTooLateLine(db);
+  const TReportLine dueAnyDay = [](int32_t n) { return " for item #" + std::to_string(n); };
+  const TReportLine lastInFuture = LastRepetitionInFutureLine();
+  const TLearningBoundCase cases[] = {
       {"topic A-Factor below 1.01", etTopic, 0, [](TItemInfo& r) { r.AFactor = 1009; }, aFactor("1.009", "Topic"), {},
        [](const TItemInfo& r) { EXPECT_EQ(+r.AFactor, 1010); }},
       {"topic A-Factor at 1.01", etTopic, 0, [](TItemInfo& r) { r.AFactor = 1010; }, {}, aFactor("1.010", "Topic"),
@@ -345,20 +319,7 @@ TEST_F(MainWindow, RepairKeepsFactorsIntervalsAndLastRepetitionsWithinTheirBound
       {"last repetition today", etItem, 3, [](TItemInfo&) {}, {}, lastInFuture,
        [today](const TItemInfo& r) { EXPECT_EQ(+r.LastRepetition, today); }},
   };
-  std::vector<int32_t> elements;
-  for (const TCase& c : cases) elements.push_back(AddPendingElement(db, c.Type));
-  std::vector<std::string> said(std::size(cases)), unsaid(std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const TCase& c = cases[i];
-    const int32_t e = elements[i];
-    if (c.Interval > 0) ASSERT_TRUE(db.CommitElement(e, c.Interval, false)) << c.Name;
-    TItemInfo r = db.ReadItemInfo(e);
-    c.Damage(r);
-    db.WriteItemInfo(e, r);
-    // Read before the repair: the dates it names are the damaged ones.
-    if (c.Said) said[i] = c.Said(e);
-    if (c.Unsaid) unsaid[i] = c.Unsaid(e);
-  }
+  const TDamagedBounds damaged = DamageBounds(db, cases);
   TDialogAnswer ok;
   ok.Answer(true);
   p.Key(Qt::Key_F12, Qt::ControlModifier);
@@ -366,13 +327,7 @@ TEST_F(MainWindow, RepairKeepsFactorsIntervalsAndLastRepetitionsWithinTheirBound
   ASSERT_TRUE(p.Db().CollectionOpen);
   std::ifstream in(fs::path(p.Db().CollectionPath) / "reports" / "Recover.txt");
   const std::string report{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].Name);
-    // A line ends where the next begins: #1 is not #12.
-    if (!said[i].empty()) EXPECT_NE(report.find(said[i] + "\r\n"), std::string::npos) << said[i];
-    if (!unsaid[i].empty()) EXPECT_EQ(report.find(unsaid[i] + "\r\n"), std::string::npos) << unsaid[i];
-    cases[i].Mended(p.Db().ReadItemInfo(elements[i]));
-  }
+  ExpectBoundsMended(p.Db(), cases, damaged, report);
   TConsistencyOptions options;
   options.Retention = false;
   const auto faults = CheckCollectionConsistency(p.Db(), options);
