@@ -262,8 +262,8 @@ class TContents final : public IElementChoiceCaller {
   // (contents_commands_branch.cpp) ---
   // The selected element's descendants in tree order, or its children,
   // written to the subset file, the element itself last with includeTop;
-  // false when it failed (reported).
-  bool SaveBranchSubset(const std::string& file, bool childrenOnly, bool includeTop = false);
+  // the number written, -1 when it failed (reported).
+  int32_t SaveBranchSubset(const std::string& file, bool childrenOnly, bool includeTop = false);
   // "last_branch.sub" of the subsets folder (made when missing); empty
   // without a subsets folder.
   std::string LastBranchFile();
@@ -271,10 +271,15 @@ class TContents final : public IElementChoiceCaller {
   // when there is no selection or it failed (reported). The branch search
   // takes the selected element with its branch.
   std::string SaveBranchToLastBranchFile(bool childrenOnly = false, bool includeTop = true);
-  // "&Branch" and "&Children": the subset browser on the branch.
+  // "&Branch" and "&Children": the subset browser on the branch; an
+  // element without children is refused (reported).
   void BrowseBranch(bool childrenOnly);
-  // "Save as subset": the branch written to a subset file the user names.
+  // "Save as subset": the branch written to a subset file the user names,
+  // and what was written confirmed.
   void SaveAsSubset();
+  // Says so and true when the element has no children; what the user
+  // would do with them ends the text ("browse them").
+  bool RefuseChildless(int32_t top, const char* what);
   // "Random test": a random test of the selected element's descendants.
   void RandomTestBranch();
   // "&Apply template", "&Replace template", "A&dd template": the template

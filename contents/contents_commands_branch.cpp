@@ -15,6 +15,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/queue.h"
+#include "platform/message_paths.h"
 #include "scheduling/postpone_settings.h"
 #include "scheduling/topic_advancement.h"
 
@@ -80,17 +81,17 @@ std::string TContents::SaveBranchFile(int32_t top, const char* name) {
   return file;
 }
 
-bool TContents::SaveBranchSubset(const std::string& file, bool childrenOnly, bool includeTop) {
+int32_t TContents::SaveBranchSubset(const std::string& file, bool childrenOnly, bool includeTop) {
   const int32_t top = GetSelectedElement();
-  if (top == 0) return false;
+  if (top == 0) return -1;
   try {
     TQueue branch("", false);
     CollectBranchSet(db_, top, TBranchOptions{includeTop, !childrenOnly}, branch);
     if (!branch.SaveToFile(file)) throw std::runtime_error("The file could not be written");
-    return true;
+    return branch.Count();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save node subset to " + file, e);
-    return false;
+    return -1;
   }
 }
 
@@ -105,12 +106,20 @@ std::string TContents::LastBranchFile() {
 std::string TContents::SaveBranchToLastBranchFile(bool childrenOnly, bool includeTop) {
   if (GetSelectedElement() == 0) return {};
   const std::string file = LastBranchFile();
-  if (file.empty() || !SaveBranchSubset(file, childrenOnly, includeTop)) return {};
+  if (file.empty() || SaveBranchSubset(file, childrenOnly, includeTop) < 0) return {};
   return file;
 }
 
+bool TContents::RefuseChildless(int32_t top, const char* what) {
+  if (db_.HasChildren(top)) return false;
+  // Neither its branch nor its children hold an element.
+  ShowInformation(std::string("The selected element has no children\r\nSelect an element with children to ") + what);
+  return true;
+}
+
 void TContents::BrowseBranch(bool childrenOnly) {
-  if (GetSelectedElement() == 0 || view_ == nullptr) return;
+  const int32_t top = GetSelectedElement();
+  if (top == 0 || view_ == nullptr || RefuseChildless(top, "browse them")) return;
   try {
     const std::string file = SaveBranchToLastBranchFile(childrenOnly, false);
     if (!file.empty()) view_->BrowseSubsetFile(file);
@@ -120,10 +129,14 @@ void TContents::BrowseBranch(bool childrenOnly) {
 }
 
 void TContents::SaveAsSubset() {
-  if (GetSelectedElement() == 0) return;
+  const int32_t top = GetSelectedElement();
+  if (top == 0 || RefuseChildless(top, "save its branch")) return;
   const std::string file = AskSubsetFileName(db_);
   if (file.empty()) return;
-  SaveBranchSubset(file, false);
+  const int32_t written = SaveBranchSubset(file, false);
+  if (written >= 0)
+    ShowInformation("The branch of " + db_.ElementCaption(top) + " (" + std::to_string(written) +
+                    (written == 1 ? " element" : " elements") + ") was saved to\r\n" + PathForMessage(file));
 }
 
 void TContents::RandomTestBranch() {

@@ -74,7 +74,7 @@ bool CheckImportTemplate(TDatabase& db, const TOlderImportOptions& options, TOld
   }
   if (AskYesNo("Import element must contain components such as question, answer, etc.\r\n"
                "   Do you want to create a classic Kelvandor import template?\r\n"
-               "   This will destroy the displayed components") != mrYes)
+               "   It is shown in place of the displayed components, which stay stored with their element") != mrYes)
     return false;
   t.Components.DisposeComponents();
   // Built in the element window, which shows it; without an element shown

@@ -838,11 +838,16 @@ TEST_F(FileOpsTest, ShellVerbsFallBackToOpen) {
             std::vector<std::string>{
                 "No text editor on this computer edits the file\r\npage.htm\r\nInstall a text editor, then try again."});
   shell.Codes["Open"] = SE_ERR_NOASSOC;
-  EXPECT_EQ(ShellOpenFile("info\\scan.tif"), SE_ERR_NOASSOC);
+  const std::string scan = P("scan.tif");
+  std::ofstream(scan) << "II*";
+  EXPECT_EQ(ShellOpenFile(scan), SE_ERR_NOASSOC);
   EXPECT_EQ(box_.Errors().size(), 1u);
-  EXPECT_EQ(box_.Informations().back(),
-            "No program on this computer opens the file\r\ninfo/scan.tif\r\nInstall a program for files of its kind, "
-            "then try again.");
+  EXPECT_EQ(box_.Informations().back(), "No program on this computer opens the file\r\n" + scan +
+                                            "\r\nInstall a program for files of its kind, then try again.");
+  // A file that is not there is a fault, whatever the desktop says.
+  EXPECT_EQ(ShellOpenFile(P("gone.tif")), SE_ERR_NOASSOC);
+  ASSERT_EQ(box_.Errors().size(), 2u);
+  EXPECT_EQ(box_.Errors()[1], "File not found: " + P("gone.tif"));
 }
 
 // A file that finished work wrote and no program opens: an information box

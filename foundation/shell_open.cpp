@@ -7,6 +7,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/file_entries.h"
+#include "foundation/file_ops.h"
 #include "foundation/mail.h"
 #include "foundation/runnable_files.h"
 #include "foundation/shell_services.h"
@@ -67,6 +68,8 @@ int Execute(const std::string& target, const std::string& parameters, const std:
   if (code == SE_ERR_NOASSOC && IsAddress(target))
     ShowInformation("No program on this computer opens the address\r\n" + target +
                     "\r\nInstall a web browser (for a mail address, a mail program), then try again.");
+  else if (code == SE_ERR_NOASSOC && !FileExistsPlain(target))
+    ShowShellExecuteError(SE_ERR_FNF, target);  // no program could have opened it
   else if (code == SE_ERR_NOASSOC)
     ShowInformation("No program on this computer opens the file\r\n" + PathForMessage(target) +
                     "\r\nInstall a program for files of its kind, then try again.");

@@ -50,6 +50,10 @@ void WritePlacement(TIniFile& ini, const std::string& name, const TWindowPlaceme
   ini.WriteInteger(kWindow, StateKey(name), p.State);
 }
 
+bool HasStoredPlacement(TIniFile* ini, const std::string& name) {
+  return ini && !ini->ReadString(kWindow, name, "").empty();
+}
+
 bool ReadPlacement(TIniFile* ini, const std::string& name, int currentState, TWindowPlacement& p) {
   p.State = currentState;
   std::string text;

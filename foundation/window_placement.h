@@ -43,6 +43,8 @@ void WritePlacement(TIniFile& ini, const std::string& name, const TWindowPlaceme
 // without one: false). The bounds are clamped to the screen, the state
 // defaults to currentState. Throws on a file that cannot be read.
 bool ReadPlacement(TIniFile* ini, const std::string& name, int currentState, TWindowPlacement& p);
+// The bounds of the name are stored (not the default).
+bool HasStoredPlacement(TIniFile* ini, const std::string& name);
 
 // The part of a screen that windows may take (the screen without its
 // panels), in desktop coordinates.

@@ -227,6 +227,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
     TElementCommand Command;
     QAbstractButton* Button;
     QAction* Place;  // nullptr off the navigation bar
+    QAction* Key;    // the key its hint names, held by the window; nullptr without one
   };
   std::vector<TCommandButton> buttons_;
   // TitleEdit while open. A guarded pointer: the editor, a child, may go

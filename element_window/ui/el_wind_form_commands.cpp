@@ -156,7 +156,18 @@ void TElWindForm::AddCommandButton(const TElementCommandRow& row) {
   button->setCheckable(row.Flags & cfCheckable);
   const TElementCommand command = row.Id;
   connect(button, &QAbstractButton::clicked, this, [this, command] { RunElementCommand(*engine_, command); });
-  buttons_.push_back({command, button, place});
+  // A button has no key of its own: the window holds the one its hint
+  // names, working while the command is enabled.
+  QAction* key = nullptr;
+  if (row.Shortcut) {
+    key = new QAction(this);
+    key->setObjectName(QString::fromLatin1(row.Name) + QStringLiteral("Key"));
+    key->setProperty("command", QString::fromLatin1(row.Name));  // the button whose command it runs
+    if (role_ == TElWindRole::Template) key->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(key);
+    connect(key, &QAction::triggered, this, [this, command] { RunElementCommand(*engine_, command); });
+  }
+  buttons_.push_back({command, button, place, key});
 }
 
 void TElWindForm::BuildCommands() {
@@ -243,9 +254,13 @@ void TElWindForm::RefreshCommands() {
         ApplyShortcut(action, row, trimmed);
       }
     }
-    for (const auto& [command, button, place] : buttons_) {
+    for (const auto& [command, button, place, key] : buttons_) {
       const TElementCommandState state = CommandAvailability(command, context);
       button->setEnabled(state.Enabled);
+      if (key) {
+        key->setEnabled(state.Enabled);
+        ApplyShortcut(key, CommandRow(command), trimmed);
+      }
       if (button->isCheckable()) button->setChecked(state.Checked);
       // The navigation bar shows its buttons through the actions of the bar,
       // which also hand their own enabled state to the buttons they show.

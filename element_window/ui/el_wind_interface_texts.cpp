@@ -21,7 +21,7 @@ void TElWindForm::ApplyInterfaceTexts() {
     // An unset font follows the window's, which follows the program's.
     const QFont font = ShellSeam->TranslationInUse() ? ToQFont(ShellSeam->TranslationFont()) : QFont();
     for (const TButtonCaption& c : captions)
-      for (const auto& [command, button, place] : buttons_)
+      for (const auto& [command, button, place, key] : buttons_)
         if (command == c.Command) {
           button->setText(AnsiToQString(c.Caption));
           button->setFont(font);

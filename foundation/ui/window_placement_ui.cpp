@@ -77,20 +77,50 @@ void MoveFrameTo(QWidget* form, int left, int top) {
   form->setGeometry(left + offset.x(), top + offset.y(), form->width(), form->height());
 }
 
+// The bottom of the main window's frame while it is up, INT_MIN otherwise:
+// the menu strip at the top of the screen.
+int StripBottom(const QWidget* form) {
+  const QWidget* strip = KV8Main.data();
+  if (strip == nullptr || strip == form || !strip->isVisible()) return INT_MIN;
+  return strip->frameGeometry().bottom() + 1;
+}
+
 // Every window is placed here, so every window lands wholly on the screen
-// it opens on, whatever was stored or however the screens have changed.
-void ApplyBounds(QWidget* form, TWindowPlacement p, bool setWidth, bool setHeight) {
+// it opens on, whatever was stored or however the screens have changed. A
+// default place (belowStrip) also keeps clear of the main window's strip
+// where the area leaves room below it.
+void ApplyBounds(QWidget* form, TWindowPlacement p, bool setWidth, bool setHeight, bool belowStrip = false) {
   if (!setWidth) p.Width = form->width();
   if (!setHeight) p.Height = form->height();
   const QRect area = AvailableArea(form, QRect(p.Left, p.Top, p.Width, p.Height));
   if (area.isValid()) {
     const QSize frame = FrameExtra(form);
-    FitPlacementToArea(p, {area.x(), area.y(), area.width(), area.height()}, frame.width(), frame.height());
+    TScreenArea free{area.x(), area.y(), area.width(), area.height()};
+    const int strip = belowStrip ? StripBottom(form) : INT_MIN;
+    // A window too tall for the room below the strip is shortened, down to
+    // the least a window keeps; less room than that, and the strip is
+    // passed over.
+    if (strip > free.Top && free.Top + free.Height - strip - frame.height() >= 150) {
+      free.Height -= strip - free.Top;
+      free.Top = strip;
+      p.Height = std::min(p.Height, free.Height - frame.height());
+    }
+    FitPlacementToArea(p, free, frame.width(), frame.height());
   }
   form->resize(p.Width, p.Height);
   MoveFrameTo(form, p.Left, p.Top);
 }
 }  // namespace
+
+void PlaceAtDefault(QWidget* window, int left, int top, int width, int height) {
+  if (window == nullptr) return;
+  TWindowPlacement p;
+  p.Left = left;
+  p.Top = top;
+  p.Width = width;
+  p.Height = height;
+  ApplyBounds(window, p, true, true, true);
+}
 
 void FitWindowToScreen(QWidget* window) {
   if (window == nullptr) return;
@@ -178,15 +208,17 @@ void SaveWindowPlacement(QWidget* form, const std::string& name) {
 void RestoreWindowPlacementEx(QWidget* form, const std::string& name, bool setWidth, bool setHeight) {
   try {
     TWindowPlacement p;
-    if (!ReadPlacement(PlacementIni(name), name, StateOf(form), p)) return;
-    ApplyBounds(form, p, setWidth, setHeight);
+    TIniFile* ini = PlacementIni(name);
+    if (!ReadPlacement(ini, name, StateOf(form), p)) return;
+    const bool byDefault = !HasStoredPlacement(ini, name);
+    ApplyBounds(form, p, setWidth, setHeight, byDefault);
     ApplyState(form, p.State);
     if (p.State != wsMinimized && !form->isVisible()) {
       // The element browser is placed without repainting in between.
       const bool lockPainting = form->inherits("kv::TBrowser");
       if (lockPainting) form->setUpdatesEnabled(false);
       form->setVisible(true);
-      if (p.State == wsNormal) ApplyBounds(form, p, setWidth, setHeight);
+      if (p.State == wsNormal) ApplyBounds(form, p, setWidth, setHeight, byDefault);
       if (lockPainting) form->setUpdatesEnabled(true);
     }
   } catch (const std::exception& e) {

@@ -17,7 +17,12 @@ void FitWindowToScreen(QWidget* window);
 // (OpeningPlacement).
 void PlaceWhenShown(QWidget* window);
 void PlaceOpeningWindow(QWidget* window);
+// Places a window at a default rectangle (client size, frame at left, top):
+// within the free area of its screen and below the main window's strip,
+// shortened to the room there, so that a default never hides its menu.
+void PlaceAtDefault(QWidget* window, int left, int top, int width, int height);
 // Without setWidth (setHeight) the window keeps its current width (height).
+// A window without stored bounds takes the default as PlaceAtDefault does.
 void RestoreWindowPlacementEx(QWidget* form, const std::string& name, bool setWidth, bool setHeight);
 inline void RestoreWindowPlacement(QWidget* form, const std::string& name) {
   RestoreWindowPlacementEx(form, name, true, true);

@@ -18,6 +18,7 @@
 #include "foundation/clock.h"
 #include "foundation/errors.h"
 #include "foundation/help_seam.h"
+#include "foundation/ui/window_placement_ui.h"
 #include "platform/codepage.h"
 
 namespace kv {
@@ -106,11 +107,10 @@ TStatsForm::TStatsForm(TDatabase& db, QWidget* owner)
   layout->addWidget(ToolBar1);
   layout->addWidget(StringGrid1);
 
-  // Beside the main window's left edge, narrow and most of the screen high.
-  const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  // Narrow and most of the screen high; placed when it first opens.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int height = screen ? static_cast<int>(std::lround(screen->availableGeometry().height() * 0.77)) : 600;
-  setGeometry(2 * caption, 2 * caption, 250, height);
+  resize(250, height);
   StringGrid1->setColumnWidth(0, static_cast<int>(std::lround(250 * 0.43)));
   RefreshCommands();
 }
@@ -121,6 +121,12 @@ TStatsForm::~TStatsForm() {
 }
 
 void TStatsForm::BringUp() {
+  // Opened before any layout placed it: beside the screen's left edge,
+  // below the main window's strip (Qt marks a window once it is moved).
+  if (!testAttribute(Qt::WA_Moved)) {
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    PlaceAtDefault(this, 2 * caption, 2 * caption, width(), height());
+  }
   showNormal();
   raise();
   activateWindow();

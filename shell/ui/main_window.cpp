@@ -49,6 +49,7 @@
 #include "foundation/ui/desktop_services.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"
+#include "foundation/ui/window_placement_ui.h"
 #include "foundation/window_placement.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
@@ -152,10 +153,11 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   planTimer_->setSingleShot(true);
   connect(planTimer_, &QTimer::timeout, this, [this] { Run([this] { shell_->Alarm().RaiseAlarm(); }); });
 
-  // A strip at the top of the screen: the other windows stand below it.
+  // A strip at the top of the screen, its frame included: the other
+  // windows stand below it.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    setGeometry(area.left(), area.top(), area.width(), DockHeight());
+    PlaceAtDefault(this, area.left(), area.top(), area.width(), DockHeight());
   }
   ApplyAccess();
   UpdateFileMenu();

@@ -78,6 +78,13 @@ void TKV8Main::ShowDock(bool show) {
   RefreshCommands();
 }
 
+void TKV8Main::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Shown, the window has its frame: the strip is fitted again so that the
+  // frame, not only the client, lies within the screen.
+  FitWindowToScreen(this);
+}
+
 int TKV8Main::DockHeight() const {
   const int menu = menuBar()->sizeHint().height();
   if (!dockShown_) return menu;
@@ -285,8 +292,9 @@ void TKV8Main::ApplyDefaultPlace(TLayoutWindow which) {
                      contents_->PathList().height());
   const auto place = [](QWidget* w, const TLayoutRect& r, bool show) {
     if (w->isMaximized() || w->isMinimized()) w->showNormal();
+    // A default place keeps clear of this window's strip.
     if (WindowPositionsAllowed())
-      w->setGeometry(r.Left, r.Top, r.Width, r.Height);
+      PlaceAtDefault(w, r.Left, r.Top, r.Width, r.Height);
     else
       w->resize(r.Width, r.Height);
     w->setVisible(show);
@@ -300,7 +308,7 @@ void TKV8Main::ApplyDefaultPlace(TLayoutWindow which) {
       if (UserLevel > ulBasic) place(&contents_->PathList(), places.Pathlist, false);
       break;
     case TLayoutWindow::Dock:
-      if (UserLevel > ulBasic && WindowPositionsAllowed()) setGeometry(0, 0, ScreenWidth, DockHeight());
+      if (UserLevel > ulBasic && WindowPositionsAllowed()) PlaceAtDefault(this, 0, 0, ScreenWidth, DockHeight());
       break;
     case TLayoutWindow::Statistics:
     case TLayoutWindow::Parameters: break;  // they keep their places

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "collection/consistency_check.h"
@@ -184,6 +186,59 @@ TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
   p.ClickMenu({"MIFile", "MI1"});
   EXPECT_NE(p.Db().CollectionPath.find("noname"), std::string::npos);
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+// The main window's frame fits the screen at every level; the knowledge
+// tree, the statistics and a browser, opened with no place stored, open
+// within the screen's free area and never over the main window's menu; the
+// two first placed at Middle stand below its whole strip, dock included.
+TEST_F(MainWindow, WindowsWithoutAStoredPlaceOpenOnTheScreenBelowTheMainStrip) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  const QRect area = p.Main.screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(p.Main.frameGeometry())) << "Beginner";
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  EXPECT_TRUE(area.contains(p.Main.frameGeometry())) << "Middle";
+  const QMenuBar* bar = p.Main.menuBar();
+  const int menuBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+  struct Route {
+    std::initializer_list<const char*> Menu;
+    std::function<QWidget*()> Opened;
+    bool PlacedAtMiddle;
+  };
+  const Route routes[] = {
+      {{"MIWindow", "MIOpenContents"}, [&]() -> QWidget* { return &p.Main.ContentsWindows().Contents(); }, false},
+      {{"MITools", "MIStatistics"}, [&]() -> QWidget* { return QApplication::activeWindow(); }, true},
+      {{"MIView", "MIBrowseAll"}, [&]() -> QWidget* { return p.Main.Browsers().Browser(bkElements); }, true},
+  };
+  std::vector<QWidget*> shown{p.Window.get()};
+  for (const Route& route : routes) {
+    const char* name = *(route.Menu.end() - 1);
+    p.ClickMenu(route.Menu);
+    QWidget* w = route.Opened();
+    shown.push_back(w);
+    ASSERT_NE(w, nullptr) << name;
+    ASSERT_NE(w, &p.Main) << name;
+    EXPECT_TRUE(w->isVisible()) << name;
+    const QRect frame = w->frameGeometry();
+    EXPECT_GE(frame.top(), menuBottom) << name;
+    if (route.PlacedAtMiddle) EXPECT_GT(frame.top(), p.Main.frameGeometry().bottom()) << name;
+    EXPECT_TRUE(area.contains(frame)) << name;
+  }
+  if (const char* folder = std::getenv("KV_SCREENSHOTS")) {
+    // The screen as the windows stand on it, the main strip on top.
+    QImage screen(p.Main.screen()->geometry().size(), QImage::Format_RGB32);
+    screen.fill(Qt::darkCyan);
+    QPainter painter(&screen);
+    shown.push_back(&p.Main);
+    for (QWidget* w : shown)
+      if (w != nullptr && w->isVisible()) painter.drawPixmap(w->geometry().topLeft(), w->grab());
+    painter.end();
+    screen.save(QString(folder) + "/windows_opened_without_a_stored_place.png");
+  }
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
   EXPECT_TRUE(p.Close());
 }
 

@@ -64,8 +64,9 @@ TEST_F(OlderImportProgram, OtherKelvandorsImportsTheOlderTextWithItsLearningData
   const int32_t shown = p.Window->Engine().ElementNo;
   const int shownComponents = p.Window->Engine().GetComponentNo();
   // The element shown has no question and answer: the classic template is
-  // built in its place for the import.
-  Box.Answer(mrYes, "Import element must contain components such as question, answer, etc.");
+  // built in its place for the import, and the question says the element
+  // keeps its own.
+  Box.Answer(mrYes, "It is shown in place of the displayed components, which stay stored with their element");
   Files.Accept(file);
   ASSERT_TRUE(WithModalDialog<TKV7Import>(
       [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportOther"}); },

@@ -5,6 +5,7 @@
 // extract key and the Esc procedure.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -108,7 +109,8 @@ TEST_F(ReadingCommands, ShippedQuestionsAtTheStartAndRememberOnlyWhereAnItemCanB
   ASSERT_TRUE(testing::WithModalDialog<TQODDlg>([&] { p.Start(); },
                                                 [&](TQODDlg& d) {
                                                   EXPECT_EQ(d.Question->toPlainText().toStdString(), first);
-                                                  EXPECT_EQ(d.Answer->toPlainText().left(27), "Edit > Add a new item (Alt+");
+                                                  EXPECT_EQ(d.Answer->toPlainText().left(60),
+                                                            "Click Add new at the foot of the element window, or press Al");
                                                   Screenshot(d, "question_of_the_day_shipped");
                                                 }));
   ASSERT_TRUE(p.Db().CollectionOpen);
@@ -140,6 +142,42 @@ TEST_F(ReadingCommands, ShippedQuestionsAtTheStartAndRememberOnlyWhereAnItemCanB
   ASSERT_EQ(p.Db().GetElementCount(), before + 1);
   EXPECT_EQ(p.Window->Engine().GetComponentText(1), shown);
   EXPECT_EQ(FileText(tips).find(shown), std::string::npos) << "remembered, it leaves the set";
+}
+
+// What the first question teaches a Beginner, who has no main menu, works
+// where it is taught: Add new and Alt+A in the element window add an item,
+// and the Ctrl+Alt+N the Article button's hint names pastes an article.
+TEST_F(ReadingCommands, KeysTaughtToABeginnerWorkInTheElementWindow) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  ASSERT_EQ(UserLevel, ulBeginner);
+  auto* addNew = p.Window->findChild<QPushButton*>("AddNew");
+  ASSERT_NE(addNew, nullptr);
+  EXPECT_TRUE(addNew->isVisible());
+  auto* article = p.Window->findChild<QAbstractButton*>("PasteArticle");
+  ASSERT_NE(article, nullptr);
+  EXPECT_NE(article->toolTip().indexOf("(Ctrl+Alt+N)"), -1);
+  const auto inElementWindow = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    p.Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+    QWidget* to = QApplication::focusWidget();
+    QTest::keyClick(to ? to : p.Window.get(), key, modifiers);
+    QApplication::processEvents();
+  };
+  TDatabase& db = p.Db();
+  int32_t count = db.GetElementCount();
+  QTest::mouseClick(addNew, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(db.GetElementCount(), ++count) << "Add new";
+  inElementWindow(Qt::Key_A, Qt::AltModifier);
+  ASSERT_EQ(db.GetElementCount(), ++count) << "Alt+A";
+  EXPECT_EQ(db.GetItemInfo(count).ElementType, etItem);
+  QApplication::clipboard()->setText("Tides rise twice a day as the moon pulls the sea");
+  inElementWindow(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+  ASSERT_EQ(db.GetElementCount(), ++count) << "Ctrl+Alt+N";
+  EXPECT_EQ(db.GetItemInfo(count).ElementType, etTopic);
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
 }
 
 TEST_F(ReadingCommands, TheWebSearchOpensInTheBrowser) {

@@ -203,6 +203,29 @@ TEST_F(MainWindow, NextWindowGoesThroughTheDockByLevel) {
   EXPECT_TRUE(p.Close());
 }
 
+// The Format toolbar's Indent on a plain text: a refusal that says what
+// indents, in an information box.
+TEST_F(MainWindow, IndentOnAPlainTextSaysWhatItIndents) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  TElWind& w = p.Window->Engine();
+  ASSERT_TRUE(w.AddComponent(ctText, emEditing, 0.3));
+  w.SetCurrentComponent(w.GetComponentNo());
+  TToolbarDock& dock = *p.Main.Dock();
+  dock.BringToFront("Format");
+  QApplication::processEvents();
+  auto* indent = dock.Toolbar(TToolbarKind::Format)->findChild<QToolButton*>("IndentButton");
+  ASSERT_NE(indent, nullptr);
+  ASSERT_TRUE(indent->isEnabled());
+  QTest::mouseClick(indent, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(Box.Informations(), std::vector<std::string>{"Only HTML components support indent commands"});
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+  EXPECT_TRUE(p.Close());
+}
+
 TEST_F(MainWindow, ToolbarsDockFloatAndHideFromTheWindowMenu) {
   TProgram p(Settings(), Bus);
   p.Start();

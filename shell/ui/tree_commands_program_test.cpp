@@ -172,6 +172,22 @@ TEST_F(TreeCommands, TheBranchBrowsedSavedAndTested) {
   Select(Top);
   ClickTreeMenu(*Tree, {"&Tools", "Save as subset"});
   EXPECT_EQ(SubsetFile(named), (std::vector<int32_t>{First, Beside, Second})) << "every descendant, in tree order";
+  EXPECT_EQ(Box.Informations().back(),
+            "The branch of " + db.ElementCaption(Top) + " (3 elements) was saved to\r\n" + named);
+
+  // An element without children has nothing to browse or save: said so,
+  // and nothing opens or is asked.
+  Select(Second);
+  for (std::initializer_list<const char*> path : {std::initializer_list<const char*>{"&View", "&Children"},
+                                                  std::initializer_list<const char*>{"&View", "&Branch"},
+                                                  std::initializer_list<const char*>{"&Tools", "Save as subset"}}) {
+    Box.Clear();
+    ClickTreeMenu(*Tree, path);
+    EXPECT_EQ(Box.Informations().size(), 1u) << *(path.end() - 1);
+    EXPECT_EQ(Box.Informations().front().rfind("The selected element has no children\r\n", 0), 0u);
+    EXPECT_EQ(p.Main.Browsers().Browser(bkSubset), nullptr);
+  }
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 
   // F11: the branch under test in the element window; the tree stays.
   Select(Top);
