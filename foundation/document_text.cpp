@@ -142,10 +142,11 @@ std::string ReadLinkFileLine(const std::string& path) {
   in.read(line.data(), static_cast<std::streamsize>(line.size()));
   line.resize(static_cast<size_t>(in.gcount()));
   const size_t end = line.find('\n');
-  if (end == std::string::npos && line.size() > LinkLineLimit)
-    throw std::runtime_error("The first line of " + path + " is longer than a path can be");
+  const bool whole = end != std::string::npos || line.size() <= LinkLineLimit;
   if (end != std::string::npos) line.resize(end);
   while (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!whole || line.size() > LinkLineLimit)
+    throw std::runtime_error("The first line of " + path + " is longer than a path can be");
   // The system would take a path only up to its first NUL byte: another file.
   if (line.find('\0') != std::string::npos) throw std::runtime_error("The first line of " + path + " holds a NUL byte");
   return line;

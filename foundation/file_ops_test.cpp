@@ -720,6 +720,8 @@ TEST_F(FileOpsTest, LinkFilesTokensAndIndentedLines) {
                {std::string(LinkLineLimit, 'p') + "\n", std::string(LinkLineLimit, 'p')},
                {"/etc/hostname\0/a.png\r\n"s, ""},
                {std::string(LinkLineLimit + 1, 'p'), ""},
+               {std::string(LinkLineLimit, 'p') + "\r\n", std::string(LinkLineLimit, 'p')},
+               {std::string(LinkLineLimit + 1, 'p') + "\n", ""},
                {std::string(1 << 20, 'p') + "\n", ""}};
   for (const auto& l : links) {
     const std::string file = Put("member.lnk", l.Bytes);

@@ -110,7 +110,12 @@ fs::path SeedFolder() {
 
 void WriteSeed(const std::string& name, const std::string& bytes) { WriteBytes(SeedFolder() / name, bytes); }
 
-void WriteSettingsSeeds(const std::string& sample, const std::string& section, const std::string& key) {
+void WriteSettingsSeeds(const std::function<fs::path(const fs::path& folder)>& writeSample, const std::string& section,
+                        const std::string& key) {
+  const fs::path folder = TemplateFolder("settings-seed");
+  fs::create_directories(folder);
+  const std::string sample = ReadBytes(writeSample(folder));
+  fs::remove_all(folder);
   WriteSeed("sample", sample);
   WriteSeed("cut-in-the-middle", sample.substr(0, sample.size() / 2));
   const std::string head = "[" + section + "]\r\n" + key + "=";

@@ -67,10 +67,12 @@ std::filesystem::path SeedFolder();
 // Writes one seed file into the seed folder.
 void WriteSeed(const std::string& name, const std::string& bytes);
 
-// The seeds of a reader of settings files besides its own: `sample` (a file
-// the program wrote) whole and cut in the middle, a value of 1 MB in one
+// The seeds of a reader of settings files besides its own: a file the
+// program writes (`writeSample` writes it into the folder it is given and
+// returns its path) whole and cut in the middle, a value of 1 MB in one
 // line, and 20,000 sections of the same name, each with the key.
-void WriteSettingsSeeds(const std::string& sample, const std::string& section, const std::string& key);
+void WriteSettingsSeeds(const std::function<std::filesystem::path(const std::filesystem::path& folder)>& writeSample,
+                        const std::string& section, const std::string& key);
 
 // The mutation of the readers of nested text (HTML, XML, RTF): one run in
 // eight repeats an opening (one of the input's own tags, or one of openers)

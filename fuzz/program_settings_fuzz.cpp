@@ -24,19 +24,14 @@ const kv::TProgramSettings& Defaults() {
 }
 
 // The file the program leaves: its settings and a list of recent collections.
-std::string WrittenSeed() {
-  const fs::path folder = kv::fuzz::TemplateFolder("seed");
-  {
-    kv::TProgramIni program(folder.string(), Defaults());
-    program.Settings.InterfaceLanguage = "GERMAN";
-    program.Settings.ReportPath = "/home/someone/reports";
-    program.Write();
-    for (const char* path : {"/home/someone/Biology.Kno", "/media/usb/Languages", "/home/someone/Old/history.kno"})
-      kv::AddToPickList(program.Ini(), false, path);
-  }
-  std::string bytes = kv::fuzz::ReadBytes(folder / kv::ProgramIniName);
-  fs::remove_all(folder);
-  return bytes;
+fs::path WriteSample(const fs::path& folder) {
+  kv::TProgramIni program(folder.string(), Defaults());
+  program.Settings.InterfaceLanguage = "GERMAN";
+  program.Settings.ReportPath = "/home/someone/reports";
+  program.Write();
+  for (const char* path : {"/home/someone/Biology.Kno", "/media/usb/Languages", "/home/someone/Old/history.kno"})
+    kv::AddToPickList(program.Ini(), false, path);
+  return folder / kv::ProgramIniName;
 }
 
 }  // namespace
@@ -46,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace std::string_literals;
   InitializeProcess();
   if (!SeedFolder().empty()) {
-    WriteSettingsSeeds(WrittenSeed(), "Statistics", "Report Path");
+    WriteSettingsSeeds(WriteSample, "Statistics", "Report Path");
     WriteSeed("counts", "[Windows]\r\nChoiceX=2147483647\r\nChoiceY=4294967295\r\n[Help]\r\nMode=-2147483648\r\n"
                         "[Learning]\r\nMidnight shift=1\r\nDate offset=0\r\n[Alarm]\r\nTime=nan\r\n[Contents]\r\n"
                         "DragDrop=99999999999999999999\r\nType=-1\r\n[Application]\r\nFont Size=2147483647\r\n");

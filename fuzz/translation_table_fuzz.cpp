@@ -15,16 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SavedSeed() {
+// A table as the program saves one.
+fs::path WriteSample(const fs::path& folder) {
   kv::TInterfaceTranslation table;
   table.Texts[3] = "&Neue Sammlung";
   table.Texts[5] = "Wiederholen";
   table.Font.Name = "DejaVu Sans";
-  const fs::path file = kv::fuzz::TemplateFolder("GERMAN.tra");
-  table.SaveTo(file.string());
-  std::string bytes = kv::fuzz::ReadBytes(file);
-  fs::remove(file);
-  return bytes;
+  table.SaveTo((folder / "GERMAN.tra").string());
+  return folder / "GERMAN.tra";
 }
 
 }  // namespace
@@ -34,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace std::string_literals;
   InitializeProcess();
   if (!SeedFolder().empty()) {
-    WriteSettingsSeeds(SavedSeed(), "Translation", "Learn");
+    WriteSettingsSeeds(WriteSample, "Translation", "Learn");
     WriteSeed("long-texts", "[Translation]\r\nLearn=" + std::string(65536, 'L') + "\r\n" + std::string(65536, 'k') +
                                 "=v\r\n[Font]\r\nInterface Font Name=" + std::string(65536, 'f') + "\r\n");
     WriteSeed("nul-and-invalid-utf8",
