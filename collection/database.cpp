@@ -368,7 +368,11 @@ bool TDatabase::RebuildKnoFile(const std::string& path, const std::string& folde
     kno.Close();
     SyncFolder(fs::path(path).parent_path());
   } else {
-    // What is left of the damaged record stays beside it.
+    // Never under a running copy that holds the file; what is left of the
+    // damaged record stays beside it.
+    const TFileHandle held = TFileHandle::Open(path, TOpenMode::Read);
+    if (::flock(held.Fd(), LOCK_EX | LOCK_NB) != 0)
+      throw std::runtime_error("The collection file is locked by another Kelvandor");
     if (cutSize > 0) kept = "\r\nThe damaged file is kept as " + KeepDamagedCopy(path).string();
     ReplaceFile(path, &record, sizeof record);
   }
