@@ -212,7 +212,8 @@ bool TDatabase::IsReadOnly() const { return CollectionAccess == amReadOnly || Re
 
 bool TDatabase::IsKnoFileReadOnly() const {
   const TDatabase& db = Database ? *Database : *this;
-  return db.ReadOnlyMedium();
+  // The opening's finding, and the file as it is now.
+  return db.ReadOnlyMedium() || ::access(db.KnoPath().c_str(), W_OK) != 0;
 }
 
 // ---- creating and verifying ----------------------------------------------------------
