@@ -213,7 +213,8 @@ bool TDatabase::IsReadOnly() const { return CollectionAccess == amReadOnly || Re
 
 bool TDatabase::IsKnoFileReadOnly() const {
   const TDatabase& db = Database ? *Database : *this;
-  return db.ReadOnlyMedium();
+  // The opening's finding, and the file as it is now.
+  return db.ReadOnlyMedium() || ::access(db.KnoPath().c_str(), W_OK) != 0;
 }
 
 // ---- creating and verifying ----------------------------------------------------------
@@ -369,7 +370,11 @@ bool TDatabase::RebuildKnoFile(const std::string& path, const std::string& folde
     kno.Close();
     SyncFolder(fs::path(path).parent_path());
   } else {
-    // What is left of the damaged record stays beside it.
+    // Never under a running copy that holds the file; what is left of the
+    // damaged record stays beside it.
+    const TFileHandle held = TFileHandle::Open(path, TOpenMode::Read);
+    if (::flock(held.Fd(), LOCK_EX | LOCK_NB) != 0)
+      throw std::runtime_error("The collection file is locked by another Kelvandor");
     if (cutSize > 0) kept = "\r\nThe damaged file is kept as " + KeepDamagedCopy(path).string();
     ReplaceFile(path, &record, sizeof record);
   }

@@ -269,8 +269,8 @@ class TDatabase {
   bool ConvertOlderFiles(uint8_t version);
   bool ConfirmUpgradeBackup();
   void WriteKnoFile(bool withOptimizationRecord);
-  // The open collection's own files cannot be written (learned as it
-  // opened, see collection_write_access.h), or, with none open, the .kno file.
+  // The open collection's own files could not be written as it opened
+  // (collection_write_access.h), or its .kno file cannot be written now.
   bool IsKnoFileReadOnly() const;
   void ResetMeasuredForgettingIndex();
   void ResetAverageRepetitionTime();

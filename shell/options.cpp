@@ -271,7 +271,8 @@ bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   s.HuntSemiLeeches = v.SemiLeeches;
   s.LeechMode = std::min<uint8_t>(v.LeechMode, lcAutoPostpone);
   ApplyProgramSettings(program);
-  if (mayWrite) db.WriteChosenSettings();
+  // A read-only mode chosen here keeps the closing from writing them.
+  if (mayWrite && db.IsReadOnly()) db.WriteChosenSettings();
   SchedulingServicesSeam->UpdateStatistics();
   return true;
 }
