@@ -166,9 +166,10 @@ bool TPostponeEditor::ReadBoxes(const TPostponeBoxes& boxes) {
   const std::vector<std::string> problems = ReadControls(boxes, Data);
   BoxesRefused = !problems.empty();
   if (BoxesRefused) {
-    std::string text = "Error in the postpone settings";
+    // A value out of its range is the person's to mend, not a fault.
+    std::string text = "Correct the postpone settings";
     for (const std::string& p : problems) text += "\r\n" + p;
-    ShowError(text);
+    ShowInformation(text);
   }
   return !BoxesRefused;
 }

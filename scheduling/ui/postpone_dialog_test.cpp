@@ -132,8 +132,8 @@ TEST(PostponeDialog, ABadNumberIsNamedAndNothingIsPostponed) {
     for (QPushButton* run : {dlg.Simulate, dlg.Postpone}) {
       s.Box.Clear();
       QTest::mouseClick(run, Qt::LeftButton);
-      EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{std::string("Error in the postpone settings\r\n") + c.message});
-      EXPECT_TRUE(s.Box.Informations().empty()) << "no report";
+      EXPECT_EQ(s.Box.Informations(), std::vector<std::string>{std::string("Correct the postpone settings\r\n") + c.message});
+      EXPECT_TRUE(s.Box.Errors().empty()) << "a refusal, not a fault";
       EXPECT_TRUE(s.Box.Shown().size() == 1) << "no question either";
       EXPECT_TRUE(dlg.isVisible());
       EXPECT_EQ(c.box->text().toStdString(), c.typed) << "what was typed stays to be mended";
@@ -146,7 +146,8 @@ TEST(PostponeDialog, ABadNumberIsNamedAndNothingIsPostponed) {
   Type(dlg.ItemMaxInterval, "0");
   s.Box.Clear();
   QTest::mouseClick(dlg.Default, Qt::LeftButton);
-  EXPECT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_EQ(s.Box.Informations().size(), 1u);
+  EXPECT_TRUE(s.Box.Errors().empty());
   TPostponeData saved;
   LoadPostponeSettings(saved, 1, "Default");
   EXPECT_EQ(saved.ItemMaxInterval, 30);

@@ -38,12 +38,13 @@ TEST_F(MainWindow, PostponeKeepsTheSkipForgettingIndexWithinThreeToTwenty) {
       Type(d.ItemSkipFI, c.Typed);
       QTest::mouseClick(d.Simulate, Qt::LeftButton);
       EXPECT_EQ(+d.Editor().Data.ItemSkipFI, c.Kept);
+      EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
       if (c.Refusal == nullptr) {
-        EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+        for (const std::string& shown : Box.Informations()) EXPECT_EQ(shown.rfind("Correct the postpone", 0), std::string::npos) << shown;
         EXPECT_EQ(d.ItemSkipFI->text().toStdString(), c.Typed);
       } else {
-        const std::string refusal = std::string("Error in the postpone settings\r\n") + c.Refusal;
-        EXPECT_EQ(Box.Errors(), std::vector<std::string>{refusal});
+        const std::string refusal = std::string("Correct the postpone settings\r\n") + c.Refusal;
+        EXPECT_EQ(Box.Informations(), std::vector<std::string>{refusal});
       }
     }
   };
