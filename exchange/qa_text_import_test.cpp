@@ -74,7 +74,10 @@ TEST(QATextParser, ReadsItemsAsWritten) {
        {{"a&#60;b and c&#62;d", {"x&#38;y &#60;tag&#62; &#38;#233;"}}}},
       {"markup characters as references undecoded", "Q: <b>\xE9</b>\nA1: &amp;\nA2: 1 > 0\n", false,
        {{"&#60;b&#62;\xE9&#60;/b&#62;", {"&#38;amp;", "1 &#62; 0"}}}},
-      {"a tag is read before its text is changed", "Q:<\nQ<: two\nA:&\n", true, {{"&#60;\r\n: two", {"&#38;"}}}},
+      {"a tag is read before its text is changed", "Q:<\nQ<: two\nA:&\n", true, {{"&#60;<br>: two", {"&#38;"}}}},
+      // A text stored as HTML keeps its line breaks visible; a plain one as typed.
+      {"breaks of a text with references", "Q: 1 < 2\nQ: second\nA: caf\xC3\xA9\x02\x02" "end\n", true,
+       {{"1 &#60; 2<br>second", {"caf&#233;<br><br>end"}}}},
       {"no answer at the end: nothing", "Q: only a question\n", true, {}},
   };
   for (const TQACase& c : cases) EXPECT_EQ(ParseQA(c.File, c.Decode), c.Expected) << c.Name;
