@@ -83,10 +83,12 @@ inline void ExpectBoundsMended(TDatabase& db, std::span<const TLearningBoundCase
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].Name);
     // A line ends where the next begins: #1 is not #12.
-    if (!damaged.Said[i].empty())
+    if (!damaged.Said[i].empty()) {
       EXPECT_NE(report.find(damaged.Said[i] + "\r\n"), std::string::npos) << damaged.Said[i];
-    if (!damaged.Unsaid[i].empty())
+    }
+    if (!damaged.Unsaid[i].empty()) {
       EXPECT_EQ(report.find(damaged.Unsaid[i] + "\r\n"), std::string::npos) << damaged.Unsaid[i];
+    }
     cases[i].Mended(db.ReadItemInfo(damaged.Elements[i]));
   }
 }
