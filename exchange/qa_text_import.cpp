@@ -73,24 +73,9 @@ void AppendTextLine(std::string& target, std::u16string_view text, bool decoded)
 }
 
 // A text holding a character reference is stored as HTML, where a bare line
-// break shows as a blank: each break within it becomes <br>. The breaks at
-// either end go with the trimming.
+// break shows as a blank: each break within it becomes <br>.
 void KeepLineBreaks(std::string& text) {
-  if (!ContainsHtmlMarkup(text)) return;
-  const size_t first = text.find_first_not_of("\r\n");
-  if (first == std::string::npos) return;
-  const size_t content = text.find_last_not_of("\r\n");
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (i > first && i < content && text.compare(i, 2, "\r\n") == 0) {
-      out += "<br>";
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  text = std::move(out);
+  if (ContainsHtmlMarkup(text)) RemoveLineBreaks(text, "<br>");
 }
 
 }  // namespace
