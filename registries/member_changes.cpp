@@ -402,7 +402,7 @@ int32_t TRegistry::RedirectMember(int32_t from, int32_t to) {
   NoteIndexChange(from);
   DropObjectFile(from, source);
   target.FirstUser = MergeUserLists(source.FirstUser, target.FirstUser);
-  target.UseCount += source.UseCount;
+  target.UseCount = registry_detail::AddedUseCount(target.UseCount, source.UseCount);
   WriteRecord(to, target);
   // The old entry stays in the .reg file, unblanked and unreachable.
   TRegistryMemberRecord merged{};

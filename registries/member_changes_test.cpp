@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 
 #include "registries/registry.h"
 #include "registries/text_registry.h"
@@ -165,6 +167,39 @@ TEST_F(MemberChangesTest, MergingMovesUsersAndRedirectsTheOldPosition) {
   EXPECT_EQ(int32_t(MemberRecordAt(Reg("comment.mem"), newOne).RedirectTo), other);
   EXPECT_EQ(r.CountIndexOrderFaults(), 0);
   EXPECT_TRUE(box_.Errors().empty());
+}
+
+// Use counts from a damaged .mem at the ends of their range: a new user or a
+// merge never wraps a count to a negative one (which would let the member
+// go while used), and a negative count counts as none.
+TEST_F(MemberChangesTest, DamagedUseCountsNeitherWrapNorGoNegative) {
+  TTextRegistry r(rkComment, nullptr, "comment", dir_.string());
+  const int32_t full = r.AddItem("full", 11), negative = r.AddItem("negative", 12);
+  const int32_t source = r.AddItem("source", 13);
+  const auto setCount = [this](int32_t position, int32_t count) {
+    std::fstream f(Reg("comment.mem"), std::ios::binary | std::ios::in | std::ios::out);
+    TRegistryMemberRecord m = MemberRecordAt(Reg("comment.mem"), position);
+    m.UseCount = count;
+    f.seekp(static_cast<std::streamoff>(position - 1) * 30);
+    f.write(reinterpret_cast<const char*>(&m), 30);
+  };
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  setCount(full, kTop);
+  setCount(negative, -5);
+  setCount(source, kTop);
+
+  int32_t p = full;
+  r.AddMemberUser(p, 21);
+  EXPECT_EQ(r.GetUseCount(full), kTop);
+  p = negative;
+  r.AddMemberUser(p, 22);
+  EXPECT_EQ(r.GetUseCount(negative), 1);
+  // Merging a member of the top count into one of count 1.
+  box_.Input("negative");
+  box_.Choose("M");
+  box_.Choose("O");
+  EXPECT_TRUE(r.AskRenameMember(source));
+  EXPECT_EQ(r.GetUseCount(negative), kTop);
 }
 
 TEST_F(MemberChangesTest, BrokenRedirectionsLeaveThePositionAlone) {

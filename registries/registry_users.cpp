@@ -67,7 +67,7 @@ bool TRegistry::ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberR
 }
 
 void TRegistry::CountUser(TRegistryMemberRecord& record, int32_t user) {
-  ++record.UseCount;
+  record.UseCount = AddedUseCount(record.UseCount, 1);
   if (user > 0 && record.UseCount < MaxListedUsers) {
     TRegistryUserRecord link{user, record.FirstUser};
     char buf[8];
