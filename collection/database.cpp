@@ -22,6 +22,7 @@
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/kno_rebuild.h"
+#include "collection/password_marker.h"
 #include "collection/planning_services.h"
 #include "collection/element_links.h"
 #include "collection/element_sets.h"
@@ -360,7 +361,20 @@ bool TDatabase::RebuildKnoFile(const std::string& path, const std::string& folde
   if (AskYesNoCancelDefaultNo(fault + "\r\nIts folder holds a collection:\r\n" + folder +
                               "\r\nDo you want to make the collection file anew from its folder?") != mrYes)
     return false;
-  const TDataRecord record = RebuildDataRecord(folder, Now(), MidnightShift);
+  TDataRecord record = RebuildDataRecord(folder, Now(), MidnightShift);
+  // A protected collection stays protected: made anew without its marker it
+  // would open without asking.
+  std::string password;
+  switch (RebuiltPassword(path, cutSize, folder)) {
+    case TRebuiltPassword::None:
+      break;
+    case TRebuiltPassword::Marked:
+      SetPasswordMarker(record, true);
+      break;
+    case TRebuiltPassword::Unknown:
+      password = "\r\nIts settings file is missing too: if the collection had a password, set it again in the options";
+      break;
+  }
   std::string kept;
   if (cutSize < 0) {
     // Only the collection file is written; the folder stays as it is.
@@ -381,7 +395,7 @@ bool TDatabase::RebuildKnoFile(const std::string& path, const std::string& folde
   ShowInformation("The collection file was made anew from its folder:\r\n" + path + "\r\nFirst day: " +
                   FormatDateTime("c", DayZero + record.FirstDay) + "\r\nElements: " +
                   std::to_string(record.TotalElements) + ", memorized: " + std::to_string(record.MemorizedElements) +
-                  kept);
+                  kept + password);
   return true;
 }
 

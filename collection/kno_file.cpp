@@ -327,7 +327,7 @@ void TDatabase::WriteKnoFile(bool withOptimizationRecord) {
       const auto* record = reinterpret_cast<const uint8_t*>(&DataRecord);
       auto* onDisk = reinterpret_cast<uint8_t*>(&*knoRecordOnDisk_);
       for (const TRecordRun& run : ChangedCells(onDisk, record, DataRecordFields)) {
-        mapped.WriteAt(run.Offset, record + run.Offset, run.Size);
+        mapped.WriteAt(run.Offset, record + run.Offset, run.Size, KnoFile);
         std::memcpy(onDisk + run.Offset, record + run.Offset, run.Size);
       }
       return;
@@ -467,7 +467,7 @@ void TDatabase::WriteChangedOptimizationCells() {
   try {
     for (const TRecordRun& run : SchedulingServicesSeam->ChangedOptimizationCells(OptimizationOnDisk.data(), record)) {
       if (mapped.IsMapped())
-        mapped.WriteAt(run.Offset, record + run.Offset, run.Size);
+        mapped.WriteAt(run.Offset, record + run.Offset, run.Size, OptimizationFile);
       else
         OptimizationFile.WriteAt(run.Offset, record + run.Offset, run.Size);
       std::memcpy(OptimizationOnDisk.data() + run.Offset, record + run.Offset, run.Size);

@@ -7,6 +7,7 @@
 #include "collection/collection_statistics.h"
 #include "collection/filespace_slots.h"
 #include "collection/item_info.h"
+#include "collection/password_marker.h"
 #include "collection/repetition_record.h"
 #include "foundation/file_kinds.h"
 #include "platform/file_handle.h"
@@ -128,6 +129,21 @@ TDataRecord RebuildDataRecord(const fs::path& folder, TDateTime now, uint8_t mid
   }
   r.FirstDay = ClampedDayNumber(learnedOn - DayZero - lastDay + 1);
   return r;
+}
+
+TRebuiltPassword RebuiltPassword(const fs::path& kno, int64_t cutSize, const fs::path& folder) {
+  // The marker's length byte is what tells whether it is set.
+  if (cutSize > static_cast<int64_t>(PasswordFieldOffset)) {
+    uint8_t length = 0;
+    if (TFileHandle::Open(kno, TOpenMode::Read).ReadSomeAt(PasswordFieldOffset, &length, 1) == 1)
+      return length != 0 ? TRebuiltPassword::Marked : TRebuiltPassword::None;
+  }
+  // A hash left by a change of the password cut short marks it too: asked
+  // for the old password, the user knows it.
+  if (!StoredPasswordHash(folder).empty()) return TRebuiltPassword::Marked;
+  std::error_code ec;
+  return fs::is_regular_file(ResolveCaseInsensitive(folder / "collection.ini"), ec) ? TRebuiltPassword::None
+                                                                                     : TRebuiltPassword::Unknown;
 }
 
 }  // namespace kv

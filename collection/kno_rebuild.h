@@ -9,6 +9,8 @@
 // - the first day from the repetition history and the schedule: the last
 //   learning day they name is taken to be the day on which the history (or,
 //   without one, the schedule) was last written, and never after today.
+// - the password marker from what is left of the damaged record where it
+//   reaches the marker, else from the settings: a hash there marks it.
 // The optimization record and the settings are not touched: they stay as
 // they are on disk.
 #include <filesystem>
@@ -25,5 +27,14 @@ bool FolderHoldsCollection(const std::filesystem::path& folder);
 // The record as the folder gives it, now (the midnight shift taken off for
 // the learning days). Throws TFileError when a file cannot be read.
 TDataRecord RebuildDataRecord(const std::filesystem::path& folder, TDateTime now, uint8_t midnightShift);
+
+// Whether the record made anew asks for a password. Unknown when neither
+// the damaged record nor a settings file can tell: the folder has no
+// settings file, so a password it had must be set again.
+enum class TRebuiltPassword { None, Marked, Unknown };
+// For the collection file at kno, which holds cutSize bytes of its record
+// (-1: it is missing), beside its folder.
+TRebuiltPassword RebuiltPassword(const std::filesystem::path& kno, int64_t cutSize,
+                                 const std::filesystem::path& folder);
 
 }  // namespace kv

@@ -5,11 +5,13 @@
 // consistency check.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "collection/component_data.h"
 #include "collection/consistency_check.h"
@@ -409,6 +411,29 @@ TEST_F(LearningProcess, ACommitThatCannotBeStoredLeavesNoTrace) {
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     ExpectConsistent("after the refused commit");
   }
+}
+
+// The files a repetition changes in their mappings, made write-protected
+// while the collection holds them: the grade is refused with a message that
+// keeps the cause, the program goes on (no bus error), and the element's
+// record is the one its file holds.
+TEST_F(LearningProcess, AGradeWhoseMappedFilesRefuseWritesIsReportedWithTheCause) {
+  const int32_t e = Memorized(1);
+  NextDays();
+  Db.OutstandingItems = 1;
+  const TItemInfo before = Db.ReadItemInfo(e);
+  std::vector<std::unique_ptr<testing::TImmutableFile>> locks;
+  for (const std::string& file :
+       {Db.CollectionFile("info\\elinfo.dat"), Db.CollectionFile("info\\kv8opt.dat"), Db.KnoPath()}) {
+    locks.push_back(std::make_unique<testing::TImmutableFile>(file));
+    if (geteuid() != 0 || !locks.back()->Set()) GTEST_SKIP() << "the file system cannot write-protect a file";
+  }
+  S.Box.Clear();
+  Grade(e, 4);
+  ASSERT_FALSE(S.Box.Errors().empty());
+  EXPECT_TRUE(Contains(S.Box.Errors(), "Operation not permitted")) << testing::JoinedLines(S.Box.Errors());
+  const TItemInfo after = Db.ReadItemInfo(e);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
 TEST_F(LearningProcess, MemorizingATopicWithoutIntervalMakesItDueToday) {

@@ -1,11 +1,14 @@
 #include "platform/mapped_record.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/kill_points.h"
 
@@ -24,6 +27,57 @@ bool ChangesPagesInPlace(int fd) {
   if (::fstatfs(fd, &fs) != 0) return false;
   constexpr decltype(fs.f_type) ext2to4 = 0xEF53;  // ext2, ext3 and ext4 alike
   return fs.f_type == ext2to4;
+}
+
+// The store in progress on this thread: a bus error at an address in it
+// jumps back to the store's guard instead of ending the program.
+struct TGuardedStore {
+  const uint8_t* From;
+  const uint8_t* To;
+  sigjmp_buf Back;
+};
+thread_local TGuardedStore* guardedStore = nullptr;
+struct sigaction otherBusHandler {};
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const auto* at = static_cast<const uint8_t*>(info->si_addr);
+  if (TGuardedStore* store = guardedStore; store && at >= store->From && at < store->To)
+    siglongjmp(store->Back, 1);
+  // Not a store of ours: what handled it before.
+  if (otherBusHandler.sa_flags & SA_SIGINFO) {
+    otherBusHandler.sa_sigaction(signal, info, context);
+  } else if (otherBusHandler.sa_handler != SIG_IGN && otherBusHandler.sa_handler != SIG_DFL) {
+    otherBusHandler.sa_handler(signal);
+  } else if (otherBusHandler.sa_handler == SIG_DFL) {
+    // Ends the program as it would have without us.
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+  }
+}
+
+void GuardBusErrors() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    struct sigaction guard {};
+    guard.sa_sigaction = OnBusError;
+    sigemptyset(&guard.sa_mask);
+    // Not blocked while handled: the jump back leaves the mask as it was.
+    guard.sa_flags = SA_SIGINFO | SA_NODEFER;
+    ::sigaction(SIGBUS, &guard, &otherBusHandler);
+  });
+}
+
+// False when the kernel refused the store (a bus error).
+bool GuardedCopy(uint8_t* to, const void* from, size_t n) {
+  TGuardedStore store{to, to + n, {}};
+  if (sigsetjmp(store.Back, 0) != 0) {
+    guardedStore = nullptr;
+    return false;
+  }
+  guardedStore = &store;
+  std::memcpy(to, from, n);
+  guardedStore = nullptr;
+  return true;
 }
 
 }  // namespace
@@ -68,10 +122,12 @@ bool TMappedRecord::MapBytes(const TFileHandle& file, size_t size, size_t length
   // record.
   void* at = ::mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, file.Fd(), 0);
   if (at == MAP_FAILED) return false;
+  if (writable) GuardBusErrors();
   data_ = static_cast<uint8_t*>(at);
   size_ = size;
   length_ = length;
   writable_ = writable;
+  refused_ = false;
   path_ = file.Path();
   return true;
 }
@@ -89,13 +145,17 @@ bool TMappedRecord::Resize(size_t size) {
   return true;
 }
 
-void TMappedRecord::WriteAt(size_t offset, const void* data, size_t n) {
+void TMappedRecord::WriteAt(size_t offset, const void* data, size_t n, TFileHandle& file) {
   if (!data_) throw TFileError("write unmapped record of", path_, 0);
   if (!writable_) throw TFileError("write record mapped for reading of", path_, 0);
   if (offset > size_ || n > size_ - offset) throw TFileError("write beyond the mapped record of", path_, 0);
+  if (refused_) return file.WriteAt(static_cast<int64_t>(offset), data, n);
   PassKillPoint();
   PassWrite(path_, static_cast<int64_t>(offset), n);
-  std::memcpy(data_ + offset, data, n);
+  if (GuardedCopy(data_ + offset, data, n)) return;
+  // The handle's write says why, or writes what the mapping could not.
+  refused_ = true;
+  file.WriteAt(static_cast<int64_t>(offset), data, n);
 }
 
 }  // namespace kv

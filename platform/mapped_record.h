@@ -11,6 +11,13 @@
 // those of a write. The sync of the file's handle (TFileHandle::Sync)
 // pushes them to the medium, and a failure to write them is reported there.
 //
+// A store the file refuses (the file made immutable, its medium gone
+// read-only or out of room since it was mapped) raises a bus error in the
+// kernel; the store is guarded, so the program is not ended by it: from then
+// on the mapping is only read, and the bytes go through the file's handle,
+// whose refusal is a TFileError with its cause ("No space left on device",
+// "Operation not permitted", ...).
+//
 // Only a file with no hole under the record, on a file system that changes
 // a page in place (ext2 to ext4), is mapped, so that a change needs no new
 // block (a file written whole has its blocks) and gives the file its new
@@ -57,9 +64,13 @@ class TMappedRecord {
   bool Resize(size_t size);
   // The record as the file holds it.
   const uint8_t* Bytes() const { return data_; }
-  // The n bytes at the offset of the record become data's. Throws
-  // TFileError beyond the record or when nothing is mapped.
-  void WriteAt(size_t offset, const void* data, size_t n);
+  // The n bytes at the offset of the record become data's: stored in the
+  // mapping, or written through `file`, the handle of the mapped file, once
+  // the file refused a store. Throws TFileError beyond the record, when
+  // nothing is mapped, and when the file refuses the write.
+  void WriteAt(size_t offset, const void* data, size_t n, TFileHandle& file);
+  // A store was refused: changes go through the handle.
+  bool StoresRefused() const { return refused_; }
 
  private:
   bool MapBytes(const TFileHandle& file, size_t size, size_t length, bool writable);
@@ -67,6 +78,7 @@ class TMappedRecord {
   size_t size_ = 0;    // the record
   size_t length_ = 0;  // mapped
   bool writable_ = false;
+  bool refused_ = false;
   std::filesystem::path path_;
 };
 

@@ -34,8 +34,8 @@ TEST(MappedRecord, ChangesReachTheFileAsWritesOfTheFileLayer) {
   seen.clear();
   WatchWrites(&SeeWrite);
   ArmKillPoint(0);
-  record.WriteAt(10, "xyz", 3);
-  record.WriteAt(97, "bcd", 3);
+  record.WriteAt(10, "xyz", 3, file);
+  record.WriteAt(97, "bcd", 3, file);
   WatchWrites(nullptr);
   EXPECT_EQ(KillPointsPassed(), 2) << "each change is a place where a kill may fall";
   ASSERT_EQ(seen.size(), 2u);
@@ -48,12 +48,12 @@ TEST(MappedRecord, ChangesReachTheFileAsWritesOfTheFileLayer) {
   file.WriteAt(0, "Q", 1);
   EXPECT_EQ(record.Bytes()[0], 'Q');
 
-  EXPECT_THROW(record.WriteAt(98, "123", 3), TFileError) << "beyond the record";
-  EXPECT_THROW(record.WriteAt(101, "", 0), TFileError);
+  EXPECT_THROW(record.WriteAt(98, "123", 3, file), TFileError) << "beyond the record";
+  EXPECT_THROW(record.WriteAt(101, "", 0, file), TFileError);
   file.Sync();
   record.Unmap();
   EXPECT_FALSE(record.IsMapped());
-  EXPECT_THROW(record.WriteAt(0, "x", 1), TFileError);
+  EXPECT_THROW(record.WriteAt(0, "x", 1, file), TFileError);
 }
 
 TEST(MappedRecord, IsRefusedWhereAChangeCouldNeedRoomOrCannotBeWritten) {
@@ -85,7 +85,7 @@ TEST(MappedRecord, AFileMappedForReadingShowsItsWritesAndRefusesWrites) {
   ASSERT_TRUE(view.MapForReading(TFileHandle::Open(path, TOpenMode::Read), 64)) << "the mapping outlives the handle";
   writer.WriteAt(5, "b", 1);
   EXPECT_EQ(view.Bytes()[5], 'b');
-  EXPECT_THROW(view.WriteAt(0, "x", 1), TFileError);
+  EXPECT_THROW(view.WriteAt(0, "x", 1, writer), TFileError);
   EXPECT_EQ(TTempFolder::Read(path), std::string(5, 'a') + "b" + std::string(58, 'a'));
 }
 

@@ -165,7 +165,7 @@ void TRecordFileBase::WriteRecords(int64_t index, int64_t count, const void* rec
 
 void TRecordFileBase::WriteToFile(int64_t index, int64_t count, const void* records) {
   if (index + count <= mappedCount_) {
-    mapped_.WriteAt(static_cast<size_t>(index) * recordSize_, records, static_cast<size_t>(count) * recordSize_);
+    mapped_.WriteAt(static_cast<size_t>(index) * recordSize_, records, static_cast<size_t>(count) * recordSize_, file_);
     return;
   }
   const auto* bytes = static_cast<const std::byte*>(records);

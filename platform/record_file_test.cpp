@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "platform/kill_points.h"
 #include "testing/immutable_file.h"
+#include "testing/small_medium.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -283,6 +285,76 @@ TEST(RecordFile, AFileThatCannotBeMappedIsReadAndWrittenAsBefore) {
   EXPECT_FALSE(readOnly.RecordsMapped()) << "open for reading only";
   EXPECT_EQ(readOnly.Read(0), 5);
   EXPECT_THROW(readOnly.Write(0, 6), TFileError);
+}
+
+// A file held mapped whose writes are refused later (its medium full, the
+// file made immutable) says so with the cause, as a write of its handle
+// would, and keeps every record it held: the refused store is no bus error
+// that ends the program.
+TEST(RecordFile, AMappedFileWhoseWritesAreRefusedReportsTheCauseAndKeepsItsRecords) {
+  struct TCase {
+    const char* Name;
+    testing::TMediumKind Medium;
+    bool Immutable;  // else the medium is filled
+    const char* Cause;
+  } cases[] = {
+      {"full ext4", testing::TMediumKind::Ext4, false, "No space left on device"},
+      {"full tmpfs", testing::TMediumKind::Tmpfs, false, "No space left on device"},
+      {"immutable", testing::TMediumKind::Ext4, true, "Operation not permitted"},
+  };
+  int ran = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing::TSmallMedium medium(c.Medium, 4);
+    if (!medium.Mounted()) continue;
+    const std::string path = (medium.Path() / "records.dat").string();
+    std::vector<int32_t> records(20'000);
+    for (size_t i = 0; i < records.size(); ++i) records[i] = static_cast<int32_t>(i);
+    TRecordFile<int32_t> file;
+    file.Create(path);
+    file.WriteRange(0, static_cast<int64_t>(records.size()), records.data());
+    file.Close();
+    file.Open(path);
+    file.MapRecords(true);
+    EXPECT_EQ(file.RecordsMapped(), c.Medium == testing::TMediumKind::Ext4) << "ext4 files are mapped";
+    testing::TImmutableFile locked(path);
+    if (c.Immutable && (geteuid() != 0 || !locked.Set())) continue;
+    ++ran;
+    if (!c.Immutable) {
+      medium.Fill();
+      // A change in place needs no room.
+      file.Write(5, -5);
+      records[5] = -5;
+    }
+    auto refusal = [&](auto write) -> std::string {
+      try {
+        write();
+      } catch (const TFileError& e) {
+        return e.what();
+      }
+      return "";
+    };
+    if (c.Immutable) {
+      EXPECT_NE(refusal([&] { file.Write(7, -7); }).find(c.Cause), std::string::npos);
+      EXPECT_NE(refusal([&] { file.Write(8, -8); }).find(c.Cause), std::string::npos) << "and again";
+    }
+    // Appended records go to the file until there is no room.
+    std::string refused;
+    const std::vector<int32_t> block(4096, -1);
+    for (int b = 0; b < 2000 && refused.empty(); ++b)
+      refused = refusal([&] { file.WriteRange(file.RecordCount(), 4096, block.data()); });
+    EXPECT_NE(refused.find(c.Cause), std::string::npos) << refused;
+    EXPECT_NE(refused.find("records.dat"), std::string::npos) << refused;
+    // What the file held is there, read through the file and from the disk.
+    std::vector<int32_t> read(records.size());
+    file.ReadRange(0, static_cast<int64_t>(read.size()), read.data());
+    EXPECT_TRUE(read == records);
+    file.Close();
+    const std::string bytes = TTempFolder::Read(path);
+    ASSERT_GE(bytes.size(), records.size() * 4);
+    EXPECT_EQ(std::memcmp(bytes.data(), records.data(), records.size() * 4), 0);
+  }
+  if (ran == 0) GTEST_SKIP() << "no medium of its own can be mounted here (mounting needs the superuser)";
 }
 
 TEST(RecordFile, KeptRecordsGoWithTheFileTheyCameFrom) {

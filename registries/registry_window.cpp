@@ -133,11 +133,8 @@ bool TRegistryWindow::Setup() {
   registry_->SetSubset(0);
   // A sort result belongs to the window that showed it.
   registry_->KeySorted = false;
-  if (registry_->SubsetCount(0) == 0) {
-    ShowInformation(registry_->Name() + " registry is empty");
-    registry_ = nullptr;
-    return false;
-  }
+  // An empty registry opens too: its window is where members are added and
+  // files imported, and its member commands wait for a member.
   marks_.assign(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
   place_ = {1, 1};
   shown_ = -1;

@@ -226,8 +226,9 @@ class TRegistryWindow {
 
   TRegistryKind Kind() const { return kind_; }
   TRegistry& Registry() const { return *registry_; }
-  // Binds the window to the open collection's registry of its kind; false
-  // (with the stem + " registry is empty") when its subset 0 has no member.
+  // Binds the window to the open collection's registry of its kind, empty
+  // or not; false (with the kind's name + " registry is empty") when the
+  // collection has no registry of that kind.
   bool Setup();
 
   int32_t Count() const;

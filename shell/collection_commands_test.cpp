@@ -254,7 +254,10 @@ TDataRecord KnoRecord(const std::string& kno) {
 }
 
 TEST_F(Collections, ALostCollectionFileIsMadeAnewFromItsFolderOnlyAfterAsking) {
+  testing::TCheapPasswordHash cheap;
   ASSERT_TRUE(F.Start({F.Kno("Spanish")}));
+  // Protected: the record made anew asks for the password as the lost one did.
+  ASSERT_TRUE(SetCollectionPassword(F.Db(), "ole"));
   const TDateTime learnedOn = F.Clock.Now();
   F.AddMemorizedItem(3);
   F.AddMemorizedItem(10);
@@ -296,9 +299,13 @@ TEST_F(Collections, ALostCollectionFileIsMadeAnewFromItsFolderOnlyAfterAsking) {
   // Yes: the record is made from the folder; what was learned stays.
   F.Box.Clear();
   F.Box.Answer(mrYes, "Do you want to make the collection file anew from its folder?");
+  const int prompts = F.Passwords.Prompts;
+  F.Passwords.Passwords.push_back({"ole"});
   ASSERT_TRUE(F.Start({F.Kno("Spanish")}));
   ASSERT_TRUE(F.Db().CollectionOpen);
   EXPECT_EQ(F.Db().CollectionPath, F.Base("Spanish"));
+  EXPECT_EQ(F.Passwords.Prompts, prompts + 1);
+  EXPECT_TRUE(CollectionHasPassword(F.Db()));
   EXPECT_TRUE(std::string(F.Db().OptimizationData.begin(), F.Db().OptimizationData.end()) == learned);
   const TDataRecord r = F.Db().DataRecord;
   EXPECT_EQ(TDayNumber{r.FirstDay}, TDayNumber{before.FirstDay});

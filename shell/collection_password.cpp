@@ -20,16 +20,7 @@ namespace kv {
 
 namespace fs = std::filesystem;
 
-static_assert(PasswordFieldOffset + PasswordFieldSize <= offsetof(TDataRecord, TotalItems),
-              "the password field lies in the reserved bytes before TotalItems");
-
 namespace {
-
-constexpr const char* PasswordSection = "Access";
-constexpr const char* PasswordKey = "Password";
-// The marker: a short string that no older scrambled password could be
-// mistaken for by this program (any non-empty field counts as "set").
-constexpr char Marker[] = "argon2id";
 
 bool cheapHash = false;
 
@@ -42,21 +33,6 @@ std::string StoredHash(const TDatabase& db) {
 }
 
 }  // namespace
-
-bool HasPasswordMarker(const TDataRecord& record) {
-  uint8_t length = 0;
-  std::memcpy(&length, reinterpret_cast<const uint8_t*>(&record) + PasswordFieldOffset, 1);
-  return length != 0;
-}
-
-void SetPasswordMarker(TDataRecord& record, bool set) {
-  uint8_t field[PasswordFieldSize] = {};
-  if (set) {
-    field[0] = sizeof Marker - 1;
-    std::memcpy(field + 1, Marker, sizeof Marker - 1);
-  }
-  std::memcpy(reinterpret_cast<uint8_t*>(&record) + PasswordFieldOffset, field, sizeof field);
-}
 
 std::string HashPassword(const std::string& password) {
   EnsureSodium();
@@ -127,10 +103,7 @@ TStoredPassword ReadStoredPassword(const std::string& path) {
     if (in.gcount() <= static_cast<std::streamsize>(PasswordFieldOffset)) return stored;
   }
   stored.Marked = HasPasswordMarker(record);
-  if (stored.Marked) {
-    const fs::path ini = ResolveCaseInsensitive(file.parent_path() / file.stem() / "collection.ini");
-    if (fs::is_regular_file(ini, ec)) stored.Hash = TIniFile(ini.string()).ReadString(PasswordSection, PasswordKey, "");
-  }
+  if (stored.Marked) stored.Hash = StoredPasswordHash(ResolveCaseInsensitive(file.parent_path() / file.stem()));
   return stored;
 }
 

@@ -1,23 +1,14 @@
 #pragma once
-// The collection password. It is never stored in a form that gives it back:
-// the collection's settings keep a salted Argon2id hash (section "Access",
-// key "Password"), and the .kno record's password field (11 bytes at offset
-// 582) only marks that a password is set, so that the record alone tells
-// whether to ask. Typed texts are compared with the hash in constant time
-// and must match exactly.
+// The collection password (where it is kept: collection/password_marker.h).
+// Typed texts are compared with the hash in constant time and must match
+// exactly.
 #include <string>
 
-#include "collection/data_record.h"
+#include "collection/password_marker.h"
 
 namespace kv {
 
 class TDatabase;
-
-inline constexpr size_t PasswordFieldOffset = 582;
-inline constexpr size_t PasswordFieldSize = 11;
-
-bool HasPasswordMarker(const TDataRecord& record);
-void SetPasswordMarker(TDataRecord& record, bool set);
 
 // A salted Argon2id hash in libsodium's string form; throws on failure.
 std::string HashPassword(const std::string& password);

@@ -187,21 +187,22 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     // The searches write their result into the collection's subsets folder.
     case C::FindSelection: return {writable, shown && writable};
     case C::FindUnicode: return {writable, open && writable};
-    // A registry window opens only on a registry with members.
-    case C::TextRegistry: return Usable(open && (s.RegistryMembers >> rkText & 1u));
-    case C::ImageRegistry: return Usable(open && (s.RegistryMembers >> rkImage & 1u));
-    case C::SoundRegistry: return Usable(open && (s.RegistryMembers >> rkSound & 1u));
-    case C::TemplateRegistry: return Usable(open && (s.RegistryMembers >> rkTemplate & 1u));
-    case C::FontRegistry: return Usable(open && (s.RegistryMembers >> rkFont & 1u));
-    case C::VideoRegistry: return Usable(open && (s.RegistryMembers >> rkVideo & 1u));
-    case C::ScriptRegistry: return Usable(open && (s.RegistryMembers >> rkScript & 1u));
-    case C::BinaryRegistry: return Usable(open && (s.RegistryMembers >> rkProgram & 1u));
-    case C::CommentRegistry: return Usable(open && (s.RegistryMembers >> rkComment & 1u));
-    case C::OLERegistry: return Usable(open && (s.RegistryMembers >> rkOLE & 1u));
-    case C::Categories: return {L == 3, open && (s.RegistryMembers >> rkCategory & 1u)};
-    case C::Tasklists: return {L == 3, open && (s.RegistryMembers >> rkTasklist & 1u)};
-    case C::LexiconRegistry: return Usable(open && (s.RegistryMembers >> rkLexicon & 1u));
-    case C::TranslationRegistry: return Usable(open && (s.RegistryMembers >> rkTranslation & 1u));
+    // A registry window opens on an empty registry too: members are added
+    // and files imported there.
+    case C::TextRegistry: return Usable(open && (s.Registries >> rkText & 1u));
+    case C::ImageRegistry: return Usable(open && (s.Registries >> rkImage & 1u));
+    case C::SoundRegistry: return Usable(open && (s.Registries >> rkSound & 1u));
+    case C::TemplateRegistry: return Usable(open && (s.Registries >> rkTemplate & 1u));
+    case C::FontRegistry: return Usable(open && (s.Registries >> rkFont & 1u));
+    case C::VideoRegistry: return Usable(open && (s.Registries >> rkVideo & 1u));
+    case C::ScriptRegistry: return Usable(open && (s.Registries >> rkScript & 1u));
+    case C::BinaryRegistry: return Usable(open && (s.Registries >> rkProgram & 1u));
+    case C::CommentRegistry: return Usable(open && (s.Registries >> rkComment & 1u));
+    case C::OLERegistry: return Usable(open && (s.Registries >> rkOLE & 1u));
+    case C::Categories: return {L == 3, open && (s.Registries >> rkCategory & 1u)};
+    case C::Tasklists: return {L == 3, open && (s.Registries >> rkTasklist & 1u)};
+    case C::LexiconRegistry: return Usable(open && (s.Registries >> rkLexicon & 1u));
+    case C::TranslationRegistry: return Usable(open && (s.Registries >> rkTranslation & 1u));
     // The twin registries open even while empty: their windows say so.
     case C::PronunciationByWord:
     case C::PronunciationBySound: return Usable(open && s.PhoneticRegistries);

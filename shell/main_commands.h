@@ -508,6 +508,7 @@ struct TMainWindowState {
   // The collection's translation language when it has a translation
   // registry; empty otherwise.
   std::string TranslationLanguage;
+  uint32_t Registries = 0;       // bit k: the collection has a registry of kind k
   uint32_t RegistryMembers = 0;  // bit k: the registry of kind k has members
   // The main window
   uint16_t RecentShown = 0;  // bit n-1: recent collection n is listed

@@ -58,7 +58,9 @@ TMainWindowState ReadMainWindowState(TDatabase& db, bool trimShortcuts) {
   if (db.Registries.TranslationRegistry) s.TranslationLanguage = db.Settings.TranslationLanguage;
   for (int kind = rkText; kind <= rkTasklist; ++kind) {
     try {
-      if (IRegistry* r = db.Registries.Get(kind); r && r->IndexCount() > 0) s.RegistryMembers |= 1u << kind;
+      IRegistry* r = db.Registries.Get(kind);
+      if (r) s.Registries |= 1u << kind;
+      if (r && r->IndexCount() > 0) s.RegistryMembers |= 1u << kind;
     } catch (const std::exception& e) {
       ShowExceptionError("Cannot count registry members", e);
     }

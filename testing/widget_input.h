@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 #include <initializer_list>
+#include <string>
 
 namespace kv::testing {
 
@@ -34,6 +35,28 @@ inline QAction* MenuPathItem(const QMenu* menu, std::initializer_list<const char
     menu = found->menu();
   }
   return found;
+}
+
+// Pops the menu up at a point of the screen and clicks the item at the end
+// of the path of captions, opening each submenu on the way as the pointer
+// does. Empty when done, else what stopped it.
+inline std::string ClickMenuPath(QMenu* menu, const QPoint& at, std::initializer_list<const char*> path) {
+  menu->popup(at);
+  if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) return "the menu does not show";
+  for (auto it = path.begin(); it != path.end(); ++it) {
+    QAction* item = MenuPathItem(menu, {*it});
+    if (item == nullptr) return std::string(*it) + " is not in the menu";
+    if (!item->isVisible() || !item->isEnabled()) return std::string(*it) + " is not available";
+    const QPoint point = menu->actionGeometry(item).center();
+    QTest::mouseMove(menu, point);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, point);
+    if (it + 1 != path.end()) {
+      menu = item->menu();
+      if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) return std::string(*it) + " does not open";
+    }
+  }
+  QApplication::processEvents();
+  return {};
 }
 
 // Lets the posted events (deferred showing, layouts, focus) run.

@@ -31,6 +31,8 @@
 #include <array>
 #include <map>
 
+#include "collection/database.h"
+#include "foundation/errors.h"
 #include "foundation/shell_services.h"
 #include "foundation/ui/find_dialog.h"
 #include "registries/member_controls.h"
@@ -760,6 +762,12 @@ bool OpenRegistrySubset(TRegistryKind kind, int subset, QWidget* parent) {
 
 bool RequestRegistryMember(TRegistryKind kind, const TLinkRequest& request, QWidget* parent, const QPoint* at) {
   const bool isNew = RegistryWindow(kind) == nullptr;
+  // A link needs a member to pick.
+  if (isNew && Database != nullptr)
+    if (auto* registry = dynamic_cast<TRegistry*>(Database->Registries.Get(kind)); registry && registry->SubsetCount(0) == 0) {
+      ShowInformation(registry->Name() + " registry is empty");
+      return false;
+    }
   if (!OpenRegistryWindow(kind, parent)) return false;
   TRegistryForm* form = RegistryWindow(kind);
   if (isNew && at) {

@@ -172,9 +172,9 @@ extern TTemplatePreviewMaker MakeTemplatePreview;
 using TRegistryPlayerMaker = std::unique_ptr<IMediaPlayerControl> (*)(QWidget* panel);
 extern TRegistryPlayerMaker MakeRegistryPlayer;
 
-// Opens the registry window of the kind, or reveals the one that is open;
-// false (with the stem + " registry is empty") when the registry has no
-// member.
+// Opens the registry window of the kind, or reveals the one that is open,
+// on an empty registry too; false (with the kind's name + " registry is
+// empty") when the collection has no registry of the kind.
 bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent);
 
 // The registry windows for the engines (RegistryWindowsSeam), owned by a
@@ -204,7 +204,8 @@ TRegistryForm* CurrentRegistryWindow();
 bool OpenRegistrySubset(TRegistryKind kind, int subset, QWidget* parent);
 // Opens the registry window of the kind (or reveals it) in link mode for the
 // request; a window made for it is placed with its corner at `at` when
-// given. False when the registry is empty.
+// given. False (with the stem + " registry is empty") when the registry has
+// no member to link.
 bool RequestRegistryMember(TRegistryKind kind, const TLinkRequest& request, QWidget* parent,
                            const QPoint* at = nullptr);
 // Ends the link requests of a requester that goes, in every registry window.

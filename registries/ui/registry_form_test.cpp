@@ -88,7 +88,7 @@ class RegistryFormTest : public ::testing::Test {
   TSeamGuard<IElementWindowServices> elementGuard_{ElementWindowSeam, &element_};
 };
 
-TEST_F(RegistryFormTest, OpensOneWindowPerKindAndRefusesAnEmptyRegistry) {
+TEST_F(RegistryFormTest, OpensOneWindowPerKindAnEmptyRegistryTooButNoMissingOne) {
   for (const char* name : {"Gamma", "Alpha", "Beta"}) texts_->AddMember(name);
   const TUserLevel level = UserLevel;
   UserLevel = ulProfessional;
@@ -106,10 +106,25 @@ TEST_F(RegistryFormTest, OpensOneWindowPerKindAndRefusesAnEmptyRegistry) {
   Grab(form, "registry_text.png");
   UserLevel = level;
 
+  // An empty registry opens on an empty list: what needs a member waits
+  // for one, what fills the registry is offered.
   s_.Box.Clear();
-  EXPECT_FALSE(OpenRegistryWindow(rkSound, nullptr));
-  EXPECT_EQ(RegistryWindow(rkSound), nullptr);
-  EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{"sound registry is empty"});
+  ASSERT_EQ(s_.Db.Registries.SoundRegistry->IndexCount(), 0);
+  TRegistryForm& sounds = Open(rkSound);
+  sounds.RefreshCommands();
+  EXPECT_EQ(sounds.Engine().Count(), 0);
+  EXPECT_EQ(sounds.MemberListBox->model()->rowCount(), 0);
+  for (TRegistryCommand id : {TRegistryCommand::ListElements, TRegistryCommand::Rename, TRegistryCommand::Delete,
+                              TRegistryCommand::Play, TRegistryCommand::ExportFile})
+    EXPECT_FALSE(sounds.Action(id)->isEnabled()) << RegistryCommandRow(id).Caption;
+  EXPECT_TRUE(sounds.Action(TRegistryCommand::ImportFiles)->isEnabled());
+  EXPECT_TRUE(s_.Box.Texts().empty()) << testing::JoinedLines(s_.Box.Texts());
+  Grab(sounds, "registry_empty.png");
+  // A registry the collection does not have is said to be empty.
+  ASSERT_EQ(s_.Db.Registries.TranslationRegistry, nullptr);
+  EXPECT_FALSE(OpenRegistryWindow(rkTranslation, nullptr));
+  EXPECT_EQ(RegistryWindow(rkTranslation), nullptr);
+  EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{RegistryKindName(rkTranslation) + " registry is empty"});
 }
 
 TEST_F(RegistryFormTest, ImageAndTemplateWindowsShowTheirMembers) {

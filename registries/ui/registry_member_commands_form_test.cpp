@@ -358,11 +358,11 @@ TEST_F(RegistryMemberCommandsTest, ImportFilesTakesEachFileIntoTheFilespaceAndRe
 }
 
 // Import files in the windows of scripts and OLE objects takes the picked
-// files in; in the lexicon it adds the word typed into the find box.
+// files in; in the lexicon it adds the word typed into the find box. The
+// registries start empty: their windows are where they are filled.
 TEST_F(RegistryMemberCommandsTest, ImportFilesInTheScriptOleAndLexiconWindows) {
   testing::TScriptedFileDialogs dialogs;
-  // A window opens on a registry with a member.
-  for (TRegistryKind kind : {rkScript, rkOLE, rkLexicon}) s_.Db.Registries.Get(kind)->AddMember("aardvark");
+  for (TRegistryKind kind : {rkScript, rkOLE, rkLexicon}) ASSERT_EQ(s_.Db.Registries.Get(kind)->IndexCount(), 0);
   struct Case {
     TRegistryKind kind;
     const char* file;

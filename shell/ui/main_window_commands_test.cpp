@@ -9,6 +9,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
@@ -31,6 +33,7 @@
 #include "contents/tasklist_store.h"
 #include "element_window/ui/el_wind_form.h"
 #include "shell/ui/main_window_fixture.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
@@ -165,8 +168,8 @@ TEST_F(MainWindow, TasklistKeyOpensTheTaskManagerAsAModalWindow) {
   EXPECT_EQ(caption.rfind("Tasklist: " + GetCurrentTasklistName() + " (", 0), 0u) << caption;
 }
 
-// The Search menu opens the registry windows of the registries that have
-// members; an empty one is not offered.
+// The Search menu opens the registry windows of the registries the
+// collection has, empty ones too.
 TEST_F(MainWindow, SearchMenuOpensTheRegistryWindows) {
   TProgram p(Settings(), Bus);
   p.Start();
@@ -175,7 +178,7 @@ TEST_F(MainWindow, SearchMenuOpensTheRegistryWindows) {
   p.Db().Registries.TextRegistry->AddMember("Osmosis");
   p.WithMenuOpen("MISearch", [&] {
     EXPECT_TRUE(p.Main.Action("MITextRegistry")->isEnabled());
-    EXPECT_FALSE(p.Main.Action("MISounds")->isEnabled()) << "the sound registry is empty";
+    EXPECT_TRUE(p.Main.Action("MISounds")->isEnabled()) << "the sound registry is empty, but there";
   });
   p.ClickMenu({"MISearch", "MITextRegistry"});
   TRegistryForm* texts = RegistryWindow(rkText);
@@ -199,6 +202,48 @@ TEST_F(MainWindow, SearchMenuOpensTheRegistryWindows) {
   EXPECT_FALSE(p.Db().CollectionOpen);
   EXPECT_EQ(RegistryWindow(rkText), nullptr);
   EXPECT_EQ(RegistryWindow(rkTemplate), nullptr);
+  EXPECT_TRUE(p.Close());
+}
+
+// Import files is in the registry window: an empty registry's window opens
+// from the menu, and Import files there fills it, the scripts with a picked
+// file, the lexicon with the word typed into its find box.
+TEST_F(MainWindow, ImportFilesFillsAnEmptyRegistryOpenedFromTheMenu) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  IRegistry& scripts = *p.Db().Registries.Get(rkScript);
+  IRegistry& lexicon = *p.Db().Registries.Get(rkLexicon);
+  ASSERT_EQ(scripts.IndexCount(), 0);
+  ASSERT_EQ(lexicon.IndexCount(), 0);
+  auto importFiles = [](TRegistryForm& form) {
+    return testing::ClickMenuPath(form.PopupMenu1, form.mapToGlobal(QPoint(40, 40)), {"&Tools", "&Import files"});
+  };
+
+  p.ClickMenu({"MISearch", "MIOtherRegistries", "MIScript"});
+  TRegistryForm* form = RegistryWindow(rkScript);
+  ASSERT_NE(form, nullptr) << testing::JoinedLines(Box.Texts());
+  EXPECT_EQ(form->Engine().Count(), 0);
+  const std::string file = (Folder.Path() / "greet.scr").string();
+  TTempFolder::Write(file, "a script of its own");
+  Files.Accept(file, {file});
+  ASSERT_EQ(importFiles(*form), "");
+  EXPECT_EQ(scripts.IndexCount(), 1);
+  ASSERT_EQ(form->Engine().Count(), 1);
+  EXPECT_NE(form->Engine().TitleAt(1).find("greet"), std::string::npos) << form->Engine().TitleAt(1);
+  Screenshot(*form, "script-registry-imported");
+
+  p.ClickMenu({"MISearch", "MIOtherRegistries", "MIFindWord"});
+  form = RegistryWindow(rkLexicon);
+  ASSERT_NE(form, nullptr) << testing::JoinedLines(Box.Texts());
+  EXPECT_EQ(form->Engine().Count(), 0);
+  QTest::keyClicks(form->ComboBox1->lineEdit(), "zephyr");
+  ASSERT_EQ(importFiles(*form), "");
+  EXPECT_EQ(lexicon.IndexCount(), 1);
+  ASSERT_EQ(form->Engine().Count(), 1);
+  EXPECT_EQ(form->Engine().TitleAt(1), "zephyr");
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
   EXPECT_TRUE(p.Close());
 }
 

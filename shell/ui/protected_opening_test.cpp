@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "shell/collection_password.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/immutable_file.h"
 #include "testing/read_only_medium.h"
@@ -198,6 +199,66 @@ TEST_F(ProtectedOpening, EmptiedFilesAreNamedAndACutCollectionFileIsOfferedItsRe
       EXPECT_FALSE(fs::exists(kept)) << "an empty file keeps nothing";
     }
     EXPECT_EQ(fs::file_size(Kno()), 790u);
+    BackToFirst();
+  }
+}
+
+// A protected collection whose collection file is made anew stays
+// protected: the marker comes from what is left of the damaged record, else
+// from the settings' hash, and the password is asked at that opening and at
+// every one after it. Without a settings file nothing can tell, and the
+// rebuild says so.
+TEST_F(ProtectedOpening, APasswordSurvivesTheCollectionFileMadeAnew) {
+  testing::TCheapPasswordHash cheap;
+  Open(Kno());
+  ASSERT_EQ(p_->Db().CollectionPath, Base("Shared"));
+  ASSERT_TRUE(SetCollectionPassword(p_->Db(), "secret"));
+  BackToFirst();
+  const fs::path saved = Base("saved");
+  fs::create_directories(saved);
+  fs::copy(Folder(), saved / "Shared", fs::copy_options::recursive);
+  fs::copy_file(Kno(), saved / "Shared.Kno");
+  const std::string question = "Do you want to make the collection file anew from its folder?";
+  const std::string setAgain = "Its settings file is missing too: if the collection had a password, set it again";
+  struct TCase {
+    int64_t Size;  // what is left of the record
+    bool Settings;
+  } cases[] = {{0, true}, {400, true}, {700, true}, {400, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Size) + (c.Settings ? "" : " without settings"));
+    fs::remove_all(Folder());
+    fs::copy(saved / "Shared", Folder(), fs::copy_options::recursive);
+    fs::copy_file(saved / "Shared.Kno", Kno(), fs::copy_options::overwrite_existing);
+    fs::resize_file(Kno(), static_cast<uintmax_t>(c.Size));
+    if (!c.Settings) fs::remove(Folder() / "collection.ini");
+    Box.Clear();
+    Box.Answer(mrYes, question);
+    Passwords.Prompts = 0;
+    Passwords.Passwords.push_back({"secret"});
+    Open(Kno());
+    ASSERT_EQ(p_->Db().CollectionPath, Base("Shared")) << JoinedLines(Box.Texts());
+    EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+    ASSERT_EQ(Box.Informations().size(), 1u) << JoinedLines(Box.Texts());
+    const bool saysSetAgain = Box.Informations()[0].find(setAgain) != std::string::npos;
+    EXPECT_EQ(saysSetAgain, !c.Settings) << Box.Informations()[0];
+    if (!c.Settings) {
+      EXPECT_EQ(Passwords.Prompts, 0);
+      Passwords.Passwords.clear();
+      BackToFirst();
+      continue;
+    }
+    EXPECT_EQ(Passwords.Prompts, 1) << "the password is asked at the opening that made the file anew";
+    EXPECT_TRUE(CollectionHasPassword(p_->Db()));
+    // Reopened, it asks again: a wrong password, then Cancel, keeps it closed.
+    BackToFirst();
+    Passwords.Passwords.push_back({"guess"});
+    Open(Kno());
+    EXPECT_EQ(Passwords.Prompts, 2);
+    EXPECT_EQ(p_->Db().CollectionPath, first_);
+    Passwords.Passwords.push_back({"secret"});
+    Open(Kno());
+    EXPECT_EQ(p_->Db().CollectionPath, Base("Shared"));
+    EXPECT_EQ(Passwords.Prompts, 3);
     BackToFirst();
   }
 }

@@ -46,25 +46,9 @@
 namespace kv::testing {
 namespace {
 
-// Clicks the item at the end of the path through the tree's context menu,
-// opening each submenu on the way as the pointer does.
+// Clicks the item at the end of the path through the tree's context menu.
 void ClickTreeMenu(TContentsForm& tree, std::initializer_list<const char*> path) {
-  QMenu* menu = tree.PopupMenu1;
-  menu->popup(tree.Outline1->mapToGlobal(QPoint(20, 20)));
-  ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
-  for (auto it = path.begin(); it != path.end(); ++it) {
-    QAction* item = MenuPathItem(menu, {*it});
-    ASSERT_NE(item, nullptr) << *it;
-    ASSERT_TRUE(item->isVisible() && item->isEnabled()) << *it << " is not available";
-    const QPoint at = menu->actionGeometry(item).center();
-    QTest::mouseMove(menu, at);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-    if (it + 1 != path.end()) {
-      menu = item->menu();
-      ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << *it;
-    }
-  }
-  QApplication::processEvents();
+  ASSERT_EQ(ClickMenuPath(tree.PopupMenu1, tree.Outline1->mapToGlobal(QPoint(20, 20)), path), "");
 }
 
 // Clicks the member of the title in the registry window's list, then Accept.
