@@ -662,6 +662,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     if (CollectionOpen) CloseCollection();
     ForgetResolvedFiles();
     repairWanted_ = false;
+    damageReported_ = false;
     optimizationFileHold_ = TOptimizationFileHold::None;
     ReadMidnightShift();
     if (!VerifyCollectionPath(path, verifyFiles)) return;
@@ -722,6 +723,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     // No question while the repair itself opens the collection, nor where
     // the repair could not write.
     repairWanted_ = ReportCollectionDamage(damage, remedy, !IsReadOnly() && !RepairRunning);
+    damageReported_ = !damage.empty();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
     if (!Settings.PluginPath.empty()) LoadPlugIn();
@@ -742,6 +744,12 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     unwind();
     throw;
   }
+}
+
+void TDatabase::ReportDamageMet(const std::string& text) {
+  // The repair finds and logs the damage itself.
+  if (RepairRunning || std::exchange(damageReported_, true)) return;
+  ShowError(text);
 }
 
 void TDatabase::CloseCollection() {

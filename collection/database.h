@@ -90,6 +90,11 @@ class TDatabase {
   // The user asked, when the opening reported damage, for the repair to run
   // now; the program runs it once the collection is shown. Reading clears it.
   bool TakeRepairWanted() { return std::exchange(repairWanted_, false); }
+  // Damage met while the collection is used, whose remedy is the repair:
+  // shown unless damage was already reported since the opening. The user
+  // has been sent to the repair once; every further element met that the
+  // same damage spoils would say it again.
+  void ReportDamageMet(const std::string& text);
   std::string CollectionName;
   std::string CollectionPath;  // folder of the .kno file + CollectionName
   TDataRecord DataRecord{};    // the .kno record
@@ -754,6 +759,7 @@ class TDatabase {
   // Files of the opening collection found lost, reported with what its checks find.
   std::vector<std::string> lostFiles_;
   bool repairWanted_ = false;
+  bool damageReported_ = false;  // since the opening (ReportDamageMet)
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   // The .Kno record as the open file holds it, while known: an unchanged
   // record is not written again.

@@ -42,7 +42,7 @@ int32_t TDatabase::GetNextToLearn() {
       const int32_t e = queue->PeekFirst();
       const uint8_t status = e > 0 && e <= GetElementCount() ? ReadItemInfo(e).Status : uint8_t{esDeleted};
       if (status == served) return e;
-      ShowError(std::string(status == esDeleted ? "Deleted" : StatusName(status)) + " item in the " + queueName +
+      ReportDamageMet(std::string(status == esDeleted ? "Deleted" : StatusName(status)) + " item in the " + queueName +
                 "\r\n" + ElementCaption(e) + "\r\nRun File > Repair collection (Ctrl+F12)");
       queue->Remove(e);
     }
