@@ -663,6 +663,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     ForgetResolvedFiles();
     repairWanted_ = false;
     damageReported_ = false;
+    pendingLeftOutChecked_ = false;
     optimizationFileHold_ = TOptimizationFileHold::None;
     ReadMidnightShift();
     if (!VerifyCollectionPath(path, verifyFiles)) return;
@@ -748,7 +749,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
 
 void TDatabase::ReportDamageMet(const std::string& text) {
   // The repair finds and logs the damage itself.
-  if (RepairRunning || std::exchange(damageReported_, true)) return;
+  if (RepairRunning || damageReported_) return;
   ShowError(text);
 }
 

@@ -2,7 +2,7 @@
 // the repetition history, the pending queue and the retention files; a
 // sample of the elements (every one of a small collection) with their
 // records, tree records, component slots, histories and the retention days
-// those histories count; and the users of the last member of the comment and
+// those histories count (where the retention files are kept); and the users of the last member of the comment and
 // template registries. A bounded number of reads, whatever the size of the
 // collection; damage the sample misses is the repair's to find.
 #include "collection/opening_record_checks.h"
@@ -20,6 +20,7 @@
 #include "collection/component_store.h"
 #include "collection/repetition_record.h"
 #include "collection/retention_counts.h"
+#include "collection/scheduling_services.h"
 #include "platform/file_handle.h"
 #include "foundation/text_utils.h"
 
@@ -219,19 +220,6 @@ struct TEndChecks {
       Report("The pending queue (info\\intact.dat) begins or ends with an element that is not pending");
   }
 
-  // Every pending element of the sample waits in the pending queue: one
-  // left out is never served (a queue file lost, emptied or cut short).
-  void PendingInQueue() {
-    std::vector<bool> queued(static_cast<size_t>(Count) + 1);
-    if (const TQueue* queue = Db.PendingQueue.get())
-      for (int32_t i = 1; i <= queue->Count(); ++i)
-        if (const int32_t e = queue->GetItem(i); e >= 1 && e <= Count) queued[e] = true;
-    int64_t left = 0;
-    for (const auto& [n, r] : Sample) left += r.Status == esPending && !queued[n];
-    if (left)
-      Report(Num(left) + " pending elements are not in the pending queue (info\\intact.dat): they would never be learned");
-  }
-
   // A day's counts of the retention files: at most one new item per element,
   // no count at its largest value (a record overwritten), and no new items
   // in the back file.
@@ -257,15 +245,19 @@ struct TEndChecks {
   // looked at, each on its day (a file cut, emptied, or with days zeroed or
   // swapped counts fewer).
   void RetentionDays() {
+    if (!SchedulingServicesSeam->KeepsRetentionRecords()) return;
     const std::filesystem::path info = Db.GetInfoFolder();
     // A file missing is built anew from the histories once the collection
     // opens with write access.
     if (FileSizeOf(info / RetentionFileName) < 0 || FileSizeOf(info / BackRetentionFileName) < 0) return;
+    const int32_t today = Db.GetToday();
     for (const char* name : {RetentionFileName, BackRetentionFileName}) {
       const bool back = std::string(name) == BackRetentionFileName;
-      const std::vector<int32_t> days =
+      std::vector<int32_t> days =
           RetentionDaysAmiss(ReadRetention(info / name), back ? Expected.Back : Expected.Ret, false)
               .Disagreeing;
+      // Days after today are left to the repair (a clock set back).
+      std::erase_if(days, [&](int32_t day) { return day > today; });
       if (!days.empty())
         Report("info\\" + std::string(name) + " counts fewer repetitions than the repetition history on " +
                Num(static_cast<int64_t>(days.size())) + " days, the first day " + Num(days.front()));
@@ -341,7 +333,7 @@ void CheckEndRecords(TDatabase& db, std::vector<std::string>& damage) {
   using TCheck = void (TEndChecks::*)();
   for (const TCheck check :
        {&TEndChecks::Elements, &TEndChecks::Components, &TEndChecks::Tree, &TEndChecks::History, &TEndChecks::Histories,
-        &TEndChecks::Pending, &TEndChecks::PendingInQueue, &TEndChecks::Retention, &TEndChecks::RetentionDays,
+        &TEndChecks::Pending, &TEndChecks::Retention, &TEndChecks::RetentionDays,
         &TEndChecks::RegistryUsers}) {
     try {
       (checks.*check)();

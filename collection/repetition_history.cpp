@@ -235,8 +235,9 @@ void TRepetitionHistory::Collect(int32_t element, TElementHistory& history, cons
     ++RecordsRead;
     ++count;
     // Another element's record in the chain: its repetitions would be
-    // taken for this element's.
-    if (r.Element != element && !host_.OlderStructure())
+    // taken for this element's. The rebuild's pass (reached_) reports what
+    // it finds itself.
+    if (r.Element != element && !host_.OlderStructure() && reached_.empty())
       host_.ReportDamageMet("Record " + std::to_string(p) + " of the repetition history belongs to element #" +
                             std::to_string(r.Element) + "\n" + host_.ElementCaption(element) + "\n" + RunRepairLine);
     InsertRepetitionRecord(history, 1, r);

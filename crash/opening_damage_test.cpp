@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "collection/consistency_check.h"
 #include "collection/contents_record.h"
@@ -179,13 +180,23 @@ class OpeningOfDamagedCopies : public ::testing::Test {
   void ExpectSoundCopySilent() {
     Restore(pristine_);
     TOpeningUser user;
-    TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
-    ASSERT_TRUE(s_.Open());
+    ASSERT_TRUE(OpenAs(user));
     for (const std::string& f : CheckCollectionConsistency(s_.Db)) ADD_FAILURE() << "sound copy: " << f;
     for (const std::string& f : crash::CheckRegistryUses(s_.Db)) ADD_FAILURE() << "sound copy: " << f;
     Use();
     s_.Close();
+    box_.reset();
     EXPECT_EQ(user.RepairOffers(), 0u) << user.All();
+  }
+
+  // Opens the collection as start-up does, with `user` answering every box
+  // until box_ is reset.
+  bool OpenAs(TOpeningUser& user) {
+    box_.emplace(MessageBoxSeam, &user);
+    s_.Db.TodayCache = 0;
+    const bool open = s_.Open();
+    EXPECT_TRUE(open) << "does not open";
+    return open;
   }
 
   // Each damaged copy: the checks find the damage, the opening or the
@@ -193,6 +204,7 @@ class OpeningOfDamagedCopies : public ::testing::Test {
   // the copies that stayed silent.
   std::vector<std::string> OpenEach(const std::vector<TOpeningDamage>& damages) {
     std::vector<std::string> silent;
+    // A copy that does not open ends the run.
     for (const TOpeningDamage& d : damages) {
       SCOPED_TRACE(d.Name);
       Restore(pristine_);
@@ -201,34 +213,22 @@ class OpeningOfDamagedCopies : public ::testing::Test {
       // The program's own checks, on an opening of their own: what they
       // read must not count as the user's first use.
       Keep(damaged_);
-      std::vector<std::string> found;
-      {
-        TOpeningUser checker;
-        TSeamGuard<IMessageBox> box(MessageBoxSeam, &checker);
-        s_.Db.TodayCache = 0;
-        if (!s_.Open()) {
-          ADD_FAILURE() << "does not open";
-          continue;
-        }
-        found = CheckCollectionConsistency(s_.Db);
-        for (std::string& f : crash::CheckRegistryUses(s_.Db)) found.push_back(std::move(f));
-        s_.Close();
-      }
+      TOpeningUser checker, user;
+      if (!OpenAs(checker)) break;
+      std::vector<std::string> found = CheckCollectionConsistency(s_.Db);
+      for (std::string& f : crash::CheckRegistryUses(s_.Db)) found.push_back(std::move(f));
+      s_.Close();
       EXPECT_FALSE(found.empty()) << "the program's own checks find nothing: no damage to report";
       Restore(damaged_);
-      TOpeningUser user;
-      TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
-      s_.Db.TodayCache = 0;
-      if (!s_.Open()) {
-        ADD_FAILURE() << "opened for the checks, but not for the user";
-        continue;
-      }
+      if (!OpenAs(user)) break;
       Use();
       s_.Close();
+      box_.reset();
       if (user.RepairOffers() == 0) silent.push_back(d.Name);
       EXPECT_EQ(user.RepairOffers(), 1u) << "found by the checks:\n  " << (found.empty() ? "" : found.front())
                                          << "\nshown:\n" << user.All();
     }
+    box_.reset();
     return silent;
   }
 
@@ -287,6 +287,7 @@ class OpeningOfDamagedCopies : public ::testing::Test {
   fs::path folder_;
   fs::path pristine_ = s_.Folder.Path() / "pristine";
   fs::path damaged_ = s_.Folder.Path() / "damaged";
+  std::optional<TSeamGuard<IMessageBox>> box_;
 };
 
 TEST_F(OpeningOfDamagedCopies, TheSoundCopyOpensAndLearnsWithoutAWordOfDamage) { ExpectSoundCopySilent(); }

@@ -265,9 +265,10 @@ int32_t TRegistry::SampledOrderFaults() {
 
 // Live members spread over the member file, looked up by their names: an
 // index cut short or with places lost misses them, though what is left of
-// it stands in order.
+// it stands in order. Only an index read whole at once: the lookups would
+// read the blocks of a large one that its lookups are to read as they come.
 int32_t TRegistry::SampledMembersUnfound() {
-  if (highest_ < 1) return 0;
+  if (highest_ < 1 || subsets_[0].Items.UnreadBlocks() > 0) return 0;
   TFilesBracket files(*this);
   const int saved = current_;
   SetSubset(0);
