@@ -9,6 +9,8 @@
 
 namespace kv {
 
+void ICollectionView::ReportDamageMet(const std::string& text) { ShowError(text); }
+
 namespace {
 [[noreturn]] void NoCollection() { throw std::runtime_error("No collection is open"); }
 }  // namespace

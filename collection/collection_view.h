@@ -27,6 +27,9 @@ namespace kv {
 
 class IRegistry;
 struct TCategoryRecord;
+
+// The last line of a report of damage met in use.
+inline constexpr const char* RunRepairLine = "Run File > Repair collection (Ctrl+F12)";
 struct TFontRecord;
 
 // How a pass over the elements that name a member ended: every reference
@@ -52,6 +55,10 @@ class ICollectionView : public ICollectionInfo {
   // The collection's format is older than the current one: foreign or
   // misplaced history records are expected and not reported.
   virtual bool OlderStructure() { return false; }
+  // Damage met in the collection's files while they are used, whose remedy
+  // is the repair: the collection shows it once after its opening; with no
+  // collection it is shown as it comes.
+  virtual void ReportDamageMet(const std::string& text);
 
   // --- Element records ---
   virtual int32_t GetElementCount() { return 0; }

@@ -1,6 +1,5 @@
 #include "collection/consistency_check.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -8,56 +7,21 @@
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
-#include "collection/retention_record.h"
+#include "collection/retention_counts.h"
 #include "collection/workload_guard.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-struct TCounts {
-  int64_t NewItems = 0, Grade5 = 0, Grade4 = 0, Grade3 = 0, Failed = 0;
-};
-
-void CountGrade(TCounts& c, uint8_t grade) {
-  if (grade < 3)
-    ++c.Failed;
-  else if (grade == 3)
-    ++c.Grade3;
-  else if (grade == 4)
-    ++c.Grade4;
-  else if (grade == 5)
-    ++c.Grade5;
-}
-
-std::vector<TRetentionRecord> ReadRetention(const std::filesystem::path& path) {
-  std::vector<TRetentionRecord> records;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    TRetentionRecord r;
-    while (std::fread(&r, sizeof r, 1, f) == 1) records.push_back(r);
-    std::fclose(f);
-  }
-  return records;
-}
-
 void CompareRetention(const char* file, const std::vector<TRetentionRecord>& actual,
-                      const std::map<int32_t, TCounts>& expected, bool exact, std::vector<std::string>& faults) {
-  auto bad = [&](int64_t want, uint16_t got) { return exact ? got != want : got < want; };
-  for (const auto& [day, want] : expected) {
-    TRetentionRecord got{};
-    if (day >= 1 && day <= static_cast<int32_t>(actual.size())) got = actual[day - 1];
-    if (bad(want.NewItems, got.NewItems) || bad(want.Grade5, got.Grade5) || bad(want.Grade4, got.Grade4) ||
-        bad(want.Grade3, got.Grade3) || bad(want.Failed, got.Failed))
-      faults.push_back(std::string(file) + " of day " + Num(day) + " disagrees with the repetition history");
-  }
-  if (!exact) return;
-  for (size_t i = 0; i < actual.size(); ++i) {
-    const TRetentionRecord& r = actual[i];
-    const bool counted = r.NewItems || r.Grade5 || r.Grade4 || r.Grade3 || r.Failed;
-    if (counted && !expected.count(static_cast<int32_t>(i + 1)))
-      faults.push_back(std::string(file) + " counts repetitions on day " + Num(i + 1) +
-                       " that the history does not hold");
-  }
+                      const std::map<int32_t, TRetentionCounts>& expected, bool exact, std::vector<std::string>& faults) {
+  const TRetentionDaysAmiss amiss = RetentionDaysAmiss(actual, expected, exact);
+  for (const int32_t day : amiss.Disagreeing)
+    faults.push_back(std::string(file) + " of day " + Num(day) + " disagrees with the repetition history");
+  for (const int32_t day : amiss.Unexplained)
+    faults.push_back(std::string(file) + " counts repetitions on day " + Num(day) +
+                     " that the history does not hold");
 }
 
 // What the checks share: the element records, read once, and what one check
@@ -70,7 +34,7 @@ struct TConsistencyScan {
   std::vector<int32_t> ChainDay;
   std::vector<int32_t> PendingPlaces;
   // Repetitions by day as the histories count them, for the retention records.
-  std::map<int32_t, TCounts> Retention, BackRetention;
+  TExpectedRetention Retention;
   std::vector<std::string>& Faults;
 
   TConsistencyScan(TDatabase& db, std::vector<std::string>& faults) : Db(db), Faults(faults) {
@@ -212,8 +176,6 @@ struct TConsistencyScan {
   // The repetition histories against the element records; the repetitions of
   // each day are counted for the retention check.
   void CheckHistories() {
-    std::map<int32_t, TCounts>& ret = Retention;
-    std::map<int32_t, TCounts>& back = BackRetention;
     for (int32_t e = 1; e <= Count; ++e) {
       const TItemInfo& r = Records[e];
       if (r.Status == esDeleted) continue;
@@ -237,26 +199,15 @@ struct TConsistencyScan {
                              Num(last.Lapses) + ", the record says " + Num(r.Repetitions) + "/" + Num(r.Lapses));
         }
       }
-      for (const TRepetitionRecord& h : history) {
-        if (h.Grade > 5) continue;  // ungraded records may be uncounted (silent)
-        const bool fresh = h.Repetition == 1 && h.Lapses == 0;
-        if (h.Date > 0) {
-          if (fresh)
-            ++ret[h.Date].NewItems;
-          else
-            CountGrade(ret[h.Date], h.Grade);
-        }
-        const int32_t previous = h.Date - h.Interval;
-        if (previous != h.Date && previous > 0) CountGrade(back[previous], h.Grade);
-      }
+      Retention.Count(history);
     }
   }
 
   // The retention records against the repetitions the histories count.
   void CheckRetention(bool exact) {
     const std::filesystem::path infoFolder = Db.GetInfoFolder();
-    CompareRetention(RetentionFileName, ReadRetention(infoFolder / RetentionFileName), Retention, exact, Faults);
-    CompareRetention(BackRetentionFileName, ReadRetention(infoFolder / BackRetentionFileName), BackRetention, exact,
+    CompareRetention(RetentionFileName, ReadRetention(infoFolder / RetentionFileName), Retention.Ret, exact, Faults);
+    CompareRetention(BackRetentionFileName, ReadRetention(infoFolder / BackRetentionFileName), Retention.Back, exact,
                      Faults);
   }
 };

@@ -676,6 +676,8 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     if (CollectionOpen) CloseCollection();
     ForgetResolvedFiles();
     repairWanted_ = false;
+    damageReported_ = false;
+    pendingLeftOutChecked_ = false;
     optimizationFileHold_ = TOptimizationFileHold::None;
     ReadMidnightShift();
     if (!VerifyCollectionPath(path, verifyFiles)) return;
@@ -736,6 +738,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     // No question while the repair itself opens the collection, nor where
     // the repair could not write.
     repairWanted_ = ReportCollectionDamage(damage, remedy, !IsReadOnly() && !RepairRunning);
+    damageReported_ = !damage.empty();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
     if (!Settings.PluginPath.empty()) LoadPlugIn();
@@ -756,6 +759,12 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     unwind();
     throw;
   }
+}
+
+void TDatabase::ReportDamageMet(const std::string& text) {
+  // The repair finds and logs the damage itself.
+  if (RepairRunning || damageReported_) return;
+  ShowError(text);
 }
 
 void TDatabase::CloseCollection() {

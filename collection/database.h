@@ -90,6 +90,10 @@ class TDatabase {
   // The user asked, when the opening reported damage, for the repair to run
   // now; the program runs it once the collection is shown. Reading clears it.
   bool TakeRepairWanted() { return std::exchange(repairWanted_, false); }
+  // Damage met while the collection is used, whose remedy is the repair:
+  // shown unless the opening reported damage. The user has been sent to the
+  // repair then; each element met that the damage spoils would say it again.
+  void ReportDamageMet(const std::string& text);
   std::string CollectionName;
   std::string CollectionPath;  // folder of the .kno file + CollectionName
   TDataRecord DataRecord{};    // the .kno record
@@ -564,6 +568,10 @@ class TDatabase {
 
   // Learning sources.
   int32_t GetNextToLearn();
+  // Pending elements that the pending queue does not hold (its file lost,
+  // emptied or cut short) are never served: looked for once after the
+  // opening, when the queue has run out, and reported with the repair.
+  void CheckPendingLeftOut();
   bool HasLearningToDo();
   int EnterPendingRepetitions();
   bool BeginFinalDrill();
@@ -754,6 +762,8 @@ class TDatabase {
   // Files of the opening collection found lost, reported with what its checks find.
   std::vector<std::string> lostFiles_;
   bool repairWanted_ = false;
+  bool damageReported_ = false;  // by the opening (ReportDamageMet)
+  bool pendingLeftOutChecked_ = false;  // since the opening (CheckPendingLeftOut)
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   // The .Kno record as the open file holds it, while known: an unchanged
   // record is not written again.

@@ -28,6 +28,7 @@ class TDatabase::TView final : public ICollectionView {
   std::string CollectionFile(const std::string& relative) override { return db_.CollectionFile(relative); }
   bool IsReadOnly() override { return db_.IsReadOnly(); }
   bool OlderStructure() override { return db_.OlderStructure; }
+  void ReportDamageMet(const std::string& text) override { db_.ReportDamageMet(text); }
 
   int32_t GetElementCount() override { return db_.GetElementCount(); }
   TItemInfo GetItemInfo(int32_t element) override { return db_.GetItemInfo(element); }

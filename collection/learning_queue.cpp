@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
+#include "collection/collection_view.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/subset_date.h"
@@ -42,7 +44,7 @@ int32_t TDatabase::GetNextToLearn() {
       const int32_t e = queue->PeekFirst();
       const uint8_t status = e > 0 && e <= GetElementCount() ? ReadItemInfo(e).Status : uint8_t{esDeleted};
       if (status == served) return e;
-      ShowError(std::string(status == esDeleted ? "Deleted" : StatusName(status)) + " item in the " + queueName +
+      ReportDamageMet(std::string(status == esDeleted ? "Deleted" : StatusName(status)) + " item in the " + queueName +
                 "\r\n" + ElementCaption(e) + "\r\nRun File > Repair collection (Ctrl+F12)");
       queue->Remove(e);
     }
@@ -64,9 +66,41 @@ int32_t TDatabase::GetNextToLearn() {
       if (const int32_t e = firstServable(PendingQueue, esPending, "pending queue")) return e;
     }
   }
+  if (w.LearningMode() != 3 && Empty(PendingQueue)) CheckPendingLeftOut();
   if (w.LearningStage() != lsFinalDrill && BeginFinalDrill()) w.SetLearningStage(lsFinalDrill);
   if (w.LearningStage() != lsFinalDrill) return 0;
   return firstServable(FinalDrillQueue, esMemorized, "final drill");
+}
+
+void TDatabase::CheckPendingLeftOut() {
+  if (std::exchange(pendingLeftOutChecked_, true)) return;
+  try {
+    const int32_t count = GetElementCount();
+    std::vector<bool> queued(static_cast<size_t>(count) + 1);
+    if (PendingQueue)
+      for (int32_t i = 1; i <= PendingQueue->Count(); ++i)
+        if (const int32_t e = PendingQueue->GetItem(i); e >= 1 && e <= count) queued[e] = true;
+    TElementInfoGuard guard(*this);
+    constexpr int32_t Block = 4096;
+    std::vector<TItemInfo> records(Block);
+    int64_t left = 0;
+    int32_t first = 0;
+    // The root stands outside the queue.
+    for (int32_t from = 2; from <= count; from += Block) {
+      const int32_t n = std::min(Block, count - from + 1);
+      ElementInfoFile.ReadRange(from - 1, n, records.data());
+      for (int32_t i = 0; i < n; ++i)
+        if (records[i].Status == esPending && !queued[from + i]) {
+          ++left;
+          if (first == 0) first = from + i;
+        }
+    }
+    if (left)
+      ReportDamageMet(Num(left) + " pending elements are not in the pending queue (info\\intact.dat): they would " +
+                      "never be learned\r\nThe first: " + ElementCaption(first) + "\r\n" + RunRepairLine);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot check the pending queue", e);
+  }
 }
 
 bool TDatabase::HasLearningToDo() {

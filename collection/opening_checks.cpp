@@ -7,6 +7,7 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/opening_record_checks.h"
+#include "collection/record_files.h"
 #include "collection/repetition_record.h"
 #include "collection/retention_record.h"
 #include "collection/workload_guard.h"
@@ -41,19 +42,7 @@ struct TOpeningChecks {
   void Report(const std::string& line) { Damage.push_back(PathForMessage(line)); }
 
   void WholeRecords() {
-    struct TRecordFileSize {
-      std::string File;
-      int64_t RecordSize;
-    };
-    const std::string info = "info\\";
-    for (const TRecordFileSize& f : {TRecordFileSize{"info\\elinfo.dat", sizeof(TItemInfo)},
-                                     TRecordFileSize{"info\\contents.dat", sizeof(TContentsRecord)},
-                                     TRecordFileSize{"info\\workload.dat", sizeof(TWorkloadRecord)},
-                                     TRecordFileSize{"info\\RepHist.dat", sizeof(TRepetitionRecord)},
-                                     TRecordFileSize{"info\\intact.dat", sizeof(int32_t)},
-                                     TRecordFileSize{"info\\drill.dat", sizeof(int32_t)},
-                                     TRecordFileSize{info + RetentionFileName, sizeof(TRetentionRecord)},
-                                     TRecordFileSize{info + BackRetentionFileName, sizeof(TRetentionRecord)}}) {
+    for (const TRecordFileSize& f : CollectionRecordFiles()) {
       const int64_t size = FileSizeOf(Db.CollectionFile(f.File));
       if (size > 0 && size % f.RecordSize != 0) Report(f.File + " ends in a torn record");
     }

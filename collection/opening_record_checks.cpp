@@ -1,19 +1,26 @@
-// The opening's look at the ends of the record files: the first and the last
-// record of the element file, the tree, the repetition history, the pending
-// queue and the retention files, and the users of the last member of the
-// comment and template registries. A handful of reads, whatever the size of
-// the collection; damage within the files is the repair's to find.
+// The opening's look at the record files: the first and the last record of
+// the repetition history, the pending queue and the retention files; a
+// sample of the elements (every one of a small collection) with their
+// records, tree records, component slots, histories and the retention days
+// those histories count (where the retention files are kept); and the users of the last member of the comment and
+// template registries. A bounded number of reads, whatever the size of the
+// collection; damage the sample misses is the repair's to find.
 #include "collection/opening_record_checks.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "collection/contents_record.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/component_store.h"
 #include "collection/repetition_record.h"
-#include "collection/retention_record.h"
+#include "collection/retention_counts.h"
+#include "collection/scheduling_services.h"
 #include "platform/file_handle.h"
 #include "foundation/text_utils.h"
 
@@ -22,14 +29,50 @@ namespace kv {
 namespace {
 // The users of a registry member whose records are read.
 constexpr size_t UsersLookedAt = 64;
+// The members of a registry whose users are counted.
+constexpr int32_t MembersLookedAt = 32;
 // The largest component data of an element.
 constexpr int64_t LargestComponentSize = 40400;
+// The elements looked at: all of a collection up to this size, else as many
+// spread evenly from the first to the last. Each costs a few reads.
+constexpr int32_t ElementsLookedAt = 256;
+// Damaged records named one by one; more are counted in one line.
+constexpr size_t RecordsNamed = 3;
+
+std::vector<int32_t> SampledElements(int32_t count) {
+  std::vector<int32_t> sample;
+  const int32_t n = std::min(count, ElementsLookedAt);
+  for (int32_t i = 0; i < n; ++i)
+    sample.push_back(n == 1 ? 1 : 1 + static_cast<int32_t>(int64_t{count - 1} * i / (n - 1)));
+  return sample;
+}
+
+// One line for each of the first damaged records, one for the rest.
+class TRecordFaults {
+ public:
+  TRecordFaults(std::vector<std::string>& damage, std::string more) : damage_(damage), more_(std::move(more)) {}
+  ~TRecordFaults() {
+    if (count_ > RecordsNamed) damage_.push_back("And " + Num(static_cast<int64_t>(count_ - RecordsNamed)) + more_);
+  }
+  void Add(const std::string& line) {
+    if (++count_ <= RecordsNamed) damage_.push_back(line);
+  }
+
+ private:
+  std::vector<std::string>& damage_;
+  std::string more_;
+  size_t count_ = 0;
+};
 
 struct TEndChecks {
   TDatabase& Db;
   std::vector<std::string>& Damage;
   const int32_t Count = Db.GetElementCount();
   int64_t HistoryRecords = FileSizeOf(Db.CollectionFile("info\\RepHist.dat")) / int64_t{sizeof(TRepetitionRecord)};
+  // The elements looked at with their records.
+  std::vector<std::pair<int32_t, TItemInfo>> Sample{};
+  // What the histories of the sample count in the retention files.
+  TExpectedRetention Expected{};
 
   void Report(const std::string& line) { Damage.push_back(line); }
   bool Outside(int64_t e) const { return e < 0 || e > Count; }
@@ -54,44 +97,72 @@ struct TEndChecks {
   void Elements() {
     if (Count < 1) return;
     TElementInfoGuard guard(Db);
-    for (const int32_t n : {1, Count}) {
-      const std::string fault = ElementFault(n, Db.ElementInfoFile.Read(n - 1));
-      if (!fault.empty())
-        Report("The record of element #" + Num(n) + " (info\\elinfo.dat) is damaged: " + fault);
-      if (Count == 1) break;
+    TRecordFaults faults(Damage, " more element records (info\\elinfo.dat) are damaged");
+    for (const int32_t n : SampledElements(Count)) {
+      Sample.emplace_back(n, Db.ElementInfoFile.Read(n - 1));
+      const std::string fault = ElementFault(n, Sample.back().second);
+      if (!fault.empty()) faults.Add("The record of element #" + Num(n) + " (info\\elinfo.dat) is damaged: " + fault);
     }
   }
 
-  // The last element's tree record: links within the tree, and the records
-  // they name linking back to it.
+  // Each live element's component slot is its own: the store's marker
+  // where the record points, and the element's number in it. An element
+  // pointing elsewhere (an older store's position) shows another's data.
+  void Components() {
+    const std::filesystem::path path = Db.CollectionFile("info\\compon.dat");
+    if (FileSizeOf(path) < 0) return;
+    const TFileHandle file = TFileHandle::Open(path, TOpenMode::Read);
+    TRecordFaults faults(Damage, " more elements (info\\elinfo.dat) point to component data that is not theirs");
+    for (const auto& [n, r] : Sample) {
+      if (r.Status == esDeleted || r.ComponentPosition < 0 || r.ComponentSize > LargestComponentSize) continue;
+#pragma pack(push, 1)
+      struct {
+        uint16_t Marker, Length;
+        int32_t Element;
+      } head{};
+#pragma pack(pop)
+      const size_t got = file.ReadSomeAt(r.ComponentPosition, &head, sizeof head);
+      if (got != sizeof head || head.Marker != ComponentSlotMarker || head.Element != n)
+        faults.Add("Element #" + Num(n) + " (info\\elinfo.dat) points to component data at " +
+                   Num(r.ComponentPosition) + " that is not its own (info\\compon.dat)");
+    }
+  }
+
+  // The tree records of the sample: links within the tree, and the records
+  // they name linking back.
   void Tree() {
     const int64_t records = FileSizeOf(Db.CollectionFile("info\\contents.dat")) / int64_t{sizeof(TContentsRecord)};
-    const int32_t n = static_cast<int32_t>(std::min<int64_t>(records, Count));
-    if (n < 2) return;
+    const int32_t last = static_cast<int32_t>(std::min<int64_t>(records, Count));
+    if (last < 2) return;
     TContentsGuard guard(Db);
-    const TContentsRecord r = Db.ContentsFile.Read(n - 1);
-    std::string fault;
-    if (r.Deleted > 1) {
-      fault = "deleted mark " + Num(r.Deleted);
-    } else if (r.Deleted == 0) {
-      const auto read = [&](int32_t e) { return Db.ContentsFile.Read(e - 1); };
-      const auto inTree = [&](int32_t e) { return e >= 1 && e <= n; };
-      if (!inTree(r.Parent) || r.Parent == n || Outside(r.FirstChild) || Outside(r.LastChild) ||
-          Outside(r.PrevSibling) || Outside(r.NextSibling) || r.PrevSibling == n || r.NextSibling == n)
-        fault = "links outside the tree";
-      else if (read(r.Parent).Deleted != 0)
-        fault = "its parent #" + Num(r.Parent) + " is deleted";
-      else if (r.PrevSibling != 0 ? !inTree(r.PrevSibling) || read(r.PrevSibling).NextSibling != n
-                                  : read(r.Parent).FirstChild != n)
-        fault = "the element before it does not lead to it";
-      else if (r.NextSibling != 0 ? !inTree(r.NextSibling) || read(r.NextSibling).PrevSibling != n
-                                  : read(r.Parent).LastChild != n)
-        fault = "the element after it does not lead back to it";
-      else if ((r.FirstChild == 0) != (r.LastChild == 0) ||
-               (r.FirstChild != 0 && (!inTree(r.FirstChild) || read(r.FirstChild).Parent != n)))
-        fault = "its children do not name it";
+    TRecordFaults faults(Damage, " more tree records (info\\contents.dat) are damaged");
+    for (const auto& [n, info] : Sample) {
+      if (n < 2 || n > last) continue;
+      const std::string fault = TreeFault(n, last);
+      if (!fault.empty()) faults.Add("The tree record of element #" + Num(n) + " (info\\contents.dat) is damaged: " + fault);
     }
-    if (!fault.empty()) Report("The tree record of element #" + Num(n) + " (info\\contents.dat) is damaged: " + fault);
+  }
+
+  std::string TreeFault(int32_t n, int32_t last) {
+    const TContentsRecord r = Db.ContentsFile.Read(n - 1);
+    if (r.Deleted > 1) return "deleted mark " + Num(r.Deleted);
+    if (r.Deleted != 0) return {};
+    const auto read = [&](int32_t e) { return Db.ContentsFile.Read(e - 1); };
+    const auto inTree = [&](int32_t e) { return e >= 1 && e <= last; };
+    if (!inTree(r.Parent) || r.Parent == n || Outside(r.FirstChild) || Outside(r.LastChild) ||
+        Outside(r.PrevSibling) || Outside(r.NextSibling) || r.PrevSibling == n || r.NextSibling == n)
+      return "links outside the tree";
+    if (read(r.Parent).Deleted != 0) return "its parent #" + Num(r.Parent) + " is deleted";
+    if (r.PrevSibling != 0 ? !inTree(r.PrevSibling) || read(r.PrevSibling).NextSibling != n
+                           : read(r.Parent).FirstChild != n)
+      return "the element before it does not lead to it";
+    if (r.NextSibling != 0 ? !inTree(r.NextSibling) || read(r.NextSibling).PrevSibling != n
+                           : read(r.Parent).LastChild != n)
+      return "the element after it does not lead back to it";
+    if ((r.FirstChild == 0) != (r.LastChild == 0) ||
+        (r.FirstChild != 0 && (!inTree(r.FirstChild) || read(r.FirstChild).Parent != n)))
+      return "its children do not name it";
+    return {};
   }
 
   // The first and the last repetition record name an element of the
@@ -112,6 +183,25 @@ struct TEndChecks {
       if (!fault.empty())
         Report("Repetition record " + Num(p) + " (info\\RepHist.dat) is damaged: " + fault);
       if (HistoryRecords == 1) break;
+    }
+  }
+
+  // The histories of the sample: each chain holds its element's records
+  // only and ends within the file.
+  void Histories() {
+    if (FileSizeOf(std::filesystem::path(Db.CollectionFile("info\\RepHist.dat"))) < 0) return;
+    TRepetitionHistory& history = Db.RepetitionHistory();
+    TRepHistGuard guard(history);
+    TRecordFaults faults(Damage, " more repetition histories (info\\RepHist.dat) are damaged");
+    TElementHistory chain;
+    for (const auto& [n, r] : Sample) {
+      if (r.Status == esDeleted || r.HistoryHead < 0 || r.HistoryHead > HistoryRecords) continue;
+      try {
+        history.ReadStoredChain(n, r.HistoryHead, chain);
+        Expected.Count(chain);
+      } catch (const std::exception& e) {
+        faults.Add("The repetition history of element #" + Num(n) + " (info\\RepHist.dat) is damaged: " + e.what());
+      }
     }
   }
 
@@ -151,8 +241,33 @@ struct TEndChecks {
     }
   }
 
-  // The users the last live member of the comment and the template registry
-  // lists name it in their records.
+  // The retention files count at least the repetitions of the histories
+  // looked at, each on its day (a file cut, emptied, or with days zeroed or
+  // swapped counts fewer).
+  void RetentionDays() {
+    if (!SchedulingServicesSeam->KeepsRetentionRecords()) return;
+    const std::filesystem::path info = Db.GetInfoFolder();
+    // A file missing is built anew from the histories once the collection
+    // opens with write access.
+    if (FileSizeOf(info / RetentionFileName) < 0 || FileSizeOf(info / BackRetentionFileName) < 0) return;
+    const int32_t today = Db.GetToday();
+    for (const char* name : {RetentionFileName, BackRetentionFileName}) {
+      const bool back = std::string(name) == BackRetentionFileName;
+      std::vector<int32_t> days =
+          RetentionDaysAmiss(ReadRetention(info / name), back ? Expected.Back : Expected.Ret, false)
+              .Disagreeing;
+      // Days after today are left to the repair (a clock set back).
+      std::erase_if(days, [&](int32_t day) { return day > today; });
+      if (!days.empty())
+        Report("info\\" + std::string(name) + " counts fewer repetitions than the repetition history on " +
+               Num(static_cast<int64_t>(days.size())) + " days, the first day " + Num(days.front()));
+    }
+  }
+
+  // The comment and the template registry: the users the last live member
+  // lists name it in their records, and members spread over the registry
+  // list as many users as they count uses (each user names one comment and
+  // one template). A user list lost or cut loses users the count keeps.
   void RegistryUsers() {
     struct TUsedBy {
       IRegistry* Registry;
@@ -162,28 +277,51 @@ struct TEndChecks {
     for (const TUsedBy& r : {TUsedBy{Db.Registries.CommentRegistry.get(), "comment", true},
                              TUsedBy{Db.Registries.TemplateRegistry.get(), "template", false}}) {
       if (!r.Registry) continue;
-      int32_t p = r.Registry->CountMemberRecords();
+      const int32_t highest = r.Registry->CountMemberRecords();
+      int32_t p = highest;
       for (int steps = 0; p > 0 && steps < 16 && r.Registry->IsMemberDeleted(p); ++steps) --p;
-      if (p < 1 || r.Registry->IsMemberDeleted(p)) continue;
-      std::vector<int32_t> users;
-      r.Registry->GetNoOfUser(p, users, false);
-      // A member many share: a few of its users tell as much.
-      if (users.size() > UsersLookedAt) users.resize(UsersLookedAt);
-      TElementInfoGuard guard(Db);
-      int64_t strangers = 0;
-      for (const int32_t e : users) {
-        if (e < 1 || e > Count) {
-          // Template members list the templates' own slots beside elements.
-          strangers += r.Comment;
-          continue;
+      if (p >= 1 && !r.Registry->IsMemberDeleted(p)) LastMemberUsers(r.Registry, r.Name, r.Comment, p);
+      int64_t unlisted = 0;
+      int32_t first = 0;
+      const int32_t looked = std::min(highest, MembersLookedAt);
+      for (int32_t k = 0; k < looked; ++k) {
+        const int32_t m = looked == 1 ? 1 : 1 + static_cast<int32_t>(int64_t{highest - 1} * k / (looked - 1));
+        if (r.Registry->IsMemberDeleted(m)) continue;
+        // A member many share costs as many reads: its count is left to the repair.
+        const int32_t uses = r.Registry->GetUseCount(m);
+        if (uses < 1 || uses > static_cast<int32_t>(UsersLookedAt)) continue;
+        std::vector<int32_t> users;
+        r.Registry->GetNoOfUser(m, users, false);
+        if (static_cast<int32_t>(users.size()) < uses) {
+          ++unlisted;
+          if (first == 0) first = m;
         }
-        const TItemInfo info = Db.ElementInfoFile.Read(e - 1);
-        strangers += info.Status != esDeleted && (r.Comment ? info.Comment : info.Template) != p;
       }
-      if (strangers)
-        Report("The " + std::string(r.Name) + " registry lists " + Num(strangers) + " users of its member #" + Num(p) +
-               " that do not name it");
+      if (unlisted)
+        Report("The " + std::string(r.Name) + " registry lists fewer users than it counts for " + Num(unlisted) +
+               " members, the first #" + Num(first) + " (registry\\" + r.Name + ".lst)");
     }
+  }
+
+  void LastMemberUsers(IRegistry* registry, const char* name, bool comment, int32_t p) {
+    std::vector<int32_t> users;
+    registry->GetNoOfUser(p, users, false);
+    // A member many share: a few of its users tell as much.
+    if (users.size() > UsersLookedAt) users.resize(UsersLookedAt);
+    TElementInfoGuard guard(Db);
+    int64_t strangers = 0;
+    for (const int32_t e : users) {
+      if (e < 1 || e > Count) {
+        // Template members list the templates' own slots beside elements.
+        strangers += comment;
+        continue;
+      }
+      const TItemInfo info = Db.ElementInfoFile.Read(e - 1);
+      strangers += info.Status != esDeleted && (comment ? info.Comment : info.Template) != p;
+    }
+    if (strangers)
+      Report("The " + std::string(name) + " registry lists " + Num(strangers) + " users of its member #" + Num(p) +
+             " that do not name it");
   }
 };
 }  // namespace
@@ -193,8 +331,10 @@ void CheckEndRecords(TDatabase& db, std::vector<std::string>& damage) {
   if (db.OlderStructure) return;
   TEndChecks checks{db, damage};
   using TCheck = void (TEndChecks::*)();
-  for (const TCheck check : {&TEndChecks::Elements, &TEndChecks::Tree, &TEndChecks::History, &TEndChecks::Pending,
-                             &TEndChecks::Retention, &TEndChecks::RegistryUsers}) {
+  for (const TCheck check :
+       {&TEndChecks::Elements, &TEndChecks::Components, &TEndChecks::Tree, &TEndChecks::History, &TEndChecks::Histories,
+        &TEndChecks::Pending, &TEndChecks::Retention, &TEndChecks::RetentionDays,
+        &TEndChecks::RegistryUsers}) {
     try {
       (checks.*check)();
     } catch (const std::exception& e) {

@@ -234,11 +234,18 @@ void TRepetitionHistory::Collect(int32_t element, TElementHistory& history, cons
     if (!reached_.empty()) reached_[p - 1] = 255;
     ++RecordsRead;
     ++count;
+    // Another element's record in the chain: its repetitions would be
+    // taken for this element's. The rebuild's pass (reached_) reports what
+    // it finds itself.
+    if (r.Element != element && !host_.OlderStructure() && reached_.empty())
+      host_.ReportDamageMet("Record " + std::to_string(p) + " of the repetition history belongs to element #" +
+                            std::to_string(r.Element) + "\n" + host_.ElementCaption(element) + "\n" + RunRepairLine);
     InsertRepetitionRecord(history, 1, r);
     p = r.Next;
     if (p > size) {
-      ShowError("Repetition history pointer beyond the file size\n" + host_.ElementCaption(element) +
-                "\nPointer=" + std::to_string(p) + "\nFile size=" + std::to_string(size));
+      host_.ReportDamageMet("Repetition history pointer beyond the file size\n" + host_.ElementCaption(element) +
+                            "\nPointer=" + std::to_string(p) + "\nFile size=" + std::to_string(size) + "\n" +
+                            RunRepairLine);
       return;
     }
   }

@@ -201,7 +201,19 @@ TEST_F(RepetitionHistoryTest, CollectingMergesNearDuplicatesAndStopsAtABadPointe
   history.CollectElementHistory(2, h);
   EXPECT_EQ(h.size(), 1u);
   EXPECT_EQ(box.Texts().back(),
-            "Repetition history pointer beyond the file size\nItem #2\nPointer=99\nFile size=5");
+            "Repetition history pointer beyond the file size\nItem #2\nPointer=99\nFile size=5\nRun File > Repair "
+            "collection (Ctrl+F12)");
+
+  // A chain leading into another element's records (records swapped) is
+  // damage too, which the repair sets right.
+  TRepetitionRecord intoOther = Rec(2, 1, 0, 12, 4);
+  intoOther.Next = 1;  // element 1's first record
+  history.AppendRepetitionRecord(intoOther, head);
+  host.infos[2].HistoryHead = head;
+  box.Clear();
+  history.CollectElementHistory(2, h);
+  EXPECT_EQ(box.Texts(), std::vector<std::string>{"Record 1 of the repetition history belongs to element #1\nItem #2\n"
+                                                  "Run File > Repair collection (Ctrl+F12)"});
 }
 
 TEST_F(RepetitionHistoryTest, SavingReusesTheChainReleasesSurplusAndAppendsGrowth) {

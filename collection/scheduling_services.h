@@ -97,6 +97,9 @@ class ISchedulingServices {
   virtual void CountRepetition(const TRepetitionRecord& record);
   // Rebuilds the retention files from the repetition history when missing.
   virtual void EnsureRetentionData() {}
+  // The retention files count each repetition as it is committed, so that
+  // their counts can be held against the histories.
+  virtual bool KeepsRetentionRecords() { return false; }
   // Items memorized on the learning day.
   virtual int GetNewItemsOfDay(int32_t day);
   // Of Ret.dat, or BackRet.dat with back set: retention = passed / graded

@@ -290,13 +290,13 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
       int32_t current = w.FirstScheduled, looked = 0;
       while (current != element) {
         if (current == 0) {
-          ShowError("Missing element in the repetition schedule on " + DayToString(day) +
+          ReportDamageMet("Missing element in the repetition schedule on " + DayToString(day) +
                     "\r\nNot found: " + ElementCaption(element) + "\r\nRun File > Repair collection (Ctrl+F12)");
           return;
         }
         ++looked;
         if (count < looked / 2) {
-          ShowError("Circular queue of outstanding items\r\nDay=" + Num(day) + "\r\nElement=" + Num(current) +
+          ReportDamageMet("Circular queue of outstanding items\r\nDay=" + Num(day) + "\r\nElement=" + Num(current) +
                     "\r\nQueue length=" + Num(count) + "\r\nElements searched: " + Num(looked) +
                     "\r\n\r\nUse File > Repair collection (Ctrl+F12)!!!");
           return;
@@ -388,7 +388,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
       const int32_t expected = int32_t{w.ScheduledItems} + w.ScheduledTopics;
       // The day is mended where the collection may be written.
       if (expected != 0) {
-        ShowError(Num(expected) + " elements expected on " + DayToString(day) +
+        ReportDamageMet(Num(expected) + " elements expected on " + DayToString(day) +
                   "\r\nNone found.\r\nRun File > Repair collection (Ctrl+F12)");
         if (!MayWrite(TWriteKind::Learning)) return 0;
         if (day <= GetToday()) {
@@ -405,7 +405,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
     if (head < 1 || head > ElementInfoFile.RecordCount() || r.Status != esMemorized) {
       // A head that cannot be learned is reported and unlinked, so that the
       // rest of the chain is served.
-      ShowError(std::string(head >= 1 && r.Status == esDeleted ? "Deleted" : StatusName(r.Status)) +
+      ReportDamageMet(std::string(head >= 1 && r.Status == esDeleted ? "Deleted" : StatusName(r.Status)) +
                 " item in the repetition queue!\r\n" + ElementCaption(head) + "\r\nRun File > Repair collection (Ctrl+F12)");
       if (!MayWrite(TWriteKind::Learning)) return -1;
       const bool item = r.ElementType == etItem;
@@ -427,7 +427,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
       return -1;
     }
     if (DueDay(r) != day) {
-      ShowError("Wrong scheduling date for " + ElementCaption(head) + "\r\nFound: " + DayToString(day) +
+      ReportDamageMet("Wrong scheduling date for " + ElementCaption(head) + "\r\nFound: " + DayToString(day) +
                 "\r\nExpected: " + DayToString(DueDay(r)) + "\r\nRun File > Repair collection (Ctrl+F12)");
       if (!MayWrite(TWriteKind::Learning)) return -1;
       RemoveFromDaySchedule(day, head);
@@ -478,7 +478,7 @@ bool TDatabase::CollectOutstandingForDay(TQueue& queue, int32_t day, bool mayCan
       e = GetNextScheduledElement(e);
       if (e > 0 && kind != 0) type = GetElementType(e);
       if (counter > n) {
-        ShowError("Circular outstanding queue on day #" + Num(day) + "\r\nUse File > Repair collection (Ctrl+F12)");
+        ReportDamageMet("Circular outstanding queue on day #" + Num(day) + "\r\nUse File > Repair collection (Ctrl+F12)");
         break;
       }
       ++counter;

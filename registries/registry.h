@@ -541,6 +541,7 @@ class TRegistry : public virtual IRegistry {
   // Places among 64 spread over the name index whose neighbours stand in
   // the wrong order.
   int32_t SampledOrderFaults();
+  int32_t SampledMembersUnfound();
   // Reindex without its messages.
   void RebuildNameIndex(bool unsaved);
   bool indexChecked_ = false;   // the name index was checked when first read

@@ -205,7 +205,8 @@ void TRegistry::CheckNameIndex() {
   int32_t misplaced = 0;
   // A lost or cut index file, or one left empty while members live.
   const bool fileFault = indexFileDamaged_ || (n == 0 && highest_ > 0 && HasLiveMemberRecords());
-  if (!fileFault && blockFaults_.Faults == 0) misplaced = SampledOrderFaults();  // reads spread blocks
+  if (!fileFault && blockFaults_.Faults == 0)
+    misplaced = SampledOrderFaults() + SampledMembersUnfound();  // reads spread blocks
   // Places beyond the member file may be members it lost: the names file
   // tells, and then the member file is what is rebuilt, never the index
   // from what is left of it.
@@ -260,6 +261,29 @@ int32_t TRegistry::SampledOrderFaults() {
     if (NameIndexLess(IndexName(list.At(place + 1)), before)) ++misplaced;
   }
   return misplaced;
+}
+
+// Live members spread over the member file, looked up by their names: an
+// index cut short or with places lost misses them, though what is left of
+// it stands in order. Only an index read whole at once: the lookups would
+// read the blocks of a large one that its lookups are to read as they come.
+int32_t TRegistry::SampledMembersUnfound() {
+  if (highest_ < 1 || subsets_[0].Items.UnreadBlocks() > 0) return 0;
+  TFilesBracket files(*this);
+  const int saved = current_;
+  SetSubset(0);
+  constexpr int32_t kSamples = 64;
+  const int32_t samples = std::min(highest_, kSamples);
+  int32_t unfound = 0;
+  for (int32_t k = 0; k < samples; ++k) {
+    const int32_t p = samples == 1 ? 1 : 1 + static_cast<int32_t>(int64_t{highest_ - 1} * k / (samples - 1));
+    if (IsMemberDeleted(p)) continue;
+    const std::string name = IndexName(p);
+    int32_t index = 0;
+    if (!name.empty() && !BinarySearchIndex(name, index)) ++unfound;
+  }
+  SetSubset(saved);
+  return unfound;
 }
 
 void TRegistry::SaveMembers(int subsetNo) {

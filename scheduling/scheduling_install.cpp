@@ -82,6 +82,7 @@ class TSchedulingServices final : public ISchedulingServices {
   }
 
   // ---- retention records ----
+  bool KeepsRetentionRecords() override { return true; }
   void EnsureRetentionData() override {
     // The rebuild reads every element record: the file stays open meanwhile.
     if (!Database) return kv::EnsureRetentionData();

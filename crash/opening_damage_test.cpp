@@ -1,0 +1,340 @@
+// ctest: one entry per test
+// Copies of one learned collection, each damaged in one file the way disks,
+// torn copies and other programs damage them (cut, emptied, deleted, records
+// swapped or zeroed, bytes appended, an older repair's leftovers), opened as
+// start-up opens them and used for a short session: where the program's own
+// checks find the damage, the user is told once, at the opening or at the
+// first use that meets it, with the repair offered; never silently.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+
+#include "collection/consistency_check.h"
+#include "collection/contents_record.h"
+#include "collection/database.h"
+#include "collection/item_info.h"
+#include "collection/repetition_record.h"
+#include "collection/retention_record.h"
+#include "collection/repetition_data.h"
+#include "crash/crash_session.h"
+#include "foundation/clock.h"
+#include "foundation/element_window_services.h"
+#include "foundation/message_box.h"
+#include "foundation/seam.h"
+#include "registries/registry_factory.h"
+#include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The words by which a message sends the user to the repair, or offers a
+// damaged registry's own rebuild at once.
+constexpr const char* OfferWords[] = {"Repair collection (Ctrl+F12)", "Rebuild it now?"};
+
+// A user who reads every box and goes on: No to every question (the repair
+// now, a rebuild now), Continue after an error.
+class TOpeningUser final : public IMessageBox {
+ public:
+  TModalResult Show(const TMsgRequest& r) override {
+    Shown.push_back(r.Text);
+    return SafestAnswer(r.Kind);
+  }
+  TModalResult Confirm(const std::string& text, unsigned) override {
+    Shown.push_back(text);
+    return mrNo;
+  }
+  void PlainMessage(const std::string& text) override { Shown.push_back(text); }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+  size_t RepairOffers() const {
+    size_t n = 0;
+    for (const std::string& text : Shown)
+      n += std::any_of(std::begin(OfferWords), std::end(OfferWords),
+                       [&](const char* offer) { return text.find(offer) != std::string::npos; });
+    return n;
+  }
+  std::string All() const {
+    std::string all;
+    for (const std::string& text : Shown) all += "  " + text + "\n";
+    return all;
+  }
+  std::vector<std::string> Shown;
+};
+
+class TLearningStage final : public TNoElementWindow {
+ public:
+  uint8_t LearningMode() override { return 1; }
+};
+
+// The file's bytes, changed and written back.
+void Rewrite(const fs::path& file, const std::function<void(std::string&)>& change) {
+  std::string bytes = TTempFolder::Read(file.string());
+  change(bytes);
+  TTempFolder::Write(file, bytes);
+}
+
+// Records a and b (0-based) of a file of records of `size` bytes trade places.
+std::function<void(const fs::path&)> Swap(const char* file, size_t size, size_t a, size_t b) {
+  return [=](const fs::path& folder) {
+    Rewrite(folder / file, [&](std::string& bytes) {
+      ASSERT_LE((std::max(a, b) + 1) * size, bytes.size()) << file;
+      std::swap_ranges(bytes.begin() + a * size, bytes.begin() + (a + 1) * size, bytes.begin() + b * size);
+    });
+  };
+}
+
+// `count` records from `first` (0-based) zeroed; a negative first counts
+// from the end.
+std::function<void(const fs::path&)> Zero(const char* file, size_t size, int64_t first, size_t count) {
+  return [=](const fs::path& folder) {
+    Rewrite(folder / file, [&](std::string& bytes) {
+      const int64_t records = static_cast<int64_t>(bytes.size() / size);
+      const int64_t from = first < 0 ? records + first : first;
+      ASSERT_TRUE(from >= 0 && from + static_cast<int64_t>(count) <= records) << file;
+      std::fill_n(bytes.begin() + from * size, count * size, '\0');
+    });
+  };
+}
+
+// The file cut to `fraction` of its records (0: emptied).
+std::function<void(const fs::path&)> Cut(const char* file, size_t size, double fraction) {
+  return [=](const fs::path& folder) {
+    const fs::path path = folder / file;
+    ASSERT_GT(fs::file_size(path), size) << file;
+    fs::resize_file(path, static_cast<uintmax_t>(fs::file_size(path) / size * fraction) * size);
+  };
+}
+
+std::function<void(const fs::path&)> Remove(const char* file) {
+  return [=](const fs::path& folder) { ASSERT_TRUE(fs::remove(folder / file)) << file; };
+}
+
+std::function<void(const fs::path&)> Append(const char* file, size_t bytes) {
+  return [=](const fs::path& folder) {
+    std::ofstream out(folder / file, std::ios::binary | std::ios::app);
+    out << std::string(bytes, '\x5A');
+  };
+}
+
+// A field of the records of a record file changed.
+template <class Record>
+std::function<void(const fs::path&)> Change(const char* file, int64_t record,
+                                            std::function<void(Record&, int64_t records)> change) {
+  return [=](const fs::path& folder) {
+    Rewrite(folder / file, [&](std::string& bytes) {
+      const int64_t records = static_cast<int64_t>(bytes.size() / sizeof(Record));
+      const int64_t at = record < 0 ? records + record : record;
+      ASSERT_TRUE(at >= 0 && at < records) << file;
+      Record r;
+      std::memcpy(&r, bytes.data() + at * sizeof r, sizeof r);
+      change(r, records);
+      std::memcpy(bytes.data() + at * sizeof r, &r, sizeof r);
+    });
+  };
+}
+
+struct TOpeningDamage {
+  const char* Name;
+  std::function<void(const fs::path& folder)> Apply;
+};
+
+class OpeningOfDamagedCopies : public ::testing::Test {
+ protected:
+  // A collection learned on several days: seeded, then on each of the days
+  // after its due items graded, so that the histories, both retention files
+  // and the schedule hold something on many days.
+  void SetUp() override {
+    ASSERT_TRUE(s_.Open());
+    const crash::TSeed seed = crash::SeedCollection(s_.Db);
+    s_.Close();
+    for (int day = 0; day < 6; ++day) {
+      s_.Clock.AdvanceDays(1);
+      ASSERT_TRUE(s_.Open());
+      for (const int32_t e : seed.Due)
+        if (const TItemInfo r = s_.Db.ReadItemInfo(e); r.LastRepetition + r.Interval <= s_.Db.GetToday()) {
+          TRepetitionData data;
+          s_.Db.ComputeRepetitionResults(e, static_cast<uint8_t>(3 + (e + day) % 3), data, false);
+          s_.Db.CommitItemOptimizationData(e, data, false);
+        }
+      s_.Close();
+    }
+    // Opened once on the day it is copied, as a day's first opening records
+    // the use statistics: the damage comes after.
+    s_.Clock.AdvanceDays(2);
+    ASSERT_TRUE(s_.Open());
+    s_.Close();
+    folder_ = fs::path(s_.KnoPath).replace_extension();
+    Keep(pristine_);
+  }
+
+  // Opens the sound copy: no word of damage, nothing the checks find.
+  void ExpectSoundCopySilent() {
+    Restore(pristine_);
+    TOpeningUser user;
+    ASSERT_TRUE(OpenAs(user));
+    for (const std::string& f : CheckCollectionConsistency(s_.Db)) ADD_FAILURE() << "sound copy: " << f;
+    for (const std::string& f : crash::CheckRegistryUses(s_.Db)) ADD_FAILURE() << "sound copy: " << f;
+    Use();
+    s_.Close();
+    box_.reset();
+    EXPECT_EQ(user.RepairOffers(), 0u) << user.All();
+  }
+
+  // Opens the collection as start-up does, with `user` answering every box
+  // until box_ is reset.
+  bool OpenAs(TOpeningUser& user) {
+    box_.emplace(MessageBoxSeam, &user);
+    s_.Db.TodayCache = 0;
+    const bool open = s_.Open();
+    EXPECT_TRUE(open) << "does not open";
+    return open;
+  }
+
+  // Each damaged copy: the checks find the damage, the opening or the
+  // session tells it once, with the repair offered. Returns the names of
+  // the copies that stayed silent.
+  std::vector<std::string> OpenEach(const std::vector<TOpeningDamage>& damages) {
+    std::vector<std::string> silent;
+    // A copy that does not open ends the run.
+    for (const TOpeningDamage& d : damages) {
+      SCOPED_TRACE(d.Name);
+      Restore(pristine_);
+      d.Apply(folder_);
+      if (::testing::Test::HasFatalFailure()) return silent;
+      // The program's own checks, on an opening of their own: what they
+      // read must not count as the user's first use.
+      Keep(damaged_);
+      TOpeningUser checker, user;
+      if (!OpenAs(checker)) break;
+      std::vector<std::string> found = CheckCollectionConsistency(s_.Db);
+      for (std::string& f : crash::CheckRegistryUses(s_.Db)) found.push_back(std::move(f));
+      s_.Close();
+      EXPECT_FALSE(found.empty()) << "the program's own checks find nothing: no damage to report";
+      Restore(damaged_);
+      if (!OpenAs(user)) break;
+      Use();
+      s_.Close();
+      box_.reset();
+      if (user.RepairOffers() == 0) silent.push_back(d.Name);
+      EXPECT_EQ(user.RepairOffers(), 1u) << "found by the checks:\n  " << (found.empty() ? "" : found.front())
+                                         << "\nshown:\n" << user.All();
+    }
+    box_.reset();
+    return silent;
+  }
+
+  // A short session as the user has it: the outstanding repetitions and the
+  // pending items in their learning order, then an element added with its
+  // title, comment and template and another retitled.
+  void Use() {
+    TLearningStage window;
+    TSeamGuard<IElementWindowServices> stage(ElementWindowSeam, &window);
+    window.SetLearningStage(lsOutstanding);
+    TDatabase& db = s_.Db;
+    for (int i = 0; i < 40; ++i) {
+      const int32_t e = db.GetNextToLearn();
+      if (e <= 0) break;
+      if (window.LearningStage() == lsFinalDrill)
+        db.FinalDrillQueue->Remove(e);  // as the element window takes a drilled item out
+      else if (db.IsPending(e))
+        db.CommitElement(e, 0, false);
+      else {
+        TRepetitionData data;
+        db.ComputeRepetitionResults(e, 4, data, false);
+        db.CommitItemOptimizationData(e, data, false);
+      }
+    }
+    const int32_t added = db.AddNewElement(-1, 1, etItem, lmLastChild);
+    if (added > 0) {
+      db.PendingQueue->Add(added, false);
+      db.SetTitleText(added, "Added after the opening");
+      db.SetCommentText(added, "Typed after the opening");
+      // The template chosen by its name, as the template list offers it.
+      IRegistry& templates = *db.GetRegistry(rkTemplate);
+      std::string name;
+      int32_t item = 13, chosen = 0;
+      templates.GetMemberName(item, name);
+      if (templates.FindMember(name, chosen)) db.SetTemplate(added, chosen);
+    }
+    db.SetTitleText(2, "Retitled after the opening");
+  }
+
+  // The collection's folder and file as kept in `from`, or kept there.
+  void Restore(const fs::path& from) {
+    fs::remove_all(folder_);
+    fs::copy(from, folder_, fs::copy_options::recursive);
+    fs::copy_file(from.string() + ".Kno", s_.KnoPath, fs::copy_options::overwrite_existing);
+  }
+  void Keep(const fs::path& to) {
+    fs::remove_all(to);
+    fs::copy(folder_, to, fs::copy_options::recursive);
+    fs::copy_file(s_.KnoPath, to.string() + ".Kno", fs::copy_options::overwrite_existing);
+  }
+
+  TRegistryFactory factory_;
+  testing::TScratchCollection s_{0, &factory_};
+  TSeededRandom random_{5};
+  TSeamGuard<IRandom> randomGuard_{RandomSeam, &random_};
+  fs::path folder_;
+  fs::path pristine_ = s_.Folder.Path() / "pristine";
+  fs::path damaged_ = s_.Folder.Path() / "damaged";
+  std::optional<TSeamGuard<IMessageBox>> box_;
+};
+
+TEST_F(OpeningOfDamagedCopies, TheSoundCopyOpensAndLearnsWithoutAWordOfDamage) { ExpectSoundCopySilent(); }
+
+TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered) {
+  const size_t ret = sizeof(TRetentionRecord), tree = sizeof(TContentsRecord), element = sizeof(TItemInfo);
+  const size_t history = sizeof(TRepetitionRecord);
+  const std::vector<TOpeningDamage> damages = {
+      {"intact.dat deleted", Remove("info/intact.dat")},
+      {"intact.dat emptied", Cut("info/intact.dat", 4, 0)},
+      {"intact.dat cut", Cut("info/intact.dat", 4, 0.5)},
+      {"a stats file ending in a partial record", Append("stats/memorized.dat", 2)},
+      {"Ret.dat cut", Cut("info/Ret.dat", ret, 0.5)},
+      {"Ret.dat emptied", Cut("info/Ret.dat", ret, 0)},
+      {"Ret.dat records swapped", Swap("info/Ret.dat", ret, 0, /*the day the items were learned*/ 1)},
+      {"Ret.dat records zeroed", Zero("info/Ret.dat", ret, -4, 4)},
+      {"BackRet.dat cut", Cut("info/BackRet.dat", ret, 0.5)},
+      {"BackRet.dat emptied", Cut("info/BackRet.dat", ret, 0)},
+      {"BackRet.dat records swapped", Swap("info/BackRet.dat", ret, 0, 1)},
+      {"BackRet.dat records zeroed", Zero("info/BackRet.dat", ret, -2, 2)},
+      {"RepHist.dat records swapped", Swap("info/RepHist.dat", history, 2, 9)},
+      {"RepHist.dat pointer beyond the file",
+       Change<TRepetitionRecord>("info/RepHist.dat", 12,
+                                 [](TRepetitionRecord& r, int64_t records) { r.Next = static_cast<int32_t>(records + 40); })},
+      {"contents.dat records swapped", Swap("info/contents.dat", tree, 7, 14)},
+      {"contents.dat records zeroed", Zero("info/contents.dat", tree, 9, 2)},
+      {"elinfo.dat range zeroed", Zero("info/elinfo.dat", element, 11, 3)},
+      {"comment.lst users zeroed", Zero("registry/comment.lst", 4, 2, 3)},
+      {"template.lst users zeroed", Zero("registry/template.lst", 4, 1, 2)},
+      {"comment.ptr cut", Cut("registry/comment.ptr", 4, 0.5)},
+      {"text.ptr cut", Cut("registry/text.ptr", 4, 0.5)},
+      {"template.ptr cut", Cut("registry/template.ptr", 4, 0.5)},
+      // An older repair rebuilt the component store and left the element
+      // records pointing into the old one.
+      {"element records pointing into an older component store",
+       [](const fs::path& folder) {
+         for (const int64_t e : {6, 10, 17})
+           Change<TItemInfo>("info/elinfo.dat", e - 1, [](TItemInfo& r, int64_t) {
+             if (r.ComponentPosition > 0) r.ComponentPosition += 6;
+           })(folder);
+       }},
+  };
+  const std::vector<std::string> silent = OpenEach(damages);
+  std::string names;
+  for (const std::string& n : silent) names += "\n  " + n;
+  std::printf("%zu of %zu damaged copies silent%s\n", silent.size(), damages.size(), names.c_str());
+}
+
+}  // namespace
+}  // namespace kv
