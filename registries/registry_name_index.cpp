@@ -30,13 +30,21 @@ bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
       const std::string& t = IndexName(PeekPlace(list, place - 1));
       if (t == name) {
         index = place;
-        return true;
+        break;
       }
       if (NameIndexLess(t, name)) lo = place + 1;
       else hi = place;
     }
-    index = lo;
-    return false;
+    const bool found = lo < hi;
+    if (!found) index = lo;
+    // The places passed were peeked at; the block the lookup ends in is
+    // read, and so checked: damage there would make it miss its member or
+    // place a new one wrongly, and is reported after it.
+    if (list.Size() > 0) {
+      int32_t blockFirst = 0;
+      list.BlockAt(std::min(index, list.Size()) - 1, blockFirst);
+    }
+    return found;
   } catch (const std::exception&) {
     ReportAccessError("Cannot find registry member index for:" + name);
     index = 1;
