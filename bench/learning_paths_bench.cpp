@@ -1,27 +1,37 @@
 // What a user waits on, measured on the collection of 1,000,000 memorized
 // items with real registries (titles and comments on disk): opening it,
 // finding the first outstanding element, one graded repetition (served,
-// computed, committed), adding one item with a title and a comment at
-// 1,000 and at 1,000,000 elements, the first addition after opening alone,
-// adding 100,000 items in one batch, and
-// what an opening after an interrupted session sets right, and the whole
-// opening after a session killed during additions, grades or a postpone.
+// computed, committed), grades at a person's pace (each with the sync the
+// pause after it brings), adding one item with a title and a comment at
+// 1,000 and at 1,000,000 elements, the first addition in a fresh process,
+// adding 100,000 items in one batch, what an opening after an interrupted
+// session sets right, and the whole opening in a fresh process after a
+// session killed during additions, grades, a postpone or an import.
 // Every benchmark fails when the engine reports a message during its run.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "bench/component_slots.h"
+#include "bench/item_addition.h"
 #include "bench/million_run.h"
 #include "bench/million_with_registries.h"
 #include "collection/component_data.h"
@@ -39,6 +49,7 @@
 #include "foundation/message_box.h"
 #include "platform/kill_points.h"
 #include "scheduling/scheduling_install.h"
+#include "testing/process_io.h"
 // The base fixture builds its files with the in-memory registries.
 #include "testing/memory_registries.cpp"
 
@@ -196,27 +207,125 @@ void BM_GradedRepetition(benchmark::State& state) {
 // Argument 0: the syncs of closing only; 1: the periodic syncs of learning too.
 BENCHMARK(BM_GradedRepetition)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-// The engine's own path for a new item: an element at the end of the root's
-// children, pending, with its title and a comment.
-// The time of each step, when asked for: element, pending queue, title, comment.
-int32_t AddItemWithTexts(kv::TDatabase& db, int32_t n, Clock::duration* steps = nullptr) {
-  const auto t0 = Clock::now();
-  const int32_t e = db.AddNewElement(0, 1, kv::etItem, kv::lmLastChild);
-  const auto t1 = Clock::now();
-  if (db.PendingQueue) db.PendingQueue->Add(e, false);
-  const auto t2 = Clock::now();
-  db.SetTitleText(e, "New item " + std::to_string(n));
-  const auto t3 = Clock::now();
-  db.AddComment(e, "Added as number " + std::to_string(n));
-  if (steps) {
-    const auto t4 = Clock::now();
-    steps[0] += t1 - t0;
-    steps[1] += t2 - t1;
-    steps[2] += t3 - t2;
-    steps[3] += t4 - t3;
+// The bytes this process has had written so far (/proc/self/io): the pages
+// it dirtied, as the system counts them when they are dirtied.
+int64_t WrittenBytes() { return kv::testing::ProcessIoCounter("write_bytes"); }
+
+// The pages each file's writes touched during one grade and its sync, and
+// (when attributing) the bytes the system counted as written by each
+// write, read from /proc/self/io at the next write.
+std::map<std::string, std::set<int64_t>> touchedPages;
+std::map<std::string, int64_t> writtenByFile;
+std::string lastWritten;
+int64_t writtenAtLast = 0;
+int64_t appendedWrites = 0;
+bool noting = false, attributing = false;
+void NotePages(const fs::path& file, int64_t offset, size_t bytes) {
+  if (!noting) return;
+  if (attributing) {
+    const int64_t now = WrittenBytes();
+    if (!lastWritten.empty()) writtenByFile[lastWritten] += now - writtenAtLast;
+    lastWritten = file.filename().string();
+    writtenAtLast = WrittenBytes();
   }
-  return e;
+  if (offset < 0) {
+    ++appendedWrites;  // at the file's offset: its page is not known here
+    return;
+  }
+  auto& pages = touchedPages[file.filename().string()];
+  for (int64_t p = offset / 4096; p <= (offset + static_cast<int64_t>(std::max<size_t>(bytes, 1)) - 1) / 4096; ++p)
+    pages.insert(p);
 }
+
+// The copy's pages leave the system's cache, as those of a collection at
+// rest have: what the opening reads comes into the cache as its reads bring
+// it, not as the copy's large writes left it (a page cached in a large
+// block of pages is written out whole when a byte of it changes).
+void DropFromCache(const std::string& kno) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(kno).parent_path()))
+    if (entry.is_regular_file()) {
+      const int fd = ::open(entry.path().c_str(), O_RDONLY);
+      if (fd < 0) continue;
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(fd);
+    }
+}
+
+// Grades at a person's pace on the collection of a million: each grade
+// (served, computed, committed) is followed by the sync that the seconds
+// before the next grade bring (the program's periodic sync, its interval
+// passed). Per grade: the bytes the process had written (/proc/self/io
+// write_bytes, whole pages as they are dirtied, the sync included), the CPU
+// of the grade and of the sync, and the pages of each file the writes
+// touched (pages_<file>; appended_writes: writes at a file's end). The
+// collection is at rest before it is opened (DropFromCache). With /1 each
+// write's bytes as the system counted them go to its file (kb_<file>; the
+// sync's own: kb_sync), at the cost of the CPU figures.
+void BM_GradeAtPersonsPace(benchmark::State& state) {
+  constexpr int kGrades = 200;
+  TRun run(state);
+  double gradeCpu = 0, syncCpu = 0, bytes = 0;
+  int64_t grades = 0;
+  std::map<std::string, int64_t> pagesByFile;
+  appendedWrites = 0;
+  attributing = state.range(0) == 1;
+  writtenByFile.clear();
+  kv::WatchWrites(&NotePages);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string kno = run.Fixture().Copy("pace");
+    DropFromCache(kno);
+    auto db = run.Open(kno);
+    // Seconds of the program's steady clock, run ahead by each grade's
+    // pause, so that the commit's own call finds the interval never passed
+    // and the one after it always.
+    double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count() + 1e6;
+    db->Sync.SyncIfDue(*db, now);  // what the opening wrote reaches the disk first
+    state.ResumeTiming();
+    for (int i = 0; i < kGrades; ++i) {
+      const int64_t written0 = WrittenBytes();
+      touchedPages.clear();
+      lastWritten.clear();
+      noting = true;
+      const double cpu0 = ThreadCpuUs();
+      const int32_t e = db->GetNextOutstanding();
+      kv::TRepetitionData data;
+      db->ComputeRepetitionResults(e, static_cast<uint8_t>(i % 10 == 0 ? 2 : 3 + i % 3), data, false);
+      db->CommitItemOptimizationData(e, data, false);
+      const double cpu1 = ThreadCpuUs();
+      if (attributing && !lastWritten.empty()) writtenByFile[lastWritten] += WrittenBytes() - writtenAtLast;
+      const int64_t beforeSync = WrittenBytes();
+      now += kv::TCollectionSync::SyncInterval + 1;
+      db->Sync.SyncIfDue(*db, now);
+      const double cpu2 = ThreadCpuUs();
+      noting = false;
+      if (attributing) writtenByFile["sync"] += WrittenBytes() - beforeSync;
+      bytes += static_cast<double>(WrittenBytes() - written0);
+      gradeCpu += cpu1 - cpu0;
+      syncCpu += cpu2 - cpu1;
+      for (const auto& [file, pages] : touchedPages) pagesByFile[file] += static_cast<int64_t>(pages.size());
+    }
+    state.PauseTiming();
+    if (kDueToday - db->OutstandingItems != kGrades) state.SkipWithError("not every grade was committed");
+    grades += kGrades;
+    run.Close(db);
+    run.Fixture().Remove(kno);
+    state.ResumeTiming();
+  }
+  kv::WatchWrites(nullptr);
+  const double n = static_cast<double>(std::max<int64_t>(grades, 1));
+  state.counters["written_kb"] = bytes / n / 1024.0;
+  state.counters["written_pages"] = bytes / n / 4096.0;
+  state.counters["grade_cpu_us"] = gradeCpu / n;
+  state.counters["sync_cpu_us"] = syncCpu / n;
+  state.counters["appended_writes"] = static_cast<double>(appendedWrites) / n;
+  for (const auto& [file, pages] : pagesByFile) state.counters["pages_" + file] = static_cast<double>(pages) / n;
+  for (const auto& [file, written] : writtenByFile)
+    state.counters["kb_" + file] = static_cast<double>(written) / n / 1024.0;
+}
+BENCHMARK(BM_GradeAtPersonsPace)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+using kv::bench::AddItemWithTexts;
 
 // A new collection of `elements` elements (root included) made by the same path.
 std::string SmallCollection(int32_t elements) {
@@ -279,10 +388,77 @@ BENCHMARK(BM_AddItemWithTitleAndComment)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
-// The first addition after opening the collection of a million, alone:
-// the collection opened afresh before each (not timed), one item added with
-// its title and comment. With /1 a title and a comment member were deleted
-// beforehand, so that each registry has a free record to look for.
+// What a fresh process (fresh_process_run) measured of itself: its CPU
+// from its start and the part of it before its main (the loading of the
+// program and its libraries), the wall time of what it was asked to do, its read calls
+// and bytes from the opening on, its peak resident memory, and the messages
+// the engine reported (the first one's text).
+struct TFreshRun {
+  double CpuMs = 0, StartMs = 0, WallMs = 0, PeakMb = 0;
+  int64_t Reads = 0, ReadBytes = 0;
+  int Messages = 0;
+  std::string First;
+};
+
+// Runs fresh_process_run `what` (add, open) on the collection; a fault when
+// it did not run or did not do it.
+std::optional<TFreshRun> RunFreshProcess(const char* what, const std::string& kno, std::string& fault) {
+  int out[2];
+  if (::pipe(out) != 0) {
+    fault = "no pipe";
+    return std::nullopt;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string program = KV_FRESH_PROCESS_RUN;
+  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(what), const_cast<char*>(kno.c_str()),
+                        nullptr};
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(child, &status, 0) != child) {
+    fault = "cannot run " + program;
+    return std::nullopt;
+  }
+  TFreshRun r;
+  double cpuUs = 0, startUs = 0, wallUs = 0;
+  long long reads = 0, bytes = 0;
+  long peakKb = 0;
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%lf %lf %lf %lld %lld %ld %d%n", &cpuUs, &startUs, &wallUs, &reads, &bytes, &peakKb,
+                  &r.Messages, &used) != 7) {
+    fault = program + " said: " + text;
+    return std::nullopt;
+  }
+  r.CpuMs = cpuUs / 1e3;
+  r.StartMs = startUs / 1e3;
+  r.WallMs = wallUs / 1e3;
+  r.Reads = reads;
+  r.ReadBytes = bytes;
+  r.PeakMb = static_cast<double>(peakKb) / 1024.0;
+  r.First = text.substr(std::min(text.size(), static_cast<size_t>(used) + 1));
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fault = std::string(what) + " failed in the fresh process: " + r.First;
+    return std::nullopt;
+  }
+  return r;
+}
+
+// The first addition after opening the collection of a million, as a
+// person meets it: a fresh process starts, opens the collection and adds
+// one item with its title and comment; the figure is that process's CPU
+// time from its start (its loading included), with its read calls and the
+// bytes they read. The collection gains an item each time. With /1 a title
+// and a comment member were deleted beforehand, so that each registry has
+// a free record to look for.
 void BM_FirstAddition(benchmark::State& state) {
   TRun run(state);
   const std::string kno = run.Fixture().Copy("first_add");
@@ -294,23 +470,31 @@ void BM_FirstAddition(benchmark::State& state) {
     }
     run.Close(db);
   }
-  Clock::duration steps[4]{};
+  double wall = 0, loading = 0, reads = 0, bytes = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto db = run.Open(kno);
-    const int32_t before = db->DataRecord.TotalElements;
-    state.ResumeTiming();
-    AddItemWithTexts(*db, before + 1, steps);
-    state.PauseTiming();
-    if (db->DataRecord.TotalElements != before + 1) state.SkipWithError("the item was not added");
-    run.Close(db);
-    state.ResumeTiming();
+    std::string fault;
+    const std::optional<TFreshRun> r = RunFreshProcess("add", kno, fault);
+    if (r && r->Messages != 0) fault = "reported: " + r->First;
+    if (!fault.empty()) {
+      state.SkipWithError(fault.c_str());
+      break;
+    }
+    state.SetIterationTime(r->CpuMs / 1e3);
+    wall += r->WallMs;
+    loading += r->StartMs;
+    reads += static_cast<double>(r->Reads);
+    bytes += static_cast<double>(r->ReadBytes);
   }
-  const char* const names[4] = {"element_us", "pending_us", "title_us", "comment_us"};
-  for (int i = 0; i < 4; ++i) state.counters[names[i]] = Us(steps[i]) / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  // The loading of the program and its libraries, before its main, and
+  // the opening and addition after it.
+  state.counters["loading_cpu_ms"] = loading / n;
+  state.counters["open_add_wall_ms"] = wall / n;
+  state.counters["reads"] = reads / n;
+  state.counters["read_kb"] = bytes / n / 1024.0;
   run.Fixture().Remove(kno);
 }
-BENCHMARK(BM_FirstAddition)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstAddition)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 100,000 items added in one batch to the collection of a million, as the
 // question-and-answer import adds them (File > Import > Q&A text): each a
@@ -412,40 +596,51 @@ BENCHMARK(BM_RecoverInterruptedSession)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
-// The peak of the process's resident memory since the last reset, and the
-// reset (Linux: the peak becomes the present size).
-double PeakResidentMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// The collection of a million opened again after a session killed
-// (SIGKILL, in a child process) after 1,000 additions with a title and a
-// comment (/0: both name indexes miss them), 1,000 graded repetitions (/1),
-// or in the middle of a batch that moves 1,000 outstanding items a day or
-// more ahead, as postponing does (/2); the opening is timed with its
-// recovery and may report what it set right in one message, no more
-// (nothing when the kill fell between two complete operations). peak_mb:
-// the process's resident memory at its highest during the opening;
-// opening_mb: what the opening added to it.
+// The collection of a million opened again, in a fresh process as the
+// program's next start opens it, after a session killed (SIGKILL, in a
+// child process) after 1,000 additions with a title and a comment (/0:
+// both name indexes miss them), after 1,000 graded repetitions (/1), in
+// the middle of a batch that moves 1,000 outstanding items a day or more
+// ahead, as postponing does (/2), or in the middle of a question-and-answer
+// import of 20,000 items (/3: killed a moment after it began, inside its
+// second or third chunk of additions). The figure is the opening's wall
+// time with its recovery; its CPU (the process's start included) and the
+// process's peak resident memory beside it. The opening may report what it
+// set right in one message, no more (nothing when the kill fell between
+// two complete operations).
 void BM_OpenAfterKill(benchmark::State& state) {
   constexpr int kOperations = 1'000;
+  constexpr int32_t kImported = 20'000;
   TRun run(state);
   const int64_t kind = state.range(0);
-  double peak = 0, added = 0;
+  const std::string items = (fs::temp_directory_path() / ("kv_killed_items_" + std::to_string(::getpid()))).string();
+  if (kind == 3) {
+    std::ofstream out(items, std::ios::binary);
+    for (int32_t i = 0; i < kImported; ++i) out << "Q: Imported item " << i << "?\r\nA: Imported as number " << i << "\r\n";
+  }
+  double cpu = 0, peak = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     const std::string kno = run.Fixture().Copy("killed");
+    int begun[2];
+    if (::pipe(begun) != 0) {
+      state.SkipWithError("no pipe");
+      break;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
+      ::close(begun[0]);
       auto db = run.Open(kno);
       std::unique_ptr<kv::TScheduleBatch> postpone;
       if (kind == 2) postpone = std::make_unique<kv::TScheduleBatch>(*db);
-      for (int i = 0; i < kOperations; ++i) {
+      if (kind == 3) {
+        kv::CurrentCategoryRecord = kv::TCategoryRecord{};
+        kv::CurrentCategoryRecord.Root = 1;
+        kv::CurrentCategoryRecord.Hook = db->AddNewElement(0, 1, kv::etTopic, kv::lmLastChild);
+        (void)!::write(begun[1], "b", 1);
+        kv::ImportQAText(*db, items, true);
+        (void)!::write(begun[1], "e", 1);  // ended before the kill
+      }
+      for (int i = 0; kind < 3 && i < kOperations; ++i) {
         if (kind == 0) {
           AddItemWithTexts(*db, db->DataRecord.TotalElements + 1);
         } else if (kind == 1) {
@@ -459,38 +654,44 @@ void BM_OpenAfterKill(benchmark::State& state) {
       }
       ::raise(SIGKILL);
     }
+    ::close(begun[1]);
+    std::string fault;
+    if (kind == 3) {
+      // The import runs about 25,000 items a second: a quarter of a second
+      // in, it is inside its second or third chunk.
+      char said = 0;
+      if (::read(begun[0], &said, 1) != 1) fault = "the import did not begin";
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      ::kill(child, SIGKILL);
+      if (::read(begun[0], &said, 1) == 1) fault = "the import ended before the kill";
+    }
+    ::close(begun[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFSIGNALED(status)) {
-      state.SkipWithError("the session was not killed");
-      break;
-    }
-    ResetPeakResident();
-    const double before = PeakResidentMb();
-    state.ResumeTiming();
-    auto db = run.Open(kno);
-    state.PauseTiming();
-    peak = std::max(peak, PeakResidentMb());
-    added = std::max(added, PeakResidentMb() - before);
-    std::string said;
-    const int messages = run.TakeMessages(said);
-    std::string fault;
-    if (!db->CollectionOpen) fault = "the collection did not open";
+    if (!WIFSIGNALED(status)) fault = "the session was not killed";
+    std::optional<TFreshRun> r;
+    if (fault.empty()) r = RunFreshProcess("open", kno, fault);
     // One message at most: a kill between two grades leaves nothing to set right.
-    if (messages > 1 || (messages == 1 && said.find("interrupted") == std::string::npos))
-      fault = "the opening said " + std::to_string(messages) + " things, first: " + said;
-    run.Close(db);
+    if (r && (r->Messages > 1 || (r->Messages == 1 && r->First.find("interrupted") == std::string::npos)))
+      fault = "the opening said " + std::to_string(r->Messages) + " things, first: " + r->First;
     run.Fixture().Remove(kno);
-    // A run that failed stops there (the timing stays paused).
     if (!fault.empty()) {
       state.SkipWithError(fault.c_str());
       break;
     }
-    state.ResumeTiming();
+    state.SetIterationTime(r->WallMs / 1e3);
+    cpu += r->CpuMs;
+    peak = std::max(peak, r->PeakMb);
   }
+  fs::remove(items);
+  state.counters["cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["peak_mb"] = peak;
-  state.counters["opening_mb"] = added;
 }
-BENCHMARK(BM_OpenAfterKill)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAfterKill)
+    ->DenseRange(0, 3)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,7 +38,9 @@ struct TMemorizedMillion {
   std::filesystem::path dir;
   std::string kno;
   testing::TMemoryRegistryFactory registries;
-  TFixedClock clock{EncodeDate(2024, 6, 1) + 0.5};
+  // The day the collection is learned on.
+  static TDateTime FixtureDay() { return EncodeDate(2024, 6, 1) + 0.5; }
+  TFixedClock clock{FixtureDay()};
 
   // The items not due were last repeated 10 to 69 days ago, spread so that
   // no day holds more repetitions than a day's retention counters count.

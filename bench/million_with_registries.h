@@ -217,7 +217,7 @@ class TMillionWithRegistries {
 
   std::filesystem::path cache_;
   TRegistryFactory factory_;
-  TFixedClock clock_{EncodeDate(2024, 6, 1) + 0.5};  // the day of the base fixture
+  TFixedClock clock_{TMemorizedMillion::FixtureDay()};
   std::vector<std::filesystem::path> copies_;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -138,9 +139,16 @@ void TFileHandle::Truncate(int64_t size) {
   if (fd_ < 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail("truncate", fd_ < 0 ? 0 : errno);
 }
 
+namespace {
+std::atomic<uint64_t> fileSyncs{0};
+}  // namespace
+
+uint64_t FileSyncsSoFar() { return fileSyncs.load(std::memory_order_relaxed); }
+
 void TFileHandle::Sync() {
   // The data and what reading it back needs (its size), not the times.
   if (fd_ < 0 || ::fdatasync(fd_) != 0) Fail("sync", fd_ < 0 ? 0 : errno);
+  fileSyncs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TFileHandle::Close() {

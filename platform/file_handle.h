@@ -86,6 +86,10 @@ class TFileHandle {
 // Size of a file that is not open; -1 when it does not exist or cannot be
 // seen.
 int64_t FileSizeOf(const std::filesystem::path& path);
+// Syncs of files (TFileHandle::Sync) made by the process so far: a sync
+// writes the file's changed pages out and protects them again, which a
+// mapping of the file pays for at its next store (mapped_record.h).
+uint64_t FileSyncsSoFar();
 // Makes the entries of the folder (a rename, a new file) reach the medium.
 // Failures are ignored: not every file system can sync a folder.
 void SyncFolder(const std::filesystem::path& folder);

@@ -7,6 +7,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -15,6 +17,8 @@
 namespace kv {
 
 namespace {
+
+constexpr size_t kPage = 4096;
 
 // File systems that change a page of a file in place: a store into a page
 // whose block is there needs no new room, so it cannot fail for want of it
@@ -122,7 +126,16 @@ bool TMappedRecord::MapBytes(const TFileHandle& file, size_t size, size_t length
   // record.
   void* at = ::mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, file.Fd(), 0);
   if (at == MAP_FAILED) return false;
-  if (writable) GuardBusErrors();
+  if (writable) {
+    fd_ = ::fcntl(file.Fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) {
+      ::munmap(at, length);
+      return false;
+    }
+    changes_.assign(length / kPage + 1, 0);
+    syncs_ = FileSyncsSoFar();
+    GuardBusErrors();
+  }
   data_ = static_cast<uint8_t*>(at);
   size_ = size;
   length_ = length;
@@ -135,6 +148,9 @@ bool TMappedRecord::MapBytes(const TFileHandle& file, size_t size, size_t length
 void TMappedRecord::Unmap() {
   if (!data_) return;
   ::munmap(data_, length_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  changes_.clear();
   data_ = nullptr;
   size_ = length_ = 0;
 }
@@ -152,10 +168,42 @@ void TMappedRecord::WriteAt(size_t offset, const void* data, size_t n, TFileHand
   if (refused_) return file.WriteAt(static_cast<int64_t>(offset), data, n);
   PassKillPoint();
   PassWrite(path_, static_cast<int64_t>(offset), n);
-  if (GuardedCopy(data_ + offset, data, n)) return;
-  // The handle's write says why, or writes what the mapping could not.
-  refused_ = true;
-  file.WriteAt(static_cast<int64_t>(offset), data, n);
+  if (Stored(offset, n)) {
+    if (GuardedCopy(data_ + offset, data, n)) return;
+    // The store was refused (the file made immutable, its medium read-only):
+    // from now on the handle writes, and its write says why.
+    refused_ = true;
+    file.WriteAt(static_cast<int64_t>(offset), data, n);
+    return;
+  }
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t done = 0; done < n;) {
+    const ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      throw TFileError("write", path_, errno);
+    }
+    done += static_cast<size_t>(w);
+  }
+}
+
+bool TMappedRecord::Stored(size_t offset, size_t n) {
+  // A page changed this often since the last sync was stored into already
+  // and is writable: a copy costs nothing more.
+  constexpr uint8_t kWritesFirst = 16;
+  if (const uint64_t syncs = FileSyncsSoFar(); syncs != syncs_) {
+    std::fill(changes_.begin(), changes_.end(), uint8_t{0});
+    syncs_ = syncs;
+  }
+  const size_t first = offset / kPage, last = (offset + std::max<size_t>(n, 1) - 1) / kPage;
+  bool store = true;
+  for (size_t page = first; page <= last; ++page) {
+    if (changes_[page] < kWritesFirst) {
+      store = false;
+      ++changes_[page];
+    }
+  }
+  return store;
 }
 
 }  // namespace kv

@@ -4,6 +4,16 @@
 // the optimization record) changes its bytes in the file's cache with a
 // copy instead of a system call per change.
 //
+// A store into a page that a sync wrote out faults, since the system
+// protects the page again as it writes it, and on a virtual machine such a
+// fault costs more than a write system call: a person's grade, each
+// followed by the sync its pause brings, paid a fault for every page it
+// changed. So the first few changes of a page after a sync (FileSyncsSoFar)
+// go through a descriptor of the file as positioned writes, which change
+// the same page of the file's cache that the mapping shows; only a page
+// changed more often than that before the next sync (a loop of
+// repetitions) takes the stores.
+//
 // A change is a write as the file layer counts it (a kill point and a
 // watched write each, platform/kill_points.h), and what a kill leaves is
 // what a positioned write there would have left: the bytes are in the
@@ -29,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "platform/file_handle.h"
 
@@ -65,8 +76,9 @@ class TMappedRecord {
   // The record as the file holds it.
   const uint8_t* Bytes() const { return data_; }
   // The n bytes at the offset of the record become data's: stored in the
-  // mapping, or written through `file`, the handle of the mapped file, once
-  // the file refused a store. Throws TFileError beyond the record, when
+  // mapping, or written at their place where a page's first changes since
+  // a sync would fault, or written through `file`, the handle of the mapped
+  // file, once the file refused a store. Throws TFileError beyond the record, when
   // nothing is mapped, and when the file refuses the write.
   void WriteAt(size_t offset, const void* data, size_t n, TFileHandle& file);
   // A store was refused: changes go through the handle.
@@ -74,7 +86,13 @@ class TMappedRecord {
 
  private:
   bool MapBytes(const TFileHandle& file, size_t size, size_t length, bool writable);
+  // True when the n bytes at offset go into the mapping with a copy;
+  // counts the change of each page they span since the last sync.
+  bool Stored(size_t offset, size_t n);
   uint8_t* data_ = nullptr;
+  int fd_ = -1;  // a descriptor of its own for the positioned writes
+  std::vector<uint8_t> changes_;  // of each page since the sync of number syncs_
+  uint64_t syncs_ = 0;
   size_t size_ = 0;    // the record
   size_t length_ = 0;  // mapped
   bool writable_ = false;

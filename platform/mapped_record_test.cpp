@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kill_points.h"
+#include "testing/process_io.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -54,6 +55,43 @@ TEST(MappedRecord, ChangesReachTheFileAsWritesOfTheFileLayer) {
   record.Unmap();
   EXPECT_FALSE(record.IsMapped());
   EXPECT_THROW(record.WriteAt(0, "x", 1, file), TFileError);
+}
+
+// Write system calls of the process so far.
+int64_t SystemWrites() { return testing::ProcessIoCounter("syscw"); }
+
+TEST(MappedRecord, APageChangedFirstSinceASyncIsWrittenThroughTheFileThenStoredInto) {
+  TTempFolder folder;
+  const std::string path = folder / "record.dat";
+  TTempFolder::Write(path, std::string(8192, 'a'));
+  TFileHandle file = TFileHandle::Open(path, TOpenMode::ReadWrite);
+  TMappedRecord record;
+  ASSERT_TRUE(record.Map(file, 8192));
+  file.Sync();
+  const int64_t start = SystemWrites();
+  ASSERT_GE(start, 0);
+  std::string expected(8192, 'a');
+  auto change = [&](size_t at, char c) {
+    record.WriteAt(at, &c, 1);
+    expected[at] = c;
+  };
+  for (int i = 0; i < 16; ++i) change(static_cast<size_t>(i), 'b');
+  EXPECT_EQ(SystemWrites() - start, 16) << "a page the sync protected again is written, not stored into";
+  for (int i = 16; i < 40; ++i) change(static_cast<size_t>(i), 'c');
+  EXPECT_EQ(SystemWrites() - start, 16) << "a page changed that often is stored into";
+  change(4096, 'd');
+  EXPECT_EQ(SystemWrites() - start, 17) << "each page is counted apart";
+  change(4094, 'e');
+  record.WriteAt(4095, "fg", 2);  // spans both pages: page 1 is not written often yet
+  expected[4095] = 'f';
+  expected[4096] = 'g';
+  EXPECT_EQ(SystemWrites() - start, 18);
+  file.Sync();
+  change(1, 'h');
+  EXPECT_EQ(SystemWrites() - start, 19) << "after the next sync the page is written again";
+  // Both ways change the one cache of the file.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.Bytes()), 8192), expected);
+  EXPECT_EQ(TTempFolder::Read(path), expected);
 }
 
 TEST(MappedRecord, IsRefusedWhereAChangeCouldNeedRoomOrCannotBeWritten) {

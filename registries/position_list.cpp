@@ -86,6 +86,16 @@ int32_t TPositionList::At(int32_t place) const {
   return Need(b)[offset];
 }
 
+int32_t TPositionList::Peek(int32_t place, bool& fromFile) const {
+  size_t offset = 0;
+  const TBlock& block = blocks_[Locate(place, offset)];
+  fromFile = block.Unread();
+  if (!fromFile) return block.Items[offset];
+  int32_t position = 0;
+  file_.ReadAt((block.FileFirst + static_cast<int64_t>(offset)) * 4, &position, 4);
+  return position;
+}
+
 const std::vector<int32_t>& TPositionList::BlockAt(int32_t place, int32_t& first) const {
   size_t offset = 0;
   const size_t b = Locate(place, offset);

@@ -7,8 +7,8 @@
 //
 // A list may stand for a file of positions (ReadLazily): each block is read
 // from the file when a place in it is first touched, so that a lookup by name
-// in a million-member index reads the twenty-odd blocks it passes through, not
-// the 4 MB file. The list keeps the file open while any block is unread; the
+// in a million-member index reads the places it passes through (Peek) and
+// the block it ends in, not the 4 MB file. The list keeps the file open while any block is unread; the
 // file is expected to be replaced (renamed over), never changed in place. A
 // read that fails throws TFileError from the call that touched the block.
 #include <cstddef>
@@ -30,6 +30,12 @@ class TPositionList {
   void Clear();
 
   int32_t At(int32_t place) const;
+  // The position at place as At gives it, but a place in a block not read
+  // yet is read alone (four bytes) and its block stays unread and
+  // unchecked (`fromFile` says so, for the caller to check the position):
+  // a binary search over a million places, or a sample of them, touches a
+  // place per block it passes and needs no more of the block.
+  int32_t Peek(int32_t place, bool& fromFile) const;
   // The positions of the block that holds place, and the place of the
   // block's first position in `first`.
   const std::vector<int32_t>& BlockAt(int32_t place, int32_t& first) const;

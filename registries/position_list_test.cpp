@@ -65,8 +65,9 @@ TEST(PositionList, AgreesWithAPlainList) {
 }
 
 // A list that stands for a file reads a block only when a place in it is
-// touched, checks each block once as it is read, changes unread blocks as
-// it would read ones, and agrees with the file's whole list throughout.
+// touched (a peek at a place reads that place alone), checks each block
+// once as it is read, changes unread blocks as it would read ones, and
+// agrees with the file's whole list throughout.
 TEST(PositionList, AListReadLazilyReadsOnlyTheBlocksItTouches) {
   TTempFolder dir;
   std::vector<int32_t> model(20'000);
@@ -92,6 +93,17 @@ TEST(PositionList, AListReadLazilyReadsOnlyTheBlocksItTouches) {
   flagged[static_cast<size_t>(model[5])] = flagged[static_cast<size_t>(model[19'999])] = true;
   EXPECT_EQ(list.PlacesOf(flagged), (std::vector<int32_t>{5, 19'999}));
   EXPECT_EQ(list.UnreadBlocks(), blocks - 1);
+
+  // Places peeked at alone: their blocks stay unread and unchecked.
+  bool fromFile = false;
+  for (const int32_t place : {0, 2047, 2048, 15'123, 19'999}) {
+    EXPECT_EQ(list.Peek(place, fromFile), model[static_cast<size_t>(place)]) << place;
+    EXPECT_TRUE(fromFile) << place;
+  }
+  EXPECT_EQ(list.Peek(10'001, fromFile), model[10'001]);
+  EXPECT_FALSE(fromFile) << "a block read already answers from memory";
+  EXPECT_EQ(list.UnreadBlocks(), blocks - 1);
+  EXPECT_EQ(checked.size(), 1u);
 
   // Changes in unread blocks, at the end and across a split.
   list.Insert(3, -1);

@@ -27,16 +27,24 @@ bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
     int32_t lo = 1, hi = list.Size() + 1;
     while (lo < hi) {
       const int32_t place = PivotBetween(list, lo, hi - 1);
-      const std::string& t = IndexName(list.At(place - 1));
+      const std::string& t = IndexName(PeekPlace(list, place - 1));
       if (t == name) {
         index = place;
-        return true;
+        break;
       }
       if (NameIndexLess(t, name)) lo = place + 1;
       else hi = place;
     }
-    index = lo;
-    return false;
+    const bool found = lo < hi;
+    if (!found) index = lo;
+    // The places passed were peeked at; the block the lookup ends in is
+    // read, and so checked: damage there would make it miss its member or
+    // place a new one wrongly, and is reported after it.
+    if (list.Size() > 0) {
+      int32_t blockFirst = 0;
+      list.BlockAt(std::min(index, list.Size()) - 1, blockFirst);
+    }
+    return found;
   } catch (const std::exception&) {
     ReportAccessError("Cannot find registry member index for:" + name);
     index = 1;
@@ -52,6 +60,10 @@ int32_t TRegistry::PivotBetween(const TPositionList& list, int32_t first, int32_
   constexpr int32_t kReach = 32;
   const int32_t middle = first + (last - first) / 2;
   if (last - first < 4 * kReach) return middle;
+  // A block not read yet holds no name read but the ones peeked at.
+  bool fromFile = false;
+  list.Peek(middle - 1, fromFile);
+  if (fromFile) return middle;
   int32_t blockFirst = 0;  // 0-based, as the list counts
   const std::vector<int32_t>& block = list.BlockAt(middle - 1, blockFirst);
   const auto blockEnd = blockFirst + static_cast<int32_t>(block.size());
@@ -59,6 +71,16 @@ int32_t TRegistry::PivotBetween(const TPositionList& list, int32_t first, int32_
     for (const int32_t place : {middle + step, middle - step})
       if (place - 1 >= blockFirst && place - 1 < blockEnd && names_.Find(block[place - 1 - blockFirst])) return place;
   return middle;
+}
+
+int32_t TRegistry::PeekPlace(const TPositionList& list, int32_t place) {
+  bool fromFile = false;
+  const int32_t p = list.Peek(place, fromFile);
+  if (fromFile && (p < 1 || p > blockFaults_.Highest)) {
+    ++blockFaults_.Faults;
+    if (p > blockFaults_.Highest) ++blockFaults_.Beyond;
+  }
+  return p;
 }
 
 bool TRegistry::FindIndex(const std::string& name, int32_t& index) {

@@ -257,8 +257,9 @@ int32_t TRegistry::SampledOrderFaults() {
   int32_t misplaced = 0;
   for (int32_t k = 0; k < pairs; ++k) {
     const auto place = static_cast<int32_t>(int64_t{n - 1} * k / pairs);  // 0-based
-    const std::string before = IndexName(list.At(place));
-    if (NameIndexLess(IndexName(list.At(place + 1)), before)) ++misplaced;
+    // Two places alone, their blocks left to the lookups that need them.
+    const std::string before = IndexName(PeekPlace(list, place));
+    if (NameIndexLess(IndexName(PeekPlace(list, place + 1)), before)) ++misplaced;
   }
   return misplaced;
 }

@@ -1,0 +1,87 @@
+// A fresh process for the benchmarks that measure what a person meets when
+// the program starts: it opens the collection named on its command line
+// and, asked to "add", adds one item with a title and a comment; "open"
+// opens alone. It then writes one line to its standard output:
+//   <CPU µs since the process began> <of them, µs before main: loading>
+//   <wall µs of open (+ add)> <read calls> <bytes read>
+//   <peak resident KB> <messages>
+// (reads as /proc/self/io counts them, from the opening on), and the first
+// message the engine reported on a second line. The collection is closed
+// after the line is written, untimed. Exit status 0 when the collection
+// opened (and the item was added).
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bench/counting_box.h"
+#include "bench/item_addition.h"
+#include "bench/memorized_million.h"
+#include "collection/database.h"
+#include "foundation/clock.h"
+#include "foundation/message_box.h"
+#include "registries/registry_factory.h"
+#include "scheduling/scheduling_install.h"
+#include "testing/process_io.h"
+
+namespace {
+
+struct TReads {
+  int64_t Calls = 0, Bytes = 0;
+};
+
+TReads ReadsSoFar() { return {kv::testing::ProcessIoCounter("syscr"), kv::testing::ProcessIoCounter("rchar")}; }
+
+double CpuUs() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)) * 1e6 +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double startUs = CpuUs();
+  if (argc != 3 || (std::strcmp(argv[1], "add") != 0 && std::strcmp(argv[1], "open") != 0)) {
+    std::fprintf(stderr, "usage: %s add|open <collection.Kno>\n", argv[0]);
+    return 2;
+  }
+  const bool add = std::strcmp(argv[1], "add") == 0;
+  kv::InstallSchedulingServices();
+  kv::InstallRegistryFactory();
+  kv::bench::TCountingBox box;
+  kv::MessageBoxSeam.Install(&box);
+  kv::TFixedClock clock{kv::bench::TMemorizedMillion::FixtureDay()};
+  kv::ClockSeam.Install(&clock);
+  kv::TSeededRandom random{7};
+  kv::RandomSeam.Install(&random);
+
+  const TReads before = ReadsSoFar();
+  const auto t0 = std::chrono::steady_clock::now();
+  kv::TDatabase db;
+  kv::Database = &db;
+  std::string path = argv[2];
+  db.OpenCollection(path, true);
+  bool done = db.CollectionOpen;
+  if (done && add) {
+    const int32_t count = db.DataRecord.TotalElements;
+    kv::bench::AddItemWithTexts(db, count + 1);
+    done = db.DataRecord.TotalElements == count + 1;
+  }
+  const double wallUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  const double cpuUs = CpuUs();
+  const TReads after = ReadsSoFar();
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  std::printf("%.0f %.0f %.0f %lld %lld %ld %d\n%s\n", cpuUs, startUs, wallUs,
+              static_cast<long long>(after.Calls - before.Calls), static_cast<long long>(after.Bytes - before.Bytes),
+              u.ru_maxrss, box.Messages, box.First.c_str());
+  std::fflush(stdout);
+  if (db.CollectionOpen) db.CloseCollection();
+  kv::Database = nullptr;
+  return done ? 0 : 1;
+}
