@@ -367,7 +367,6 @@ bool TDatabase::HasChildren(int32_t n) {
 }
 int32_t TDatabase::GetDescendantCount(int32_t n) {
   try {
-    SettleTreeCounts(*this);
     return GetContentsRecord(n).DescendantCount;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot get descendant count for " + ElementCaption(n), e);

@@ -11,6 +11,7 @@
 #include "collection/tree_journal.h"
 #include "foundation/errors.h"
 #include "foundation/text_utils.h"
+#include "platform/emptied_hash.h"
 #include "platform/file_handle.h"
 
 namespace kv {
@@ -109,17 +110,23 @@ void WriteWaiting(TDatabase& db, const std::unordered_map<int32_t, int32_t>& wai
       if (node.Children > 0) CycleAbove(element);
   WriteAsOneChange(db, changed);
 }
+
+// The settling at the end of a hold or of a change, which has no caller to
+// report to.
+void SettleAndReport(TDatabase& db) {
+  try {
+    SettleTreeCounts(db);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write the counts of the knowledge tree", e);
+  }
+}
 }  // namespace
 
 TTreeCountHold::TTreeCountHold(TDatabase& db) : db_(db) { ++db_.TreeCounts.Holds; }
 
 TTreeCountHold::~TTreeCountHold() {
   if (--db_.TreeCounts.Holds > 0) return;
-  try {
-    SettleTreeCounts(db_);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot write the counts of the knowledge tree", e);
-  }
+  SettleAndReport(db_);
 }
 
 bool AncestorCountsWait(TDatabase& db) {
@@ -145,13 +152,9 @@ void TreeChangeEnded(TDatabase& db, bool stood) {
   if (!held.Marked) return;
   if (stood)
     for (const auto& [element, delta] : held.InFlight) held.Waiting[element] += delta;
-  held.InFlight.clear();
+  EmptyHash(held.InFlight);
   if (held.Waiting.size() < held.WaitingAtMost && held.Holds > 0) return;
-  try {
-    SettleTreeCounts(db);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot write the counts of the knowledge tree", e);
-  }
+  SettleAndReport(db);
 }
 
 void SettleTreeCounts(TDatabase& db) {

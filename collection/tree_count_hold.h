@@ -18,7 +18,10 @@
 // tree synced) it goes. A kill in between leaves the marker: the next
 // opening counts the children and descendants of every element afresh
 // (RecountTreeCounts). Counts read while some wait are those of the tree
-// file, so the readers of counts settle them first (SettleTreeCounts).
+// file: shown in the middle of an import they lag behind, and a move, which
+// takes the size of the branch it moves from its record, settles them first
+// (SettleTreeCounts; a run that holds counts moves no branch inside a tree
+// change of its own).
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>

@@ -9,6 +9,7 @@
 #include "collection/file_guard.h"
 #include "foundation/errors.h"
 #include "platform/atomic_replace.h"
+#include "platform/emptied_hash.h"
 
 namespace kv {
 
@@ -140,8 +141,8 @@ void TTreeJournal::Begin() {
   // the tree back before anything else changes it; while that fails no
   // change begins, and the journal waits for the next opening.
   if (unresolved_) RollBackHeld();
-  saved_.clear();
-  held_.clear();
+  EmptyHash(saved_);
+  EmptyHash(held_);
   pending_.clear();
   failed_ = false;
   ++change_;
