@@ -1,7 +1,8 @@
 // XML learning material of 100,000 items: written from a collection (each
 // item with its question, answer and learning data, nested under 100
 // topics), and read into an empty collection, where every node becomes a
-// new element with its components and its learning data.
+// new element with its components and its learning data. And a branch
+// nested tens of thousands of levels deep, read the same way.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "exchange/xml_import.h"
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
+#include "platform/atomic_replace.h"
 #include "platform/paths.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
@@ -140,5 +142,37 @@ void BM_ImportXml(benchmark::State& state) {
   fs::remove(file);
 }
 BENCHMARK(BM_ImportXml)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A branch nested level in level (Arg: its depth), each level a topic with
+// a title and a question, imported as File > Import > XML imports it into
+// an empty collection.
+void BM_ImportDeepXml(benchmark::State& state) {
+  kv::bench::TCountingBox box;
+  kv::MessageBoxSeam.Install(&box);
+  kv::InstallSchedulingServices();
+  kv::InstallRegistryFactory();
+  const auto levels = static_cast<int32_t>(state.range(0));
+  const fs::path file = fs::temp_directory_path() / ("kv-exchange-bench-deep-" + std::to_string(getpid()) + ".xml");
+  {
+    std::string xml = "<KelvandorCollection>\n <Count>" + std::to_string(levels) + "</Count>\n";
+    for (int32_t i = 0; i < levels; ++i)
+      xml += "<KelvandorElement><ID>" + std::to_string(100 + i) + "</ID><Title>Level " + std::to_string(i) +
+             "</Title><Type>Topic</Type><Content><Question>Level " + std::to_string(i) +
+             " of the branch</Question></Content>\n";
+    for (int32_t i = 0; i < levels; ++i) xml += "</KelvandorElement>";
+    xml += "\n</KelvandorCollection>\n";
+    kv::ReplaceFile(file, xml);
+  }
+  TBenchCollection target("deep");
+  for (auto _ : state) {
+    kv::TXmlImport run(*target.db, true, kv::TTextUpdatePolicy::All, 1);
+    run.Run(file.string());
+    state.counters["added"] = run.Counts().Added;
+  }
+  state.counters["root_descendants"] = target.db->GetDescendantCount(1);
+  if (target.db->GetDescendantCount(1) != levels) state.SkipWithError("the branch is not whole");
+  fs::remove(file);
+}
+BENCHMARK(BM_ImportDeepXml)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -117,6 +117,17 @@ void BM_SanitizeImages(benchmark::State& state) {
 }
 BENCHMARK(BM_SanitizeImages)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// 50 MB of HTML on one line rebuilt from the allow-list: /0 words with a tag
+// every few of them, /1 one paragraph of plain words.
+void BM_SanitizeOneLine(benchmark::State& state) {
+  constexpr size_t Bytes = 50u << 20;
+  const std::string unit = state.range(0) == 0 ? "<b>bold</b> plain <i>words</i> and more " : "plain words and more ";
+  const std::string page = "<p>" + Repeated(unit, Bytes / unit.size()) + "</p>";
+  for (auto _ : state) benchmark::DoNotOptimize(kv::SanitizeHtml(page));
+  state.counters["page_MB"] = page.size() / 1048576.0;
+}
+BENCHMARK(BM_SanitizeOneLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // A megabyte of text that is no RTF read into the document of a rich text
 // control, shown and painted.
 void BM_RtfDocumentOfText(benchmark::State& state) {

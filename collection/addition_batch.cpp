@@ -12,6 +12,7 @@ TAdditionBatch::TAdditionBatch(TDatabase& db, int32_t chunk)
     : db_(db),
       records_(db),
       tree_(db),
+      counts_(db),
       texts_(db.Registries.TextRegistry.get()),
       words_(db.Registries.TextRegistry ? db.Registries.TextRegistry->Lexicon() : nullptr),
       comments_(db.Registries.CommentRegistry.get()),

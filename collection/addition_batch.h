@@ -36,6 +36,7 @@
 #include "collection/element_record_batch.h"
 #include "collection/file_guard.h"
 #include "collection/registry_services.h"
+#include "collection/tree_count_hold.h"
 #include "collection/tree_journal.h"
 #include "foundation/queue.h"
 
@@ -58,6 +59,9 @@ class TAdditionBatch {
   TDatabase& db_;
   TElementInfoGuard records_;
   TContentsGuard tree_;
+  // The ancestors' descendant counts wait for the batch's end (or for a few
+  // thousand elements whose ancestors wait), after the last chunk.
+  TTreeCountHold counts_;
   TRegistryFiles texts_, words_, comments_;
   TQueueFileHold pending_;
   TQueueValueHold pendingValues_;

@@ -790,6 +790,7 @@ void TDatabase::CloseCollection() {
     // A tree change still open writes its journal before the tree file
     // writes what it holds.
     TreeJournal.reset();
+    TreeCounts = THeldTreeCounts{};
     CloseRecordFiles();
     EndSessionJournal(*this);
     if (!IsReadOnly()) {

@@ -31,6 +31,7 @@
 #include "collection/repetition_history.h"
 #include "collection/retention_record.h"
 #include "collection/task_record.h"
+#include "collection/tree_count_hold.h"
 #include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
@@ -160,6 +161,9 @@ class TDatabase {
   void ReleaseRegistryFiles();
   // The journal of the tree change in flight (tree_journal.h).
   std::unique_ptr<TTreeJournal> TreeJournal;
+  // The descendant counts that wait while a run of additions holds them
+  // (tree_count_hold.h).
+  THeldTreeCounts TreeCounts;
 
   // ---- collection folder ---------------------------------------------------
   // The .kno file: the one held open, under its own name whatever its case;

@@ -13,6 +13,7 @@
 #include "collection/element_state.h"
 #include "collection/erasure_batch.h"
 #include "collection/file_guard.h"
+#include "collection/tree_count_hold.h"
 #include "collection/tree_journal.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
@@ -45,13 +46,15 @@ void SetPrevSibling(TDatabase& db, int32_t element, int32_t prev) {
 
 // Writes an element's record, as the caller changed it, with its counts
 // changed by delta (its children by one, its descendants and those of every
-// ancestor by delta). The former bytes of these records and of the others
+// ancestor by delta; under a hold the ancestors' share waits,
+// tree_count_hold.h). The former bytes of these records and of the others
 // the change is about to write (0: none) reach the journal in one write
 // before the first of them is written. Failures are the caller's to report.
 void WriteCounts(TDatabase& db, int32_t element, TContentsRecord& r, int32_t delta,
                 std::initializer_list<int32_t> alsoWritten) {
+  const bool ancestorsWait = AncestorCountsWait(db);
   std::vector<std::pair<int32_t, TContentsRecord>> ancestors;
-  for (int32_t p = r.Parent; p != 0; p = ancestors.back().second.Parent) {
+  for (int32_t p = ancestorsWait ? 0 : r.Parent; p != 0; p = ancestors.back().second.Parent) {
     if (static_cast<int64_t>(ancestors.size()) >= db.ContentsFile.RecordCount()) CycleError(p);
     ancestors.emplace_back(p, db.GetContentsRecord(p));
   }
@@ -70,6 +73,7 @@ void WriteCounts(TDatabase& db, int32_t element, TContentsRecord& r, int32_t del
     rp.DescendantCount += delta;
     db.SetContentsRecord(p, rp);
   }
+  if (ancestorsWait) HoldAncestorCounts(db, element, delta);
 }
 
 // Links a child, whose record the caller gives, after the last child of a
@@ -264,6 +268,8 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, TMoveMode mode) {
       return false;
     }
     TContentsGuard guard(*this);
+    // The size of the branch moved is read from its record.
+    SettleTreeCounts(*this);
     CheckTreeElement(b);
     const int32_t newParent = mode == mmLastChild ? b : GetContentsRecord(b).Parent;
     for (int32_t e : {b, newParent})

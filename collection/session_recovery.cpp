@@ -19,6 +19,7 @@
 #include "collection/recovery_records.h"
 #include "collection/element_member_uses.h"
 #include "collection/session_journal.h"
+#include "collection/tree_count_hold.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
 #include "foundation/codecs.h"
@@ -599,7 +600,9 @@ bool SessionWasInterrupted(TDatabase& db) {
   // A tree journal that still holds records belongs to a change whose
   // records the tree could not take and that was not put back before the
   // collection closed: that session too ended with its tree half written.
-  return FileSizeOf(db.CollectionFile(SessionMarkerFile)) >= 0 || FileSizeOf(db.CollectionFile(TreeJournalFile)) > 0;
+  // So does a session whose held counts of the tree could not be written.
+  return FileSizeOf(db.CollectionFile(SessionMarkerFile)) >= 0 || FileSizeOf(db.CollectionFile(TreeJournalFile)) > 0 ||
+         TreeCountsMarked(db);
 }
 
 void MarkSessionOpen(TDatabase& db) {
@@ -649,6 +652,12 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   recovery.Load();
   recovery.RemoveUnlinkedAdditions();
   recovery.UnlinkDeletedLeaves();
+  // Counts of ancestors that waited for a run of additions to end.
+  if (const int counts = RecountTreeCounts(db); counts > 0)
+    lines.push_back("Counts of children and descendants in the knowledge tree set right: " + Num(counts));
+  else if (counts < 0)
+    lines.push_back("The links of the knowledge tree are damaged, so its counts were not set right: run File > Repair "
+                    "collection (Ctrl+F12)");
   recovery.RebuildDayChains();
   recovery.RecountTotals();
   recovery.RecheckQueues();

@@ -16,6 +16,9 @@
 //   reported for the repair;
 // - an element deleted in its record but still hanging in the tree (a leaf)
 //   leaves the tree, as its deletion would have done;
+// - when a run of additions held the descendant counts of ancestors
+//   (tree_count_hold.h), every element's counts of children and descendants
+//   are its tree's;
 // - every day chain holds the memorized elements due that day, once each,
 //   and the day's counts are its chain's: the days the session wrote and
 //   those the elements in its journal were or are due on, or, when the
@@ -56,7 +59,8 @@ inline constexpr const char* InterruptedReadOnlySession =
     "then it can only be read";
 
 // True when the marker of an open session stands in the collection folder,
-// or the tree's journal still holds a change the tree could not take.
+// the tree's journal still holds a change the tree could not take, or held
+// counts of the tree were not written.
 bool SessionWasInterrupted(TDatabase& db);
 // Sets the marker of a session (the collection is open for writing). Throws
 // when it cannot be written.

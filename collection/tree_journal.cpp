@@ -9,6 +9,7 @@
 #include "collection/file_guard.h"
 #include "foundation/errors.h"
 #include "platform/atomic_replace.h"
+#include "platform/emptied_hash.h"
 
 namespace kv {
 
@@ -140,8 +141,8 @@ void TTreeJournal::Begin() {
   // the tree back before anything else changes it; while that fails no
   // change begins, and the journal waits for the next opening.
   if (unresolved_) RollBackHeld();
-  saved_.clear();
-  held_.clear();
+  EmptyHash(saved_);
+  EmptyHash(held_);
   pending_.clear();
   failed_ = false;
   ++change_;
@@ -192,10 +193,10 @@ void TTreeJournal::WritePending() {
   pending_.clear();
 }
 
-void TTreeJournal::End(bool complete, TRecordFile<TContentsRecord>& tree) {
-  if (depth_ == 0) return;
+bool TTreeJournal::End(bool complete, TRecordFile<TContentsRecord>& tree) {
+  if (depth_ == 0) return false;
   if (!complete) failed_ = true;
-  if (--depth_ > 0) return;
+  if (--depth_ > 0) return false;
   // A change whose saved records reach the journal in this one write says
   // what it writes: the opening then knows it complete by the tree.
   const bool oneWrite = size_ == 0 && !failed_;
@@ -240,6 +241,7 @@ void TTreeJournal::End(bool complete, TRecordFile<TContentsRecord>& tree) {
     }
   }
   if (unsaved) std::rethrow_exception(unsaved);
+  return !failed_;
 }
 
 void TTreeJournal::RollBackHeld() {
@@ -265,13 +267,16 @@ TTreeChange::TTreeChange(TDatabase& db) : db_(db) {
 }
 
 TTreeChange::~TTreeChange() {
+  bool stood = false;
   try {
     TContentsGuard guard(db_);
-    db_.TreeJournal->End(complete_, db_.ContentsFile);
+    stood = db_.TreeJournal->End(complete_, db_.ContentsFile);
   } catch (const std::exception& e) {
     // The journal stays: the next opening puts the tree back.
     ShowExceptionError("Cannot complete the change of the knowledge tree", e);
   }
+  // The counts held back by the change wait or go with it.
+  if (!db_.TreeJournal->InChange()) TreeChangeEnded(db_, stood);
 }
 
 TTreeRollBack RollBackTreeChange(const std::string& journal, const std::string& tree) {

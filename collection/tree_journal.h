@@ -111,7 +111,9 @@ class TTreeJournal {
   // once, at the next Begin, or by the next opening). A change inside a
   // batch that fails leaves its records half written, so the whole batch is
   // put back at the batch's end, however that ends.
-  void End(bool complete, TRecordFile<TContentsRecord>& tree);
+  // True when the outermost change ended and stands.
+  bool End(bool complete, TRecordFile<TContentsRecord>& tree);
+  bool InChange() const { return depth_ > 0; }
 
  private:
   void WritePending();  // throws; what is pending stays so

@@ -13,6 +13,7 @@
 #include "collection/file_guard.h"
 #include "collection/registry_services.h"
 #include "collection/scheduling_services.h"
+#include "collection/tree_count_hold.h"
 #include "collection/workload_guard.h"
 #include "collection/item_texts.h"
 #include "exchange/last_folders.h"
@@ -113,6 +114,10 @@ bool TXmlImport::Run(const std::string& file) {
   std::optional<TContentsGuard> tree;
   std::optional<TWorkloadGuard> workload;
   std::optional<TRegistryFiles> texts, lexicon, templates;
+  // An element added below a deep branch would rewrite the count of every
+  // ancestor: the counts wait, and each ancestor is written once every few
+  // thousand additions.
+  std::optional<TTreeCountHold> counts;
   try {
     records.emplace(db_);
     tree.emplace(db_);
@@ -120,6 +125,7 @@ bool TXmlImport::Run(const std::string& file) {
     texts.emplace(db_.GetRegistry(rkText));
     lexicon.emplace(db_.GetRegistry(rkLexicon));
     templates.emplace(db_.GetRegistry(rkTemplate));
+    counts.emplace(db_);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open the collection's files for the XML import", e);
     return false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/emptied_hash.h"
+
 namespace kv {
 
 void THeldRecords::Put(int64_t index, const void* record) {
@@ -49,7 +51,7 @@ void THeldRecords::Release(const std::function<void(int64_t index, int64_t count
 }
 
 void THeldRecords::Clear() {
-  slots_.clear();
+  EmptyHash(slots_);
   bytes_.clear();
 }
 

@@ -1,0 +1,89 @@
+#pragma once
+// Each addition to the knowledge tree changes the descendant count of every
+// ancestor of the new element: a branch thousands of levels deep, imported
+// element by element, would rewrite (and journal) thousands of records for
+// each one. While a run of additions holds the counts (TTreeCountHold), a
+// change writes the counts of the element it links under, and the
+// ancestors' share waits in memory; every few thousand elements whose
+// ancestors wait, and when the run ends, each waiting ancestor is written
+// once, as one change of the tree (tree_journal.h).
+//
+// A delta joins the waiting ones only when the outermost tree change it was
+// made in stands: a change put back takes its deltas with it, and the
+// deltas of the changes before stay. Waiting counts are written only
+// between changes, so a change put back never takes them either.
+//
+// Before the first record whose ancestors' counts wait is written, the
+// marker info\counts.run reaches the disk; once they are written (and the
+// tree synced) it goes. A kill in between leaves the marker: the next
+// opening counts the children and descendants of every element afresh
+// (RecountTreeCounts). Counts read while some wait are those of the tree
+// file: shown in the middle of an import they lag behind, and a move, which
+// takes the size of the branch it moves from its record, settles them first
+// (SettleTreeCounts; a run that holds counts moves no branch inside a tree
+// change of its own).
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+namespace kv {
+
+class TDatabase;
+
+inline constexpr const char* TreeCountsMarkerFile = "info\\counts.run";
+
+// So many elements with waiting ancestors are settled at the end of the
+// change that reached them.
+inline constexpr size_t TreeCountsWaitingAtMost = 4096;
+
+// The waiting counts of an open collection.
+struct THeldTreeCounts {
+  size_t WaitingAtMost = TreeCountsWaitingAtMost;
+  int Holds = 0;
+  // Element -> the change of its ancestors' descendants: of the changes in
+  // flight, and of those that stood.
+  std::unordered_map<int32_t, int32_t> InFlight, Waiting;
+  bool Marked = false;  // the marker stands on disk
+  // A settling that failed: the marker stays for the next opening.
+  bool Lost = false;
+  // The settling's own change is in flight, and whether it stood.
+  bool Settling = false;
+  bool SettleStood = false;
+};
+
+// For its scope, the descendant counts of ancestors wait (nested scopes:
+// the outermost settles). The ending settles them and reports a failure.
+class TTreeCountHold {
+ public:
+  explicit TTreeCountHold(TDatabase& db);
+  ~TTreeCountHold();
+  TTreeCountHold(const TTreeCountHold&) = delete;
+  TTreeCountHold& operator=(const TTreeCountHold&) = delete;
+
+ private:
+  TDatabase& db_;
+};
+
+// True when a change of the tree is in flight under a hold: the ancestors'
+// share of a count change may wait. The marker is then on disk (throws
+// when it cannot be written, before anything changed).
+bool AncestorCountsWait(TDatabase& db);
+// The element's ancestors' descendants change by delta, once the change in
+// flight stands.
+void HoldAncestorCounts(TDatabase& db, int32_t element, int32_t delta);
+// The end of the outermost tree change: its deltas wait (it stood) or go.
+// Settles when many wait or no hold is left.
+void TreeChangeEnded(TDatabase& db, bool stood);
+// Writes every waiting count, as one change of the tree, and removes the
+// marker; nothing while a change is in flight. Throws (the marker stays).
+void SettleTreeCounts(TDatabase& db);
+
+// The next opening's part: when the marker stands, counts the children and
+// descendants of every element of the tree from its links and writes those
+// that differ, then removes the marker. Returns the records set right, -1
+// when the tree's links are damaged (nothing is written then and the marker
+// stays for the repair). Throws when the tree cannot be read or written.
+int RecountTreeCounts(TDatabase& db);
+bool TreeCountsMarked(TDatabase& db);
+
+}  // namespace kv
