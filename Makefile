@@ -20,12 +20,15 @@ FUZZ_SHORT   ?= 3
 FUZZ_SHORT_JOBS ?= 3
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps run test bench build-release build-test build-fuzz fuzz fuzz-short clean
+.PHONY: all deps bench-deps run test bench build-release build-test build-fuzz fuzz fuzz-short clean
 
 all: build-release
 
 deps:
 	@scripts/install-deps
+
+bench-deps:
+	@scripts/install-deps bench
 
 $(REL_DIR)/build.ninja:
 	cmake -S . -B $(REL_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF
@@ -61,7 +64,7 @@ fuzz-short: build-fuzz
 $(BENCH_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=ON
 
-bench: deps $(BENCH_DIR)/build.ninja
+bench: bench-deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run.sh $(BENCH_DIR) $(BENCH_FILTER)
 
