@@ -2,7 +2,8 @@
 #   make run   install what is missing, build an optimized tree, start the program
 #   make test  install what is missing, build a sanitized tree, run every test
 # and, for the figures in bench/README.md:
-#   make bench build the benchmarks optimized and run every one to its end
+#   make bench install what the benchmarks need besides (Xvfb, the X
+#              libraries), build the benchmarks optimized and run every one to its end
 #              (BENCH_FILTER=<part of a name> runs those alone); it fails when
 #              any of them failed, and lists them
 # and for the fuzz targets under fuzz/ (clang, sanitized, a tree of their own):
