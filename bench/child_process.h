@@ -59,7 +59,7 @@ class TChildProcess {
   // Whether it still runs; its exit status is kept once it ended.
   bool Running() {
     if (pid_ <= 0) return false;
-    if (::waitpid(pid_, &status_, WNOHANG) != pid_) return true;
+    if (::waitpid(pid_, &status_, WNOHANG) == 0) return true;
     pid_ = 0;
     return false;
   }

@@ -6,14 +6,15 @@
 //
 // When a key's drawing ends (WaitUntilStill): after the key, each drawing
 // of the watched window that the server reports is followed by a picture
-// of the window. Once the window has not been drawn for the quiet time,
-// what it shows then is what the key led to; the key's drawing ended at the
-// first report after which the window kept showing exactly that picture.
-// A later drawing that changes nothing a person sees does not move the end;
-// one that changes a pixel does. The end is when the driver learned of the
-// drawing, which is at most one picture (a fraction of a millisecond) after
-// the server made it.
-#include <X11/XKBlib.h>
+// of the window. Once the window has not been drawn for the quiet time and
+// shows what the key should lead to (a program held up longer than the
+// quiet time is waited for), that picture is the key's result; the key's
+// drawing ended at the first report after which the window kept showing
+// exactly that picture. A later drawing that changes nothing a person sees
+// does not move the end; one that changes a pixel does. The end is when the
+// driver received the server's report; a drawing made while a picture was
+// being taken counts from the report before it, so the end may come early
+// by at most one picture (a fraction of a millisecond).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
