@@ -2,7 +2,8 @@
 #   make run   install what is missing, build an optimized tree, start the program
 #   make test  install what is missing, build a sanitized tree, run every test
 # and, for the figures in bench/README.md:
-#   make bench build the benchmarks optimized and run every one to its end
+#   make bench install what the benchmarks need besides (Xvfb, the X
+#              libraries), build the benchmarks optimized and run every one to its end
 #              (BENCH_FILTER=<part of a name> runs those alone); it fails when
 #              any of them failed, and lists them
 # and for the fuzz targets under fuzz/ (clang, sanitized, a tree of their own):
@@ -20,12 +21,15 @@ FUZZ_SHORT   ?= 3
 FUZZ_SHORT_JOBS ?= 3
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps run test bench build-release build-test build-fuzz fuzz fuzz-short clean
+.PHONY: all deps bench-deps run test bench build-release build-test build-fuzz fuzz fuzz-short clean
 
 all: build-release
 
 deps:
 	@scripts/install-deps
+
+bench-deps:
+	@scripts/install-deps bench
 
 $(REL_DIR)/build.ninja:
 	cmake -S . -B $(REL_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF
@@ -61,7 +65,7 @@ fuzz-short: build-fuzz
 $(BENCH_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=ON
 
-bench: deps $(BENCH_DIR)/build.ninja
+bench: bench-deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run.sh $(BENCH_DIR) $(BENCH_FILTER)
 

@@ -1,5 +1,6 @@
 #pragma once
-// A collection of 1,000,000 memorized items for the learning benchmarks,
+// A collection of 1,000,000 memorized items for the learning benchmarks
+// (or of fewer elements, for a measurement at a smaller size),
 // written straight into its files: a flat tree under the root, items 2 ..
 // due + 1 due (5 days after their last repetition, today or, as a day counts
 // at most 65,535 repetitions, on the days before when there are more than
@@ -34,6 +35,7 @@ struct TMemorizedMillion {
   static constexpr int32_t BranchRoot = 10;
   const int32_t Due;
   const bool Branch;
+  const int32_t Count;  // the elements, the root included
 
   std::filesystem::path dir;
   std::string kno;
@@ -55,9 +57,10 @@ struct TMemorizedMillion {
 
   static bool InBranch(int32_t n) { return n % 10 == 0 && n != BranchRoot; }
 
-  explicit TMemorizedMillion(int32_t due, const char* name, bool branch = false)
+  explicit TMemorizedMillion(int32_t due, const char* name, bool branch = false, int32_t count = Elements)
       : Due(due),
         Branch(branch),
+        Count(count),
         dir(std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()))),
         kno((dir / "million.Kno").string()) {
     InstallSchedulingServices();
@@ -65,7 +68,7 @@ struct TMemorizedMillion {
     CollectionAccess = amFullAccess;
     std::filesystem::create_directories(dir);
     double burden = 0;  // the sum of 1/interval over the memorized items
-    for (int32_t n = 2; n <= Elements; ++n) burden += 1.0 / Interval(n);
+    for (int32_t n = 2; n <= Count; ++n) burden += 1.0 / Interval(n);
     {
       TDatabase db;
       db.StartUpOpen = true;
@@ -73,11 +76,11 @@ struct TMemorizedMillion {
       db.OpenCollection(path, true);
       db.CloseCollection();
     }
-    std::vector<TContentsRecord> tree(Elements);
-    std::vector<TItemInfo> info(Elements);
+    std::vector<TContentsRecord> tree(Count);
+    std::vector<TItemInfo> info(Count);
     std::map<int32_t, std::vector<int32_t>> days;
     std::vector<int32_t> rootChildren, branchChildren;
-    for (int32_t n = 2; n <= Elements; ++n) (Branch && InBranch(n) ? branchChildren : rootChildren).push_back(n);
+    for (int32_t n = 2; n <= Count; ++n) (Branch && InBranch(n) ? branchChildren : rootChildren).push_back(n);
     auto link = [&tree](int32_t parent, const std::vector<int32_t>& children) {
       TContentsRecord& p = tree[parent - 1];
       p.FirstChild = children.front();
@@ -94,7 +97,7 @@ struct TMemorizedMillion {
     if (Branch) link(BranchRoot, branchChildren);
     tree[0].DescendantCount = tree[BranchRoot - 1].DescendantCount;
     link(1, rootChildren);
-    for (int32_t n = 1; n <= Elements; ++n) {
+    for (int32_t n = 1; n <= Count; ++n) {
       TItemInfo& e = info[n - 1];
       e.FirstGrade = NoGrade;
       e.ComponentPosition = -1;
@@ -135,13 +138,13 @@ struct TMemorizedMillion {
       db.OpenCollection(path, true);
       TDataRecord& d = db.DataRecord;
       d.FirstDay = d.FirstDay - (Today - 1);
-      d.TotalElements = Elements;
-      d.TotalItems = Elements - 1;
-      d.MemorizedItems = Elements - 1;
+      d.TotalElements = Count;
+      d.TotalItems = Count - 1;
+      d.MemorizedItems = Count - 1;
       d.ItemBurden = DoubleToReal48(burden);
       d.FirstWorkloadDay = 1;
       d.MemorizedElements = 0;
-      for (int32_t n = 2; n <= Elements; ++n) {
+      for (int32_t n = 2; n <= Count; ++n) {
         const TItemInfo& r = info[n - 1];
         ++d.MemorizedElements;
         db.ChangeAverage(d.AverageRepetitions, 1, r.Repetitions);

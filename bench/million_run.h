@@ -18,7 +18,8 @@ namespace kv::bench {
 
 class TMillionRun {
  public:
-  TMillionRun(benchmark::State& state, int32_t due) : state_(state), due_(due) {
+  TMillionRun(benchmark::State& state, int32_t due, int32_t count = TMillionWithRegistries::Elements)
+      : state_(state), due_(due), count_(count) {
     InstallSchedulingServices();
     InstallRegistryFactory();
     MessageBoxSeam.Install(&box_);
@@ -32,7 +33,7 @@ class TMillionRun {
   TMillionRun(const TMillionRun&) = delete;
   TMillionRun& operator=(const TMillionRun&) = delete;
 
-  TMillionWithRegistries& Fixture() { return TMillionWithRegistries::Get(due_); }
+  TMillionWithRegistries& Fixture() { return TMillionWithRegistries::Get(due_, count_); }
 
  protected:
   // A run that looked at what was reported takes it from here.
@@ -41,6 +42,7 @@ class TMillionRun {
  private:
   benchmark::State& state_;
   int32_t due_;
+  int32_t count_;
   TSeededRandom random_{7};
 };
 

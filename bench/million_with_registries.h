@@ -17,9 +17,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/fixture_key.h"
@@ -80,19 +82,23 @@ class TMillionWithRegistries {
   static constexpr const char* Key = KV_MILLION_FIXTURE_KEY;
   static constexpr const char* Prefix = "kv_bench_million_registries_";
 
-  // The one fixture of the process, built on first use.
-  static TMillionWithRegistries& Get(int32_t due) {
-    static std::unique_ptr<TMillionWithRegistries> fixture;
-    if (!fixture) fixture = std::make_unique<TMillionWithRegistries>(due);
+  // The one fixture of the process, built on first use. A process that
+  // measures a smaller collection too (count elements) holds one of each.
+  static TMillionWithRegistries& Get(int32_t due, int32_t count = Elements) {
+    static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TMillionWithRegistries>> fixtures;
+    std::unique_ptr<TMillionWithRegistries>& fixture = fixtures[{due, count}];
+    if (!fixture) fixture = std::make_unique<TMillionWithRegistries>(due, count);
     return *fixture;
   }
+
+  // Whether the scratch folder holds the collection already, so that a
+  // benchmark may measure it without building it.
+  static bool Kept(int32_t due, int32_t count = Elements) { return std::filesystem::exists(CacheOf(due, count) / "complete"); }
 
   // The collection is kept in a scratch folder between runs: it is built
   // only when that folder lacks it. Each use marks the folder; folders of
   // other keys unused for a day go when a new one is built.
-  explicit TMillionWithRegistries(int32_t due)
-      : cache_(std::filesystem::temp_directory_path() /
-               (std::string(Prefix) + Key + "_" + std::to_string(due))) {
+  explicit TMillionWithRegistries(int32_t due, int32_t count = Elements) : count_(count), cache_(CacheOf(due, count)) {
     namespace fs = std::filesystem;
     InstallSchedulingServices();
     CollectionAccess = amFullAccess;
@@ -131,13 +137,20 @@ class TMillionWithRegistries {
   void Remove(const std::string& kno) { std::filesystem::remove_all(std::filesystem::path(kno).parent_path()); }
 
  private:
+  // The million keeps the folder name it always had.
+  static std::filesystem::path CacheOf(int32_t due, int32_t count) {
+    return std::filesystem::temp_directory_path() /
+           (std::string(Prefix) + Key + "_" + std::to_string(due) +
+            (count == Elements ? std::string() : "_of_" + std::to_string(count)));
+  }
+
   void Build(int32_t due) {
     namespace fs = std::filesystem;
-    TMemorizedMillion base(due, "kv_million_registries");
+    TMemorizedMillion base(due, "kv_million_registries", false, count_);
     const fs::path folder = base.dir / "million";
     // The in-memory registries of the base fixture leave small files behind.
     fs::remove_all(folder / "registry");
-    std::vector<TItemInfo> info(Elements);
+    std::vector<TItemInfo> info(count_);
     const fs::path infoFile = folder / "info" / "elinfo.dat";
     std::ifstream(infoFile, std::ios::binary).read(reinterpret_cast<char*>(info.data()),
                                                    static_cast<std::streamsize>(info.size() * sizeof info[0]));
@@ -147,7 +160,7 @@ class TMillionWithRegistries {
       bool textsOpened = false, commentsOpened = false;
       texts.OpenFiles(textsOpened);
       comments.OpenFiles(commentsOpened);
-      for (int32_t n = 1; n <= Elements; ++n) {
+      for (int32_t n = 1; n <= count_; ++n) {
         info[n - 1].Title = texts.AddItem(MillionTitle(n), n);
         if (n % CommentEvery == 0) info[n - 1].Comment = comments.AddItem(MillionComment(n), n);
       }
@@ -155,7 +168,7 @@ class TMillionWithRegistries {
       comments.CloseFiles(commentsOpened);
     }
     std::vector<TRepetitionRecord> history;
-    for (int32_t n = 1; n <= Elements; ++n)
+    for (int32_t n = 1; n <= count_; ++n)
       if (info[n - 1].Status == esMemorized) HistoryChain(n, info[n - 1], history);
     std::ofstream(folder / "info" / "RepHist.dat", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(history.data()),
@@ -215,6 +228,7 @@ class TMillionWithRegistries {
     }
   }
 
+  int32_t count_;
   std::filesystem::path cache_;
   TRegistryFactory factory_;
   TFixedClock clock_{TMemorizedMillion::FixtureDay()};

@@ -6,6 +6,8 @@
 
 namespace kv {
 
+bool SyncLeftToUpkeep = false;
+
 void SaveRegistryIndexFiles(TDatabase& db) {
   if (!db.CollectionOpen) return;
   for (int kind = rkText; kind <= rkTasklist; ++kind)

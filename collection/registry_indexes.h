@@ -16,4 +16,10 @@ void SaveRegistryIndexFiles(TDatabase& db);
 // the name indexes are written every half minute while they change.
 void CollectionUpkeep(TDatabase& db);
 
+// Set by the program, whose timer runs the upkeep: a grade then leaves a
+// sync that falls due to the upkeep, so that the disk never holds up the
+// next question a person waits for (a busy disk takes tenths of a second).
+// Off where nothing runs the upkeep: the grade syncs itself.
+extern bool SyncLeftToUpkeep;
+
 }  // namespace kv

@@ -11,6 +11,7 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
+#include "collection/registry_indexes.h"
 #include "collection/repetition_data.h"
 #include "collection/repetition_history.h"
 #include "collection/scheduling_services.h"
@@ -149,7 +150,7 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
   } catch (const std::exception& e) {
     ShowExceptionError("Error commiting element optimization data", e);
   }
-  SyncChangedFilesIfDue();
+  if (!SyncLeftToUpkeep) SyncChangedFilesIfDue();
 }
 
 bool TDatabase::SetOptimizationData(const TRepetitionData& data, TItemInfo& record) {

@@ -148,6 +148,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   upkeepTimer->setInterval(1000);
   connect(upkeepTimer, &QTimer::timeout, this, [this] { Run([this] { CollectionUpkeep(shell_->Db()); }); });
   upkeepTimer->start();
+  SyncLeftToUpkeep = true;
   planTimer_ = new QTimer(this);
   planTimer_->setObjectName("PlanTimer");
   planTimer_->setSingleShot(true);
@@ -169,6 +170,7 @@ TKV8Main::~TKV8Main() {
   EndStatistics();
   datePickerTimer_->stop();
   planTimer_->stop();
+  SyncLeftToUpkeep = false;  // no upkeep runs any more
   // Element windows made without a main window show every pop-up entry.
   TElWindForm::FollowMainMenus({});
   ElementWindowHostSeam.Install(previousHost_);
