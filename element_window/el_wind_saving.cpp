@@ -109,12 +109,14 @@ void TElWind::ImposeTemplateData() {
     TComponentData stored(host_);
     stored.LoadElement(ElementNo);
     ComponentData->RegisterMembers();
-    stored.UnregisterMembers();
-    stored.DisposeComponents();
     ComponentData->ClearExtraMarks(false);
     ComponentData->ParentElement = ElementNo;
     ComponentData->Modified = true;
     ComponentData->Save(ElementNo);
+    // The stored slot's members go once the new slot names what it keeps:
+    // a crash before leaves a use too many, never a deleted text named.
+    stored.UnregisterMembers();
+    stored.DisposeComponents();
     SetTemplate(0);
     ModifyStatus = 0;
   } catch (const std::exception& e) {
