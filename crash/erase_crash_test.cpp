@@ -48,7 +48,7 @@ class EraseCrash : public ::testing::Test {
     IRegistry& images = *S.Db.GetRegistry(rkImage);
     IRegistry& sounds = *S.Db.GetRegistry(rkSound);
     const auto object = [this](IRegistry& registry, const std::string& name) {
-      const std::string file = seedFiles_ / (name + ".bin");
+      const std::string file = seedFiles_ / (name + (registry.Kind() == rkImage ? ".png" : ".wav"));
       TTempFolder::Write(file, "the bytes of " + name);
       return registry.AddObjectFileNoUser(file, name);
     };
@@ -84,6 +84,10 @@ class EraseCrash : public ::testing::Test {
     S.Close();
     ASSERT_EQ(faults, "");
     for (const int32_t e : {Leaf, Folder, keeper}) ASSERT_FALSE(Before[e].Components.empty());
+    // The pictures and the sound read back their files.
+    ASSERT_NE(crash::Described(Before[Leaf]).find("the bytes of Leaf sound"), std::string::npos)
+        << crash::Described(Before[Leaf]);
+    ASSERT_NE(crash::Described(Before[keeper]).find("the bytes of Shared picture"), std::string::npos);
   }
 
   void TearDown() override { UnattendedRegistryAdd = false; }
