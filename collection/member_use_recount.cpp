@@ -240,11 +240,8 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
     byMember.push_back({u.Member, u.User});
     if (u.User != 0 || templatesTouched) affected.push_back(u.Member);
   }
-  std::vector<int32_t> letGo;  // the released members, resolved
   for (int32_t p : released)
-    if (const int32_t at = resolve(p); at > 0) letGo.push_back(at);
-  std::sort(letGo.begin(), letGo.end());
-  affected.insert(affected.end(), letGo.begin(), letGo.end());
+    if (const int32_t at = resolve(p); at > 0) affected.push_back(at);
   std::sort(affected.begin(), affected.end());
   affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
   std::sort(byMember.begin(), byMember.end());
@@ -258,7 +255,6 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
   };
   std::vector<TChange> changes;
   int64_t added = 0, removed = 0;
-  std::vector<int32_t> unused;
   std::vector<int32_t> named, listed, kept;
   std::vector<bool> taken;
   for (int32_t p : affected) {
@@ -293,26 +289,13 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
     const int64_t linked = LinkUntaken(named, taken, kept);
     const int64_t useCount =
         std::min<int64_t>(static_cast<int64_t>(named.size()) + templates + unmatched, INT32_MAX);
-    if (useCount == r.UseCount && dropped == 0 && linked == 0) {
-      // A member let go of its last use whose removal was cut off: the
-      // registry finishes the removal (a kind kept unused stays).
-      if (useCount == 0 && std::binary_search(letGo.begin(), letGo.end(), p)) unused.push_back(p);
-      continue;
-    }
+    if (useCount == r.UseCount && dropped == 0 && linked == 0) continue;
     changes.push_back({p, static_cast<int32_t>(useCount), kept});
     added += linked + std::max<int64_t>(0, useCount - r.UseCount - linked);
     removed += dropped + std::max<int64_t>(0, int64_t{r.UseCount} - useCount - dropped);
   }
   for (const TChange& c : changes) registry->SetMemberUsers(c.Member, c.UseCount, c.Users);
-  lines = ChangedUses(registry->Name(), added, removed);
-  int64_t removedUnused = 0;
-  for (int32_t p : unused) {
-    registry->SetMemberUsers(p, 0, {});
-    removedUnused += registry->IsMemberDeleted(p);
-  }
-  if (removedUnused)
-    lines.push_back("Unused " + registry->Name() + " members whose removal was cut off, removed: " + Num(removedUnused));
-  return lines;
+  return ChangedUses(registry->Name(), added, removed);
 }
 
 }  // namespace kv

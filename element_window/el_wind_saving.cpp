@@ -97,6 +97,8 @@ void TElWind::SaveComponents() {
     templateData.DisposeComponents();
     merged.DisposeComponents();
     ComponentData->Modified = false;
+    // The saved slot (or template) no longer names what the window let go.
+    ComponentData->ReleaseHeld();
     SetModifyStatus(0);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save components at " + ElementCaption(), e);
