@@ -612,10 +612,26 @@ void TComponentData::AddUser(int kind, int32_t member) {
 }
 void TComponentData::RemoveUser(int kind, int32_t member) {
   if (member <= 0 || !Database) return;
+  if (HoldReleases && ParentElement > 0) {
+    held_.push_back({kind, member, ParentElement});
+    return;
+  }
   int32_t user = ParentElement;
   if (IRegistry* r = Database->GetRegistry(kind)) {
     NoteMemberUse(Database, ParentElement, {static_cast<uint8_t>(kind), member});
     r->RemoveMemberUser(member, user);
+  }
+}
+
+void TComponentData::ReleaseHeld() {
+  std::vector<THeldRelease> held;
+  held.swap(held_);
+  for (const THeldRelease& h : held) {
+    int32_t member = h.Member, user = h.User;
+    if (IRegistry* r = Database ? Database->GetRegistry(h.Kind) : nullptr) {
+      NoteMemberUse(Database, user, {static_cast<uint8_t>(h.Kind), member});
+      r->RemoveMemberUser(member, user);
+    }
   }
 }
 void TComponentData::MoveUser(int kind, int32_t oldMember, int32_t newMember) {

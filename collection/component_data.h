@@ -437,6 +437,14 @@ class TComponentData {
   bool IsSourceExtra(int component) const { return SlotAt(component).SourceExtra; }
 
   // ---- registry users ----
+  // Set for the data an element window edits: a member it stops naming (a
+  // text or picture replaced, a component removed) keeps counting the
+  // element until the slot that no longer names it is saved (Save, or the
+  // window's ReleaseHeld after saving), so that a crash before never leaves
+  // the stored slot naming a member deleted for want of users. Data loaded
+  // anew gives up what it held: the stored slot still names those members.
+  bool HoldReleases = false;
+  void ReleaseHeld();
   void RegisterMembers();
   void UnregisterMembers();
   void RegisterComponentMembers(int component);
@@ -523,6 +531,11 @@ class TComponentData {
   // Hands each registry member a component refers to to use(kind, member).
   void ForComponentMembers(int component, void (TComponentData::*use)(int, int32_t));
   void ReadPayload(TComponentBuffer& buffer, int32_t element, uint16_t length);
+  struct THeldRelease {
+    int Kind;
+    int32_t Member, User;
+  };
+  std::vector<THeldRelease> held_;
 };
 
 }  // namespace kv

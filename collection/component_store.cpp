@@ -334,6 +334,7 @@ void TComponentData::Save(int32_t element) {
       info.ComponentPosition = position;
       info.ComponentSize = slotSize;
       Database->SetItemInfo(element, info);
+      ReleaseHeld();
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save component data", e);
@@ -373,6 +374,7 @@ bool TComponentData::LoadElement(int32_t element) {
 }
 
 void TComponentData::LoadComponentData(int32_t element, const std::string& fileName, int32_t& position) {
+  held_.clear();  // the stored slot still names them
   Modified = false;
   ParentElement = element;
   if (ComponentNo != 0) {

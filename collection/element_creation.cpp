@@ -10,6 +10,7 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "collection/erasure_batch.h"
 #include "collection/file_guard.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
@@ -328,13 +329,10 @@ void TDatabase::CopyComponentData(int32_t source, int32_t destination, bool with
       GetTaskData(source, task, tasklist);
       if (tasklist != 0) newTask = AddElementTask(destination, tasklist);
     }
-    TItemInfo to = ReadItemInfo(destination);
+    const TItemInfo before = ReadItemInfo(destination);
+    TItemInfo to = before;
     TComponentData data(view_.get());
-    int32_t position = to.ComponentPosition;
-    data.LoadComponentData(destination, "", position);
-    data.UnregisterMembers();
-    data.DisposeComponents();
-    position = from.ComponentPosition;
+    int32_t position = from.ComponentPosition;
     data.LoadComponentData(source, "", position);
     data.ParentElement = destination;
     if (data.Parameters.Hyperlink == 0) data.Parameters.Hyperlink = source;
@@ -357,19 +355,17 @@ void TDatabase::CopyComponentData(int32_t source, int32_t destination, bool with
     to.Ordinal = from.Ordinal;
     if (to.ElementType == from.ElementType) to.AFactor = from.AFactor;
     to.ForgettingIndex = from.ForgettingIndex;
-    // The copy leaves the user list of its old template for the source's.
-    if (to.Template != from.Template && Registries.TemplateRegistry) {
-      if (to.Template != 0) {
-        int32_t member = to.Template, user = destination;
-        Registries.TemplateRegistry->RemoveMemberUser(member, user);
-      }
-      if (from.Template != 0) {
-        int32_t member = from.Template;
-        Registries.TemplateRegistry->AddMemberUser(member, destination);
-      }
+    // The copy joins the user list of the source's template before its
+    // record names it, and leaves its old template and slot once the
+    // record no longer names them: a crash between leaves a use too many,
+    // never a member deleted that the record still names.
+    if (to.Template != from.Template && Registries.TemplateRegistry && from.Template != 0) {
+      int32_t member = from.Template;
+      Registries.TemplateRegistry->AddMemberUser(member, destination);
     }
     to.Template = from.Template;
     WriteItemInfo(destination, to);
+    LetGoOnceWritten(*this, destination, before, to);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot copy element component data\r\nSource=" + Num(source) +
                            "\r\nDestin=" + Num(destination),

@@ -794,8 +794,10 @@ void TDatabase::ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOp
     result.ParentElement = element;
     result.SetModified(true);
     result.RegisterMembers();
-    own.UnregisterMembers();
     result.Save(element);
+    // What the element's own data named goes once the saved slot no longer
+    // names it: a crash before leaves a use too many, never a lost text.
+    own.UnregisterMembers();
     ++SubsetOperation.ChangedCount;
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding component data for element " + ElementCaption(element), e);

@@ -35,21 +35,6 @@ void PostChanged(int32_t element) {
   if (!BatchRunning) ShellSeam->PostElementChanged(element);
 }
 
-// Releases what an element's component data holds: its task, its uses of
-// registry members and the loaded components. The space in the store is not
-// reclaimed here.
-void ReleaseComponentData(TDatabase& db, int32_t element) {
-  TComponentData* data = db.ComponentData.get();
-  if (!data || db.ReadItemInfo(element).ComponentPosition == -1) return;
-  struct TDispose {
-    TComponentData* Data;
-    ~TDispose() { Data->DisposeComponents(); }
-  } dispose{data};
-  if (!data->LoadElement(element)) return;
-  data->ClearTask(true);
-  data->UnregisterMembers();
-}
-
 void RemoveEvery(TQueue* queue, int32_t element) {
   if (!queue) return;
   while (queue->Contains(element)) queue->Remove(element);
@@ -225,16 +210,13 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     // lets go what the record named once the record is in its file.
     TErasureBatch* run = TErasureBatch::Of(*this);
     if (!run) WriteKnoFile(false);
-    // The members of the title, comment and template let the element go once
-    // its record no longer names them, and its history goes once no record
-    // names it: a crash before leaves a use counted for a deleted element
-    // (recounted at the next opening) or history records no element
-    // reaches, never an element naming a member that was deleted for want of
-    // users or a history that is reused.
-    if (run)
-      run->LetGoLater(element, old);
-    else
-      LetGoOfErasedRecord(*this, element, old);
+    // The members of the title, comment, template and component data let the
+    // element go once its record no longer names them, and its history goes
+    // once no record names it: a crash before leaves a use counted for a
+    // deleted element (recounted at the next opening) or history records no
+    // element reaches, never a live element naming a member that was
+    // deleted for want of users (a text lost) or a history that is reused.
+    LetGoOnceWritten(*this, element, old, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot remove element information for #" + Num(element), e);
   }
@@ -251,11 +233,7 @@ void TDatabase::EraseElement(int32_t element) {
     ShowExceptionError("Error deleting " + ElementCaption(element), e);
     return;
   }
-  try {
-    ReleaseComponentData(*this, element);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error deleting " + ElementCaption(element), e);
-  }
+  // The component data goes with the record (RemoveElementInfo).
   RemoveElementInfo(element, true);
   ++SubsetOperation.ChangedCount;
   PostChanged(element);
@@ -287,11 +265,13 @@ bool TDatabase::DeleteElement(int32_t element) {
 void TDatabase::ClearComponentData(int32_t element) {
   try {
     CheckWriteAccess(TWriteKind::Content);
-    ReleaseComponentData(*this, element);
-    TItemInfo r = ReadItemInfo(element);
+    const TItemInfo before = ReadItemInfo(element);
+    TItemInfo r = before;
     r.ComponentPosition = -1;
     r.ComponentSize = 0;
     WriteItemInfo(element, r);
+    // As a deletion does: the slot's members go once no record names it.
+    LetGoOnceWritten(*this, element, before, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write item status at #" + Num(element), e);
   }

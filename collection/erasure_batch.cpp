@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/registry_services.h"
@@ -19,21 +20,37 @@ TErasureBatch* Running = nullptr;
 const TDatabase* RunningFor = nullptr;
 }  // namespace
 
-void LetGoOfErasedRecord(TDatabase& db, int32_t element, const TItemInfo& before) {
+void LetGoOfReleased(TDatabase& db, int32_t element, const TItemInfo& before, const TItemInfo& after) {
   struct TNamedMember {
     IRegistry* Registry;
-    int32_t Member;
+    int32_t Member, Now;
   };
-  for (TNamedMember named : {TNamedMember{db.Registries.TextRegistry.get(), before.Title},
-                             TNamedMember{db.Registries.CommentRegistry.get(), before.Comment},
-                             TNamedMember{db.Registries.TemplateRegistry.get(), before.Template}}) {
+  for (TNamedMember named : {TNamedMember{db.Registries.TextRegistry.get(), before.Title, after.Title},
+                             TNamedMember{db.Registries.CommentRegistry.get(), before.Comment, after.Comment},
+                             TNamedMember{db.Registries.TemplateRegistry.get(), before.Template, after.Template}}) {
     int32_t user = element;
-    if (named.Member > 0 && named.Registry) named.Registry->RemoveMemberUser(named.Member, user);
+    if (named.Member > 0 && named.Member != named.Now && named.Registry)
+      named.Registry->RemoveMemberUser(named.Member, user);
   }
-  if (before.HistoryHead != 0) {
+  if (before.HistoryHead != 0 && after.HistoryHead != before.HistoryHead) {
     int32_t head = before.HistoryHead;  // the record is packed: no reference into it
     db.RepetitionHistory().DeleteElementHistory(element, head);
   }
+  if (before.ComponentPosition >= 0 && before.ComponentPosition != after.ComponentPosition && db.ComponentData) {
+    TComponentData slot(db.ComponentData->Database);
+    int32_t position = before.ComponentPosition;
+    slot.LoadComponentData(element, "", position);
+    if (position < 0) return;  // unreadable: reported there; the opening's recount finds its members
+    slot.ClearTask(true);
+    slot.UnregisterMembers();
+  }
+}
+
+void LetGoOnceWritten(TDatabase& db, int32_t element, const TItemInfo& before, const TItemInfo& after) {
+  if (TErasureBatch* run = TErasureBatch::Of(db))
+    run->LetGoLater(element, before, after);
+  else
+    LetGoOfReleased(db, element, before, after);
 }
 
 void NoteEveryDayChain(TDatabase& db) {
@@ -106,8 +123,8 @@ TErasureBatch* TErasureBatch::Of(const TDatabase& db) { return RunningFor == &db
 
 TErasureBatch& TErasureBatch::Outermost() { return outer_ ? outer_->Outermost() : *this; }
 
-void TErasureBatch::LetGoLater(int32_t element, const TItemInfo& before) {
-  Outermost().named_.emplace_back(element, before);
+void TErasureBatch::LetGoLater(int32_t element, const TItemInfo& before, const TItemInfo& after) {
+  Outermost().named_.push_back({element, before, after});
 }
 
 void TErasureBatch::BeforeErasing(int32_t element) {
@@ -131,11 +148,12 @@ void TErasureBatch::Write() {
 }
 
 void TErasureBatch::LetGo() {
-  std::vector<std::pair<int32_t, TItemInfo>> named;
+  std::vector<TNamedBefore> named;
   named.swap(named_);
-  for (const auto& [element, before] : named) {
+  for (const TNamedBefore& n : named) {
+    const int32_t element = n.Element;
     try {
-      LetGoOfErasedRecord(db_, element, before);
+      LetGoOfReleased(db_, element, n.Before, n.After);
     } catch (const std::exception& e) {
       ShowExceptionError("Cannot remove element information for #" + std::to_string(element), e);
     }

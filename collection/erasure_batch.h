@@ -42,9 +42,9 @@ class TErasureBatch {
   // The run of the collection, none while none runs.
   static TErasureBatch* Of(const TDatabase& db);
 
-  // The members and the history the element's record named before it was
-  // erased, let go once the erased record is in its file.
-  void LetGoLater(int32_t element, const TItemInfo& before);
+  // What the element's record named before it was erased or changed and no
+  // longer names, let go once the record is in its file.
+  void LetGoLater(int32_t element, const TItemInfo& before, const TItemInfo& after);
   // Before an element is erased: its erased children, when some are held,
   // are written first.
   void BeforeErasing(int32_t element);
@@ -63,7 +63,11 @@ class TErasureBatch {
   TWorkloadGuard workload_;
   TDayChainBatch chains_;
   TElementRecordBatch records_;
-  std::vector<std::pair<int32_t, TItemInfo>> named_;  // erased elements as they were
+  struct TNamedBefore {
+    int32_t Element;
+    TItemInfo Before, After;
+  };
+  std::vector<TNamedBefore> named_;  // written elements as they were and are
   std::unordered_set<int32_t> parents_;               // of the erased elements held
 };
 
@@ -75,8 +79,15 @@ class TErasureBatch {
 // file or runs longer than twice its counts is refused (its removals walk).
 void NoteEveryDayChain(TDatabase& db);
 
-// Lets go the members (title, comment, template) and the history an erased
-// element's record named; failures are thrown.
-void LetGoOfErasedRecord(TDatabase& db, int32_t element, const TItemInfo& before);
+// Lets go what an element's record named before (`before`) and no longer
+// names once `after` is in its file: the members of its title, comment and
+// template, its history, and its component slot (the slot's task and the
+// uses of the members its components and parameters name). The slot's
+// bytes stay in the store, unused, so it is read here, after the record
+// stopped naming it. Failures are thrown.
+void LetGoOfReleased(TDatabase& db, int32_t element, const TItemInfo& before, const TItemInfo& after);
+// The same once the record written is in its file: at once, or when the
+// run of erasures that holds it has written it.
+void LetGoOnceWritten(TDatabase& db, int32_t element, const TItemInfo& before, const TItemInfo& after);
 
 }  // namespace kv

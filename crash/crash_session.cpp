@@ -12,10 +12,13 @@
 #include "collection/component_data.h"
 #include "collection/consistency_check.h"
 #include "collection/database.h"
+#include "collection/file_guard.h"
+#include "registries/html_members.h"
 #include "collection/repetition_data.h"
 #include "foundation/font_record.h"
 #include "collection/schedule_batch.h"
 #include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
 
 namespace kv::crash {
 
@@ -170,7 +173,7 @@ std::vector<std::string> CheckRegistryUses(TDatabase& db) {
   std::vector<std::string> faults;
   try {
     TUses uses = GatherUses(db, faults);
-    for (TRegistryKind kind : {rkText, rkComment, rkFont, rkTemplate, rkCategory, rkTasklist}) {
+    for (TRegistryKind kind : {rkText, rkComment, rkFont, rkImage, rkSound, rkTemplate, rkCategory, rkTasklist}) {
       IRegistry* registry = db.GetRegistry(kind);
       if (!registry)
         faults.push_back("No " + RegistryKindName(kind) + " registry");
@@ -418,6 +421,56 @@ std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionI
     return what + e.what();
   }
   return {};
+}
+
+namespace {
+// What the member holds, or that it is gone.
+std::string MemberContents(TDatabase& db, const TNamedMember& m) {
+  const std::string kind = RegistryKindName(m.Kind);
+  IRegistry* registry = db.GetRegistry(m.Kind);
+  int32_t p = m.Member;
+  if (!registry || registry->IsMemberDeleted(p)) return kind + " member " + std::to_string(p) + " is gone";
+  std::string name;
+  registry->GetMemberName(p, name);
+  std::string held = kind + " \"" + name + "\"";
+  if (m.Kind == rkText) return held + ReadTextMemberHTML(*registry, m.Member);
+  std::string file;
+  TMemberFileStatus status = mfsNone;
+  registry->GetMemberFile(p, 0, file, false, status);
+  if (status == mfsPresent) return held + " " + TTempFolder::Read(file);
+  if (status != mfsNone) return held + " without its file (" + std::to_string(status) + ")";
+  return held;
+}
+}  // namespace
+
+std::map<int32_t, TElementContents> LiveElementContents(TDatabase& db, std::string& faults) {
+  std::map<int32_t, TElementContents> live;
+  TElementInfoGuard records(db);
+  for (int32_t e = 1; e <= db.GetElementCount(); ++e) {
+    const TItemInfo r = db.ReadItemInfo(e);
+    if (r.Status == esDeleted) continue;
+    TElementContents& element = live[e];
+    element.Title = db.GetTitleText(e);
+    if (r.ComponentPosition < 0) continue;
+    TComponentData data(&db.View());
+    int32_t at = r.ComponentPosition;
+    data.LoadComponentData(e, db.CollectionFile("info\\compon.dat"), at);
+    if (at < 0) faults += "element #" + std::to_string(e) + ": its component data cannot be read\n";
+    for (int i = 1; i <= data.ComponentNo; ++i) {
+      std::string component;
+      for (const TNamedMember& m :
+           ComponentRecordMembers(data.Slots[i].Type, data.Slots[i].Record.data(), data.Slots[i].Record.size()))
+        if (m.Member > 0) component += (component.empty() ? "" : ", ") + MemberContents(db, m);
+      element.Components.push_back(component);
+    }
+  }
+  return live;
+}
+
+std::string Described(const TElementContents& contents) {
+  std::string text = contents.Title + ":";
+  for (const std::string& c : contents.Components) text += " [" + c + "]";
+  return text;
 }
 
 std::string OpeningFaults(testing::TScratchCollection& s, const std::string& folder) {

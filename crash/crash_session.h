@@ -6,6 +6,7 @@
 // logged as one line, and what the collection must show of a logged
 // operation after any kill.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,19 @@ std::string RetitleOf(int32_t number);
 // member, and the name index finds every live member under its name and
 // holds no other. One line per fault.
 std::vector<std::string> CheckRegistryUses(TDatabase& db);
+
+// A live element as a person sees it: its title and, component by
+// component, what each member it names holds (its name; a text's page, a
+// picture's or a sound's file), or that the member is gone.
+struct TElementContents {
+  std::string Title;
+  std::vector<std::string> Components;
+  bool operator==(const TElementContents&) const = default;
+};
+// Every live element's; a slot that cannot be read is a fault.
+std::map<int32_t, TElementContents> LiveElementContents(TDatabase& db, std::string& faults);
+// The contents on one line.
+std::string Described(const TElementContents& contents);
 
 // Opens the collection left in `folder` with `s` and lists what is wrong
 // with it, one line per fault (empty when it is whole): kDoesNotOpen alone;

@@ -2,6 +2,8 @@
 // A question-and-answer import that follows the deletion of a branch in the
 // same session: the import's items take over the deleted elements' records,
 // which the session had written before (as live elements, then deleted).
+// The branch's items hold texts of their own and one they share: an item
+// still there keeps them.
 // The files are copied at every write, rename and unlink as a kill there
 // would leave them, and a few real kills: each copy opens without a
 // question, consistent, with no live element outside the tree; the branch
@@ -11,7 +13,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
+#include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "crash/crash_session.h"
@@ -40,16 +44,36 @@ class QAImportCrash : public ::testing::Test {
     Branch = S.Db.AddNewElement(0, 1, etTopic, lmLastChild);
     S.Db.SetTitleText(Branch, "Branch");
     S.Db.SetStatusDismissed(Branch);
+    IRegistry& texts = *S.Db.GetRegistry(rkText);
+    const int32_t shared = texts.AddMember("A text the branch shares");
     for (int32_t i = 0; i < 5; ++i) {
       const int32_t e = S.Db.AddNewElement(0, Branch, etItem, lmLastChild);
       S.Db.PendingQueue->Add(e, false);
       S.Db.SetTitleText(e, "Old item " + std::to_string(i));
       if (i % 3 == 0) ASSERT_TRUE(S.Db.CommitElement(e, 4, false));
+      // A text of its own, and every other one the shared text.
+      TComponentData data(&S.Db.View());
+      data.LoadElement(e);
+      data.ParentElement = e;
+      data.AddComponent(1, ctText);
+      data.SetComponentText(1, texts.AddMember(OldText(i)), false);
+      if (i % 2 == 0) {
+        data.AddComponent(2, ctText);
+        data.SetComponentText(2, shared, false);
+      }
+      data.Save(e);
     }
     S.Close();
     for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
       if (entry.path().filename() != "program")
         fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    ASSERT_EQ(crash::OpeningFaults(S, seed_.Path().string()), "");
+    std::string faults;
+    for (const auto& [e, contents] : crash::LiveElementContents(S.Db, faults))
+      if (contents.Title.starts_with("Old item")) old_[e] = contents;
+    S.Close();
+    ASSERT_EQ(faults, "");
+    ASSERT_EQ(old_.size(), 5u);
     std::string items;
     for (int32_t i = 0; i < kImported; ++i)
       items += "Q: " + ImportedTitle(i) + "\r\nA: Answer " + std::to_string(i % 3) + "\r\n";
@@ -82,6 +106,13 @@ class QAImportCrash : public ::testing::Test {
     // its topic is. A deletion cut off may have taken some of its items.
     const bool branch = !S.Db.IsDeleted(Branch) && S.Db.GetTitleText(Branch) == "Branch";
     if (kept > 0 && branch) faults += "items imported, and the branch is still there\n";
+    // An item of the branch still there keeps its texts.
+    const std::map<int32_t, crash::TElementContents> now = crash::LiveElementContents(S.Db, faults);
+    for (const auto& [e, was] : old_) {
+      const auto found = now.find(e);
+      if (found != now.end() && found->second.Title == was.Title && !(found->second == was))
+        faults += was.Title + " holds \"" + crash::Described(found->second) + "\"\n";
+    }
     int32_t i = 0;
     for (int32_t e = S.Db.GetFirstChild(Folder); e != 0; e = S.Db.GetNextSibling(e), ++i) {
       if (S.Db.GetTitleText(e) != ImportedTitle(i)) faults += "item " + std::to_string(i) + " is titled wrong\n";
@@ -92,7 +123,10 @@ class QAImportCrash : public ::testing::Test {
     return faults;
   }
 
+  static std::string OldText(int32_t i) { return "The text of old item " + std::to_string(i); }
+
   static constexpr int32_t kImported = 8, kChunk = 3;
+  std::map<int32_t, crash::TElementContents> old_;  // the branch's items as seeded
   TRegistryFactory registries_;
   testing::TScratchCollection S{0, &registries_};
   int32_t Folder = 0, Branch = 0;

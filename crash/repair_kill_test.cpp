@@ -35,39 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the sweep holds of an element before and after.
-struct TElementTexts {
-  std::string Title;
-  std::vector<std::string> Texts;
-  bool operator==(const TElementTexts&) const = default;
-};
-
-// The live elements with their titles and the texts of their components;
-// a component store the records do not lead into is a fault.
-std::map<int32_t, TElementTexts> LiveElements(TDatabase& db, std::string& faults) {
-  std::map<int32_t, TElementTexts> live;
-  IRegistry& texts = *db.GetRegistry(rkText);
-  TElementInfoGuard records(db);
-  for (int32_t e = 1; e <= db.GetElementCount(); ++e) {
-    const TItemInfo r = db.ReadItemInfo(e);
-    if (r.Status == esDeleted) continue;
-    TElementTexts& element = live[e];
-    element.Title = db.GetTitleText(e);
-    if (r.ComponentPosition < 0) continue;
-    TComponentData data(&db.View());
-    int32_t at = r.ComponentPosition;
-    data.LoadComponentData(e, db.CollectionFile("info\\compon.dat"), at);
-    if (at < 0) faults += "element #" + std::to_string(e) + ": its component data cannot be read\n";
-    for (int i = 1; i <= data.ComponentNo; ++i) {
-      int32_t member = data.GetTextMember(i);
-      std::string text;
-      if (member > 0) texts.GetMemberName(member, text);
-      element.Texts.push_back(text);
-    }
-  }
-  return live;
-}
-
 // Records of each element anywhere in the history file: the repair may
 // leave them stray for a while, never lose them.
 std::map<int32_t, size_t> HistoryRecords(TDatabase& db) {
@@ -109,7 +76,7 @@ class RepairKill : public ::testing::Test {
         fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
     const std::string faults = crash::OpeningFaults(S, seed_.Path().string());
     ASSERT_EQ(faults, "");
-    before_ = LiveElements(S.Db, faultsBefore_);
+    before_ = crash::LiveElementContents(S.Db, faultsBefore_);
     ASSERT_EQ(faultsBefore_, "");
     historyBefore_ = HistoryRecords(S.Db);
     S.Close();
@@ -137,14 +104,12 @@ class RepairKill : public ::testing::Test {
   std::string Check(const std::string& folder) {
     std::string faults = crash::OpeningFaults(S, folder);
     if (faults == crash::kDoesNotOpen) return faults;
-    const std::map<int32_t, TElementTexts> now = LiveElements(S.Db, faults);
+    const std::map<int32_t, crash::TElementContents> now = crash::LiveElementContents(S.Db, faults);
     for (const auto& [e, was] : before_) {
       const auto found = now.find(e);
       if (found == now.end()) faults += "element #" + std::to_string(e) + " is gone\n";
       else if (!(found->second == was))
-        faults += "element #" + std::to_string(e) + " is titled \"" + found->second.Title + "\" with " +
-                  std::to_string(found->second.Texts.size()) + " texts, the first \"" +
-                  (found->second.Texts.empty() ? std::string() : found->second.Texts.front()) + "\"\n";
+        faults += "element #" + std::to_string(e) + " holds \"" + crash::Described(found->second) + "\"\n";
     }
     const std::map<int32_t, size_t> history = HistoryRecords(S.Db);
     for (const auto& [e, count] : historyBefore_)
@@ -161,7 +126,7 @@ class RepairKill : public ::testing::Test {
   TTempFolder seed_, work_;
   int32_t deleted_ = 0;
   std::string faultsBefore_;
-  std::map<int32_t, TElementTexts> before_;
+  std::map<int32_t, crash::TElementContents> before_;
   std::map<int32_t, size_t> historyBefore_;
 };
 

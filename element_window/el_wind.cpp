@@ -21,6 +21,7 @@ TElWind::TElWind(IElementView& view, TDatabase& db)
       actions_(std::make_unique<TElementActions>(*this, db)),
       tests_(std::make_unique<TComponentTests>(*this)) {
   ComponentData = std::make_unique<TComponentData>(host_);
+  ComponentData->HoldReleases = true;
   view_.SetBottomPage(bpDisplay);
   view_.SetCaption(Caption);
 }

@@ -341,11 +341,16 @@ void TElWind::RemoveComponent(int k) {
     const std::optional<uint8_t> kind = GetChangeKind(ComponentData->IsSourceExtra(k), ComponentData->IsTemplateExtra(k));
     if (!kind) return;  // the user cancelled: nothing changes
     const int32_t remembered = TemplateUsed;
+    // The removed component's members let the element go once the saved
+    // slot no longer names them: a crash before leaves a use too many,
+    // never the stored component naming a text deleted for want of users.
+    TComponentData removed(host_);
     {
       TUpdateLock lock(*this);
       SaveComponents();
       ImposeTemplateData();
-      ComponentData->UnregisterComponentMembers(k);
+      removed.ParentElement = ElementNo;
+      removed.CopyComponent(*ComponentData, k, 1);
       view_.ShowShadow(false, {});
       FreeComponentControl(k);
       Editors[k].reset();
@@ -377,6 +382,7 @@ void TElWind::RemoveComponent(int k) {
       SetModifyStatus(mbTemplateForAll);
       SaveComponents();
     }
+    removed.UnregisterComponentMembers(1);
   } catch (const std::exception& e) {
     ShowExceptionError("Error removing " + description, e);
   }

@@ -137,10 +137,16 @@ TEST_F(ElWindFontsTest, NewFontsAreRegisteredOnlyWhenConfirmed) {
   EXPECT_EQ(Viewer(1)->Font.Name, "Georgia");
   EXPECT_EQ(W().ModifyStatus & mbElement, mbElement);
 
-  Scratch.Box.Answer(mrNo, "Remove unused member from font registry?");
   W().MIDefaultFontClick();
   EXPECT_EQ(W().ComponentData->GetFontMember(1), 0);
   EXPECT_EQ(Viewer(1)->Font.Name, "Question Sans");
+  // The font loses its user once the element is saved without it: the
+  // question comes then.
+  EXPECT_EQ(Fonts().GetUseCount(member), 1);
+  Scratch.Box.Answer(mrNo, "Remove unused member from font registry?");
+  W().SaveComponents();
+  EXPECT_EQ(Fonts().GetUseCount(member), 0);
+  EXPECT_FALSE(Fonts().IsMemberDeleted(member)) << "kept, as answered";
 }
 
 TEST_F(ElWindFontsTest, ProcessedStylesMarkTheSelection) {

@@ -404,8 +404,10 @@ void TElWind::EmptyWindow() {
 void TElWind::ClearElement() {
   if (!Shown()) return;
   try {
-    if (ComponentData->Parameters.Task != 0) ComponentData->ClearTask(true);
-    ComponentData->UnregisterMembers();
+    // The stored data is the window's: the cleared record lets go of its
+    // slot's task and members once it is in its file, so a crash between
+    // never leaves the element naming a member deleted for want of users.
+    SaveComponents();
     db_.RemoveElementInfo(ElementNo, false);
     TemplateUsed = 0;
     DestroyComponents();

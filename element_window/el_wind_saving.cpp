@@ -97,6 +97,8 @@ void TElWind::SaveComponents() {
     templateData.DisposeComponents();
     merged.DisposeComponents();
     ComponentData->Modified = false;
+    // The saved slot (or template) no longer names what the window let go.
+    ComponentData->ReleaseHeld();
     SetModifyStatus(0);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save components at " + ElementCaption(), e);
@@ -109,12 +111,14 @@ void TElWind::ImposeTemplateData() {
     TComponentData stored(host_);
     stored.LoadElement(ElementNo);
     ComponentData->RegisterMembers();
-    stored.UnregisterMembers();
-    stored.DisposeComponents();
     ComponentData->ClearExtraMarks(false);
     ComponentData->ParentElement = ElementNo;
     ComponentData->Modified = true;
     ComponentData->Save(ElementNo);
+    // The stored slot's members go once the new slot names what it keeps:
+    // a crash before leaves a use too many, never a deleted text named.
+    stored.UnregisterMembers();
+    stored.DisposeComponents();
     SetTemplate(0);
     ModifyStatus = 0;
   } catch (const std::exception& e) {

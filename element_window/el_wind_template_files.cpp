@@ -185,13 +185,19 @@ void TElWind::PasteTemplate() {
 
 void TElWind::ReplaceComponentsWith(const std::function<void(TComponentData&)>& read) {
   DeleteAllComponents();
-  ComponentData->UnregisterMembers();
+  // What the parameters name (background, category, task) goes once the new
+  // data is saved: a crash before leaves a use too many, never the stored
+  // slot naming a member deleted for want of users.
+  TComponentData replaced(host_);
+  replaced.ParentElement = ElementNo;
+  replaced.Parameters = ComponentData->Parameters;
   ComponentData->DisposeComponents();
   ComponentData->ParentElement = ElementNo;
   read(*ComponentData);
   ComponentData->ParentElement = ElementNo;
   ComponentData->Modified = true;
   ComponentData->Save(ElementNo);
+  replaced.UnregisterMembers();
   SetModifyStatus(0);
   SetTemplate(0);
   LoadedElement = ElementNo;

@@ -36,6 +36,24 @@ class ElWindTextsTest : public testing::TElWindFixture {
   testing::TRecordingDesktop desktop_;
 };
 
+TEST_F(ElWindTextsTest, AReplacedTextGoesOnlyOnceTheSavedSlotNoLongerNamesIt) {
+  const int32_t e = MakeElement({{ctText, "Old words"}});
+  const int32_t old = Member("Old words");
+  ASSERT_GT(old, 0);
+  W().GoToElement(e);
+  W().SetComponentState(1, emEditing);
+  Frame(1)->TypeIn("New words\r\n");
+  W().SaveEditors();
+  ASSERT_EQ(Name(W().ComponentData->GetTextMember(1)), "New words");
+  // A crash now leaves the stored slot naming the old text: it is there.
+  EXPECT_FALSE(Texts().IsMemberDeleted(old));
+  EXPECT_EQ(Name(old), "Old words");
+  EXPECT_EQ(Texts().GetUseCount(old), 1);
+  W().SaveComponents();
+  EXPECT_TRUE(Texts().IsMemberDeleted(old)) << "its last user saved a slot without it";
+  EXPECT_EQ(Texts().GetUseCount(Member("New words")), 2) << "the component and the title that follows it";
+}
+
 TEST_F(ElWindTextsTest, EditedTextsAreFoundOrAddedAndNeverChangeASharedMember) {
   const int32_t e = MakeElement({{ctText, "Shared"}, {ctText, "Mine"}}, etItem, "Shared");
   MakeElement({{ctText, "Shared"}});
@@ -52,7 +70,7 @@ TEST_F(ElWindTextsTest, EditedTextsAreFoundOrAddedAndNeverChangeASharedMember) {
   EXPECT_EQ(W().ComponentData->GetTextMember(1), other);
   EXPECT_EQ(Texts().IndexCount(), before) << "no member added";
   EXPECT_EQ(Name(shared), "Shared");
-  EXPECT_EQ(Texts().GetUseCount(shared), 1);
+  EXPECT_EQ(Texts().GetUseCount(shared), 2) << "the stored slot names it until the element is saved";
   EXPECT_EQ(W().ModifyStatus, mbElement);
   EXPECT_EQ(W().Caption, "Already there") << "the title follows its component";
   EXPECT_FALSE(Frame(1)->Memo.Modified());

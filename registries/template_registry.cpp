@@ -74,13 +74,15 @@ int32_t TTemplateRegistry::AddTemplate(const std::string& name, int32_t element,
     uint16_t size = 0;
     if (FindMember(name, position)) {
       // The template keeps its position and users; its old components stop
-      // counting it.
-      UnregisterTemplate(position);
+      // counting it once the new ones are stored.
+      TComponentData former(&host);
+      LoadStoredTemplate(position, former);
       storePosition = GetMemberSlot(position);
       size = static_cast<uint16_t>(std::clamp<int32_t>(GetMemberSlotData(position), 0, 65535));
       copy.Modified = true;
       if (!copy.SaveToComponentFile(0, "", storePosition, size)) throw std::runtime_error("the store refused it");
       SetMemberSlot(position, storePosition);
+      former.UnregisterMembers();
     } else {
       copy.Modified = true;
       if (!copy.SaveToComponentFile(0, "", storePosition, size)) throw std::runtime_error("the store refused it");
@@ -107,8 +109,6 @@ int32_t OverwriteTemplateData(IRegistry& templates, int32_t member, TComponentDa
     data.Parameters.Task = 0;
     data.Parameters.Category = 0;
     data.RegisterMembers();
-    source.ParentElement = 0;
-    source.UnregisterMembers();
     data.ClearExtraMarks(false);
     data.Modified = true;
     int32_t position = templates.GetMemberSlot(member);
@@ -116,6 +116,11 @@ int32_t OverwriteTemplateData(IRegistry& templates, int32_t member, TComponentDa
     if (!data.SaveToComponentFile(0, "", position, size)) throw std::runtime_error("the store refused the template");
     templates.SetMemberSlot(member, position);
     templates.SetMemberSlotData(member, size);
+    // The template's former members go once its slot no longer names them:
+    // a crash before leaves a use too many, never a text deleted that the
+    // stored template still names.
+    source.ParentElement = 0;
+    source.UnregisterMembers();
     return position;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot overwrite template data", e);
@@ -128,14 +133,11 @@ int32_t TTemplateRegistry::OverwriteTemplate(int32_t position, TComponentData& d
   return OverwriteTemplateData(*this, position, data, allOptions, source);
 }
 
-void TTemplateRegistry::UnregisterTemplate(int32_t position) {
+void TTemplateRegistry::LoadStoredTemplate(int32_t position, TComponentData& data) {
   try {
     int32_t slot = GetMemberSlot(position);
     if (slot < 0) return;  // store positions count from 0
-    TComponentData data(&Host());
     data.LoadComponentData(0, "", slot);
-    data.UnregisterMembers();
-    data.DisposeComponents();
   } catch (const std::exception&) {
     ReportAccessError("Error unregistering template");
   }
@@ -151,8 +153,10 @@ void TTemplateRegistry::DeleteMember(int32_t position, bool confirm) {
     impose = choice == TTemplateRemoval::Impose;
   }
   if (!ReferencesRemoved(position, CollectionViewSeam->ImposeOrDetachTemplate(position, impose))) return;
-  UnregisterTemplate(position);
+  TComponentData stored(&Host());
+  LoadStoredTemplate(position, stored);
   TRegistry::DeleteMember(position, confirm);
+  if (IsMemberDeleted(position)) stored.UnregisterMembers();
 }
 
 }  // namespace kv

@@ -32,8 +32,11 @@ class TTemplateRegistry final : public TRegistry, public ITemplateRegistry {
   // The template's layout in data receives the content of source (its
   // previous components); the store position, -1 on failure.
   int32_t OverwriteTemplate(int32_t position, TComponentData& data, bool allOptions, TComponentData& source);
-  // The template's components stop counting it as their user.
-  void UnregisterTemplate(int32_t position);
+  // The template's components as stored, into data (none without a slot):
+  // they stop counting it (data.UnregisterMembers()) once the template no
+  // longer names them, so a crash between leaves a use too many, never a
+  // member deleted that the stored template still names.
+  void LoadStoredTemplate(int32_t position, TComponentData& data);
   // Imposes the template on its elements or, when asked and so chosen,
   // detaches it from them; then deletes it.
   void DeleteMember(int32_t position, bool confirm) override;
