@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QListView>
 #include <QStackedWidget>
 #include <QTextDocument>
@@ -108,6 +109,49 @@ BENCHMARK(BM_DeepPageInFileBrowserPreview)->Apply([](auto* b) {
   for (int64_t unit = 0; unit < 4; ++unit) b->Args({unit, unit == 3 ? 4000 : unit == 1 ? 7000 : 13000});
   b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 });
+
+// Pages whose cost for Qt's reader grew with the square of their size
+// without the bound: a paragraph of n images (a picture beside the page,
+// and one that is missing), a megabyte of style rules over a page of n
+// paragraphs, n style sheets.
+std::string WideShape(int64_t shape, size_t n) {
+  switch (shape) {
+    case 0: return "<p>" + Repeated("<img src=dot.png>", n);
+    case 1: return "<p>" + Repeated("<img src=gone.png>", n);
+    case 2: {
+      std::string css;
+      for (int i = 0; css.size() < 1'000'000; ++i) css += ".c" + std::to_string(i) + " { color: blue }\n";
+      return "<style>" + css + "</style>" + Repeated("<p class=c7>w", n);
+    }
+    default: return Repeated("<style>p { color: blue }</style><p>w", n);
+  }
+}
+
+// The page in the HTML component, shown and painted.
+void BM_WidePageInHtmlComponent(benchmark::State& state) {
+  const std::string page = WideShape(state.range(0), static_cast<size_t>(state.range(1)));
+  // A one-pixel picture for the images that are there.
+  QImage dot(1, 1, QImage::Format_ARGB32);
+  dot.fill(Qt::red);
+  dot.save(QString::fromStdString((Folder() / "dot.png").string()));
+  const fs::path file = WritePage("wide.htm", page);
+  for (auto _ : state) {
+    QTextEdit edit;
+    edit.resize(600, 400);
+    kv::TWeb web;
+    web.LoadFile(file.string());
+    edit.setDocument(&web.Document());
+    edit.show();
+    benchmark::DoNotOptimize(edit.grab());
+    edit.setDocument(nullptr);
+  }
+  state.counters["page_KB"] = page.size() / 1024.0;
+}
+BENCHMARK(BM_WidePageInHtmlComponent)
+    ->ArgsProduct({{0, 1, 2, 3}, {25000, 50000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // An imported page of many images rebuilt from the allow-list.
 void BM_SanitizeImages(benchmark::State& state) {

@@ -107,6 +107,11 @@ void TElWind::SaveHTMLEditor(int k) {
   // A page reached through a link is not the component's page.
   if (!web || !web->Modified() || web->NavigatedAway || ComponentData->IsTranslated(k)) return;
   if (Access() != amFullAccess) return;
+  if (web->RefusesWriting()) {
+    // The stored page stays whole; the change made to what was shown goes.
+    web->SetModified(false);
+    return;
+  }
   auto* texts = dynamic_cast<TTextRegistry*>(db_.GetRegistry(rkText));
   if (!texts) return;
   // An emptied page leaves the component without a text.

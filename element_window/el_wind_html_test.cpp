@@ -8,6 +8,7 @@
 #include "foundation/document_text.h"
 #include "foundation/shell_open.h"
 #include "registries/text_registry.h"
+#include "testing/deep_pages.h"
 #include "testing/slot_folder.h"
 #include "testing/temp_folder.h"
 
@@ -127,6 +128,48 @@ TEST_F(ElWindHtmlTest, AnUnwritablePageKeepsTheMembersPageAndTheEdit) {
   int32_t member = W().ComponentData->GetTextMember(1);
   Texts().GetMemberFile(member, 0, stored, false, status);
   EXPECT_NE(ReadFileToString(stored).find("Edited"), std::string::npos);
+}
+
+// A page nested too deep to be shown whole is shown simplified: it is never
+// edited nor written back, so what the simplification left out stays in
+// its file, whatever route would have changed it.
+TEST_F(ElWindHtmlTest, ASimplifiedPageIsNeverWrittenBack) {
+  const std::string deep = "<html><body>" + testing::Repeated("<b>w", 3000) + "</body></html>";
+  const int32_t page = AddPage("deep", 9, deep);
+  const int32_t e = MakeElement({{ctHTML, ""}}, etTopic, "", [&](TComponentData& d) { d.SetComponentText(1, page, false); });
+  W().GoToElement(e);
+  const std::string file = storage_.GetFilespacePath(9, "HTM", 0);
+  const int32_t members = Texts().IndexCount();
+
+  W().SetComponentState(1, emEditing);
+  EXPECT_FALSE(Web(1).Editing);
+  EXPECT_NE(Web(1).Border(), wbEditing);
+  ASSERT_EQ(Scratch.Box.Informations().size(), 1u) << testing::JoinedLines(Scratch.Box.Informations());
+  EXPECT_NE(Scratch.Box.Informations()[0].find("shown simplified"), std::string::npos);
+  EXPECT_TRUE(Scratch.Box.Errors().empty());
+
+  // Paste HTML changes the page shown; leaving it stores nothing.
+  QGuiApplication::clipboard()->setText(QStringLiteral("<i>pasted</i>"));
+  W().MIPasteHTMLClick();
+  W().SetComponentState(1, emPresentation);
+  W().SaveComponents();
+  EXPECT_EQ(ReadFileToString(file), deep);
+  EXPECT_EQ(W().ComponentData->GetTextMember(1), page);
+  EXPECT_EQ(Texts().IndexCount(), members);
+  EXPECT_FALSE(Web(1).Modified());
+  EXPECT_EQ(Scratch.Box.Informations().size(), 2u);
+
+  // The same page within the bound is edited and stored as ever.
+  TTempFolder::Write(file, "<html><body>" + testing::Repeated("<b>w", 30) + "</body></html>");
+  W().GoToElement(1);
+  W().GoToElement(e);
+  W().SetComponentState(1, emEditing);
+  EXPECT_TRUE(Web(1).Editing);
+  Web(1).SetSelection(0, 0);
+  Web(1).InsertText("edited ");
+  W().SetComponentState(1, emPresentation);
+  EXPECT_NE(ReadFileToString(file).find("edited "), std::string::npos);
+  EXPECT_EQ(Scratch.Box.Informations().size(), 2u);
 }
 
 TEST_F(ElWindHtmlTest, LinksAlignmentAndDirection) {

@@ -69,7 +69,7 @@ void TElWind::ImportDownloadedImages(TImageDownload& download) {
 void TElWind::LocalizeDownloadedImages(TImageDownload& download, int component) {
   if (!Shown() || Access() != amFullAccess) return;
   TWeb* web = WebOf(component);
-  if (!web) return;
+  if (!web || web->RefusesWriting()) return;
   if (download.Localize(web->Document()) <= 0) return;
   // The page's file, not a new member: the page now names its folder.
   if (web->SaveToFile(GetComponentFile(component, false)) != TPageSave::Written) return;

@@ -98,7 +98,7 @@ std::string HtmlLink(const std::string& address, const std::string& text) {
   return "<a href=\"" + HtmlEscape(address, true) + "\">" + HtmlEscape(text, false) + "</a>";
 }
 
-QVariant TWebDocument::loadResource(int type, const QUrl& name) {
+QVariant TWebDocument::LoadFromFolder(int type, const QUrl& name) {
   if (BaseFolder.isEmpty() || (!name.isRelative() && !name.isLocalFile())) return {};
   QString relative = name.isLocalFile() ? name.toLocalFile() : name.path();
   relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -107,6 +107,20 @@ QVariant TWebDocument::loadResource(int type, const QUrl& name) {
   const std::filesystem::path found = ResolveCaseInsensitive(path.toStdString());
   return QTextDocument::loadResource(type, QUrl::fromLocalFile(QString::fromStdString(found.string())));
 }
+
+QVariant TWebDocument::loadResource(int type, const QUrl& name) {
+  if (type != QTextDocument::ImageResource) return LoadFromFolder(type, name);
+  // Qt's reader asks again for each use of a picture, under the name the
+  // page gives: each name is looked up and read once a page (a page may
+  // use one picture a hundred thousand times), found or not.
+  const auto known = pictures_.constFind(name);
+  if (known != pictures_.constEnd()) return *known;
+  const QVariant picture = LoadFromFolder(type, name);
+  pictures_.insert(name, picture);
+  return picture;
+}
+
+void TWebDocument::ForgetPictures() { pictures_.clear(); }
 
 // ---------------------------------------------------------------- the control
 
@@ -123,7 +137,10 @@ void TWeb::SetPage(const QString& html, const QString& baseFolder) {
     if (dir.hasMatch() && dir.captured(1).compare(QStringLiteral("rtl"), Qt::CaseInsensitive) == 0) direction_ = "rtl";
   }
   web_->BaseFolder = baseFolder;
-  web_->setHtml(BoundedHtml(html));
+  web_->ForgetPictures();
+  const QString shown = BoundedHtml(html);
+  simplified_ = shown != html;
+  web_->setHtml(shown);
   ApplyDirection();
   SetCursor(QTextCursor(web_));
   SetModified(false);
@@ -210,6 +227,14 @@ TPageSave TWeb::SaveToFile(const std::string& fileName) {
 
 // ---------------------------------------------------------------- editing state
 
+bool TWeb::RefusesWriting() const {
+  if (!simplified_) return false;
+  ShowInformation(
+      "This page is too large or nested too deeply to be shown whole: it is shown simplified and cannot be "
+      "edited here, so that nothing of it is lost. Edit its file with another program.");
+  return true;
+}
+
 void TWeb::ShowBorder() {
   if (ITextDocumentView* v = View()) v->ShowBorder(border_);
 }
@@ -223,6 +248,15 @@ void TWeb::SetBorderState(uint8_t state) {
 
 void TWeb::SetEditable(bool on) {
   try {
+    if (!on) {
+      editingRefused_ = false;
+    } else if (simplified_) {
+      // Said once each time the person enters editing, which turns it on
+      // more than once (the page loaded again in between).
+      if (!editingRefused_) RefusesWriting();
+      editingRefused_ = true;
+      on = false;
+    }
     SetBorderState(on ? uint8_t(wbEditing) : BorderState);
     if (ReadOnly()) return;
     if (on) {

@@ -6,6 +6,9 @@
 // are kept as they were loaded, so that a component that keeps its whole
 // document (Full HTML) writes them back; only the body's content is taken
 // from the document.
+#include <QHash>
+#include <QUrl>
+#include <QVariant>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +53,12 @@ class TWebDocument final : public QTextDocument {
   QString BaseFolder;  // absolute, without a trailing separator; empty: none
 
   QVariant loadResource(int type, const QUrl& name) override;
+  // A new page: its pictures are looked up afresh.
+  void ForgetPictures();
+
+ private:
+  QVariant LoadFromFolder(int type, const QUrl& name);
+  QHash<QUrl, QVariant> pictures_;  // what each picture name of the page gave
 };
 
 class TWeb final : public TTextDocument, public IWebText {
@@ -93,6 +102,11 @@ class TWeb final : public TTextDocument, public IWebText {
   // Writes GetHTML(FullHTML) when it holds markup; never an editable mark.
   // Clears Modified unless the file could not be written.
   TPageSave SaveToFile(const std::string& fileName) override;
+
+  // A page shown simplified (too large or nested too deep to be shown whole)
+  // is never edited nor written back: what was left out of it would be
+  // lost. True, after an information box saying so, for such a page.
+  bool RefusesWriting() const;
 
   // ---- editing state ---------------------------------------------------------------
   // Editing on (the border turns blue, the editing font applies at the
@@ -164,6 +178,8 @@ class TWeb final : public TTextDocument, public IWebText {
   std::string direction_ = "ltr";
   TWebBorder border_ = wbNone;
   std::vector<std::string> history_;  // pages left by following links
+  bool simplified_ = false;            // the page shown is not the page loaded
+  bool editingRefused_ = false;        // ... and the person, entering editing, was told it is not
 };
 
 // The HTML size (1 to 7) of a point size and the point size of an HTML size.

@@ -4,8 +4,13 @@
 // through BoundedHtml first. The reader's time grows with the square of the
 // depth a page nests to and its layout doubles its time for each level of
 // tables: a megabyte of nested tags would hold the window for many minutes.
+// Long runs of images in one paragraph and style sheets cost it time
+// growing with the square of their size as well.
 // A page within the bound comes back as it is; beyond it, the start tags
-// nested too deep are left out and their text stays.
+// nested too deep are left out and their text stays, a long run of images
+// goes on in new paragraphs, and style sheets past the first few or past a
+// bounded amount of text are left out (the one that crosses it keeps its
+// rules up to there).
 #include <QString>
 
 namespace kv {

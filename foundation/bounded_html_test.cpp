@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <algorithm>
 #include <string>
 
+#include "foundation/html_nesting.h"
 #include "foundation/html_sanitizer.h"
 #include "testing/deep_pages.h"
 
@@ -31,7 +34,7 @@ TEST(BoundedHtml, ElementsSideBySideStayHoweverMany) {
   const std::pair<const char*, const char*> pages[] = {
       {"", "<p>a"},          {"", "<p>a<b>b<i>c<span>d"}, {"", "<ol><li>a<li>b<ul><li>c</ul></ol>"}, {"", "<ul><li>a</ul>"},
       {"<table>", "<tr><td>a<td>b"}, {"", "<td>a<b>b"},   {"<dl>", "<dt>a<dd>b"},  {"<select>", "<option>a"},
-      {"", "<br>a"},         {"", "<img src=x.png>"},     {"", "<hr><meta>"},      {"", "<b>a</b><div>b</div>"},
+      {"", "<br>a"},         {"", "<p><img src=x.png>"},     {"", "<hr><meta>"},      {"", "<b>a</b><div>b</div>"},
       {"", "<div/>a"},       {"", "<!-- <b> -->a"},       {"", "<div><span>a</div>"},
   };
   for (const auto& [before, unit] : pages) {
@@ -99,6 +102,114 @@ TEST(BoundedHtml, LongListsGoOnAsLines) {
     EXPECT_EQ(text.count(QLatin1Char('w')), 20000) << item;
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nafter"))) << item;
   }
+}
+
+// Qt's reader takes the images of one paragraph in time growing with the
+// square of their number: a long run goes on in new paragraphs of at most
+// the bound's images, every image and word kept.
+TEST(BoundedHtml, LongRunsOfImagesGoOnInNewParagraphs) {
+  const size_t n = 5 * MaxQtBlockImages + 30;
+  const std::pair<const char*, const char*> pages[] = {
+      {"<p>", "<img src=x.png>"},          {"", "<img src=x.png/>w"},
+      {"<ul><li>", "<img src=x.png><br>"}, {"<table><tr><td>", "<b><img src=x.png></b>w"},
+      {"<p>", "<span><img src=x.png>w</span>"}, {"<div>", "<IMG SRC='x.png'>"},
+  };
+  for (const auto& [before, unit] : pages) {
+    const std::string page = before + testing::Repeated(unit, n) + "<p>after";
+    QTextDocument document;
+    document.setHtml(BoundedHtml(QString::fromStdString(page)));
+    qsizetype images = 0, most = 0;
+    int blocks = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++blocks) {
+      const qsizetype here = block.text().count(QChar::ObjectReplacementCharacter);
+      images += here;
+      most = std::max(most, here);
+    }
+    EXPECT_EQ(images, qsizetype(n)) << before << unit;
+    EXPECT_LE(most, qsizetype(MaxQtBlockImages)) << before << unit;
+    EXPECT_GE(blocks, int((n + MaxQtBlockImages - 1) / MaxQtBlockImages)) << before << unit;
+    EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("after"))) << before << unit;
+    if (std::string(unit).find('w') != std::string::npos) {
+      EXPECT_EQ(document.toPlainText().count(QLatin1Char('w')), qsizetype(n)) << before << unit;
+    }
+  }
+  // Runs broken by paragraphs of their own, or within the bound, stay.
+  for (const std::string& page : {testing::Repeated("<img src=x.png>", MaxQtBlockImages) + "<p>a",
+                                  testing::Repeated(testing::Repeated("<img src=x.png>", 60) + "<div>", 100),
+                                  testing::Repeated("<li><img src=x.png><img src=x.png>", 100)}) {
+    const QString html = QString::fromStdString(page);
+    EXPECT_EQ(BoundedHtml(html), html) << page.substr(0, 40);
+  }
+}
+
+size_t Occurrences(const QString& text, const char* what) {
+  return static_cast<size_t>(text.count(QLatin1String(what), Qt::CaseInsensitive));
+}
+
+// Rules of n classes, each on a line.
+std::string ClassRules(size_t n) {
+  std::string css;
+  for (size_t i = 0; i < n; ++i) css += ".c" + std::to_string(i) + " { color: blue }\n";
+  return css;
+}
+
+bool FirstWordRed(const QString& html) {
+  QTextDocument document;
+  document.setHtml(html);
+  QTextCursor cursor = document.find(QStringLiteral("word"));
+  return !cursor.isNull() && cursor.charFormat().foreground().color() == QColor(Qt::red);
+}
+
+// Qt's reader matches each element against every rule of every style sheet
+// before it: a page keeps the first sheets up to a bound of their number
+// and text, the one that crosses it keeps its whole rules up to there, and
+// the page itself is shown as it was.
+TEST(BoundedHtml, StyleSheetsPastTheBoundGo) {
+  const std::string red = "<style>.r { color: red }</style>";
+  {
+    const QString page = QString::fromStdString(red + testing::Repeated("<STYLE type=text/css>p { color: blue }</style >", 10000) +
+                                                "<p class=r>word");
+    const QString bounded = BoundedHtml(page);
+    EXPECT_EQ(Occurrences(bounded, "<style"), MaxQtStyleSheets);
+    EXPECT_EQ(Occurrences(bounded, "</style"), MaxQtStyleSheets);
+    EXPECT_TRUE(bounded.endsWith(QStringLiteral("<p class=r>word")));
+    EXPECT_TRUE(FirstWordRed(bounded));
+  }
+  {
+    // A megabyte of rules in one sheet keeps its rules to the bound.
+    const std::string css = ClassRules(45000);
+    ASSERT_GT(css.size(), 1'000'000u);
+    const QString bounded = BoundedHtml(QString::fromStdString(red + "<style>" + css + ".b { color: red }</style><p class=r>word"));
+    const qsizetype from = bounded.lastIndexOf(QLatin1String("<style>")) + 7;
+    const QString kept = bounded.mid(from, bounded.indexOf(QLatin1String("</style>"), from) - from);
+    EXPECT_GT(size_t(kept.size()), MaxQtStyleText / 2);
+    EXPECT_LE(size_t(kept.size()), MaxQtStyleText);
+    EXPECT_TRUE(kept.endsWith(QLatin1Char('}')));
+    EXPECT_TRUE(QString::fromStdString(css).startsWith(kept));
+    EXPECT_TRUE(bounded.endsWith(QStringLiteral("</style><p class=r>word")));
+    EXPECT_TRUE(FirstWordRed(bounded));
+  }
+  // A sheet past the bound whose text holds markup before a whole rule goes
+  // whole, one that never ends keeps its rules to the bound as well; sheets
+  // within the bound stay as they are.
+  const std::string big = ClassRules(5000);
+  const std::pair<std::string, std::string> pages[] = {
+      {red + "<style><!-- " + big + " --></style><p class=r>word", red + "<p class=r>word"},
+      {red + "<style>x</style>" + "<p class=r>word" + red, red + "<style>x</style>" + "<p class=r>word" + red},
+  };
+  for (const auto& [page, expected] : pages) {
+    const QString bounded = BoundedHtml(QString::fromStdString(page));
+    EXPECT_EQ(bounded.toStdString(), expected) << page.substr(0, 60);
+    EXPECT_TRUE(FirstWordRed(bounded));
+  }
+  const std::string open = red + "<p class=r>word<style>";
+  const std::string unended = BoundedHtml(QString::fromStdString(open + big)).toStdString();
+  ASSERT_EQ(unended.rfind(open, 0), 0u);
+  const std::string kept = unended.substr(open.size());
+  EXPECT_EQ(big.rfind(kept, 0), 0u);
+  EXPECT_EQ(kept.back(), '}');
+  EXPECT_GT(kept.size(), MaxQtStyleText / 2);
+  EXPECT_LE(kept.size(), MaxQtStyleText);
 }
 
 }  // namespace

@@ -218,6 +218,10 @@ std::string FileDateToText(std::filesystem::file_time_type fileDate) {
 
 std::string FormatRepetitionTime(double days) {
   std::string text = "0";
+  // A time that is no number or beyond any day count comes from damaged
+  // data: it shows as nothing known, without a box (rows of statistics
+  // are formatted while they are painted).
+  if (!(std::fabs(days) < 1e15)) return text;
   try {
     int64_t d = TruncToward0(days);
     int64_t secs = RoundHalfEven((days - double(d)) * 86400.0);

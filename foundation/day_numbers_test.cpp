@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 #include "foundation/clock.h"
@@ -115,8 +116,11 @@ TEST_F(DayNumbers, Formats) {
   } reps[] = {
       {1.5, "1d 12h 0m 0s"}, {7 / 86400.0, "7 sec."}, {252 / 86400.0, "4m 12sec"}, {3783 / 86400.0, "1h 3m 3s"},
       {0, "0 sec."},         {2 - 0.1 / 86400, "2d 0 sec."},
+      // Damaged times: nothing known, and no box.
+      {std::nan(""), "0"}, {HUGE_VAL, "0"}, {-HUGE_VAL, "0"}, {1e300, "0"},
   };
   for (const auto& r : reps) EXPECT_EQ(FormatRepetitionTime(r.days), r.text) << r.days;
+  EXPECT_TRUE(box_.Shown().empty());
 
   struct Hm {
     double hours;

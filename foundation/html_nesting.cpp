@@ -88,6 +88,15 @@ bool IsVoid(GumboTag tag) {
 // of their number.
 constexpr size_t MaxQtListItems = 500;
 
+// Elements whose start tag begins a new paragraph in Qt's reader (their
+// end tags do not all end one).
+bool StartsQtBlock(GumboTag tag) {
+  return In(tag, {GUMBO_TAG_P, GUMBO_TAG_DIV, GUMBO_TAG_LI, GUMBO_TAG_UL, GUMBO_TAG_OL, GUMBO_TAG_DL, GUMBO_TAG_DT,
+                  GUMBO_TAG_DD, GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6,
+                  GUMBO_TAG_PRE, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_CENTER, GUMBO_TAG_TD, GUMBO_TAG_TH,
+                  GUMBO_TAG_CAPTION});
+}
+
 bool IsFormatting(GumboTag tag) {
   return In(tag, {GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT, GUMBO_TAG_I,
                   GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_TT,
@@ -440,6 +449,8 @@ class TNestingLimiter {
       cuts_.push_back({lt, at_, {}});
       return;
     }
+    if (tag == GUMBO_TAG_IMG && ++blockImages_ > MaxQtBlockImages) SplitImageRun(lt);
+    if (tag == GUMBO_TAG_HR) blockImages_ = 0;
     if (IsQtVoid(tag) || selfClosing) return;
     // Past the bound nothing opens, and nothing closes what stands there,
     // until an end tag closes an element below it: an item or paragraph
@@ -502,9 +513,59 @@ class TNestingLimiter {
       cuts_.push_back({lt, at_, {}});
       return;
     }
+    if (tag == GUMBO_TAG_STYLE && BoundStyle(lt)) return;
     for (size_t i = 0; i < count; ++i) open_.Push(opened[i], false);
+    if (StartsQtBlock(tag)) blockImages_ = 0;
     if (tag == GUMBO_TAG_LI && !lists_.empty()) ++lists_.back().second;
     if (tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL) lists_.emplace_back(open_.Depth() - 1, 0);
+  }
+
+  // Qt's reader takes the images of one paragraph in time growing with the
+  // square of their number: a long run goes on in a new paragraph, which
+  // the next one closes again (so the depth grows by one level at most,
+  // even past the bound where nothing else opens).
+  void SplitImageRun(size_t lt) {
+    const size_t end = at_;
+    at_ = lt;  // the paragraph is inserted, it covers no text
+    const size_t cuts = cuts_.size();
+    QtStartTag(lt, GUMBO_TAG_P, GUMBO_TAG_P, false);
+    at_ = end;
+    if (cuts_.size() == cuts) cuts_.push_back({lt, lt, {}});
+    cuts_.back().Instead = "<p>";
+    blockImages_ = 1;
+  }
+
+  // Qt's reader matches every element against every rule of every style
+  // sheet read before it: past MaxQtStyleSheets sheets or MaxQtStyleText
+  // of their text, a sheet goes whole (tags and all, which the reader does
+  // not show), and the one that crosses the size keeps its rules up to the
+  // last '}' within it, unless markup comes first. True when the start tag
+  // at lt went with its sheet; otherwise the sheet's text is read on.
+  bool BoundStyle(size_t lt) {
+    const size_t content = at_;
+    SkipRawText(GUMBO_TAG_STYLE);
+    const size_t endTag = at_;
+    at_ = content;
+    const size_t size = endTag - content;
+    if (styleSheets_ < MaxQtStyleSheets && styleText_ + size <= MaxQtStyleText) {
+      ++styleSheets_;
+      styleText_ += size;
+      return false;
+    }
+    const std::string_view text = html_.substr(content, std::min(size, MaxQtStyleText - std::min(styleText_, MaxQtStyleText)));
+    const size_t markup = text.find('<');
+    const size_t rules = text.substr(0, markup).rfind('}');
+    if (styleSheets_ >= MaxQtStyleSheets || rules == std::string_view::npos) {
+      at_ = endTag;
+      SkipPast(">");
+      cuts_.push_back({lt, at_, {}});
+      return true;
+    }
+    styleSheets_ = MaxQtStyleSheets;  // no sheet after this one
+    styleText_ = MaxQtStyleText;
+    cuts_.push_back({content + rules + 1, endTag, {}});
+    at_ = endTag;
+    return false;
   }
 
   // Forgets the lists closed since.
@@ -604,6 +665,8 @@ class TNestingLimiter {
   std::vector<TCut> cuts_;
   // The lists open in Qt's reader: where each stands and its items so far.
   std::vector<std::pair<size_t, size_t>> lists_;
+  size_t blockImages_ = 0;  // images since the last paragraph Qt's reader begins
+  size_t styleSheets_ = 0, styleText_ = 0;  // style sheets kept, and their text
 };
 
 }  // namespace

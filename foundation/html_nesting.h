@@ -30,11 +30,23 @@
 // one list, and Qt's time grows with the square of a list's items). The
 // content of scripts and styles is read as markup there: the estimate then
 // only errs deeper.
+//
+// Two more shapes cost Qt's reader time growing with the square of their
+// size, and are bounded for it in the same pass: the images of one
+// paragraph (a long run of them goes on in new paragraphs) and its style
+// sheets, each of which it matches every element against (a page keeps
+// the first few and a bounded amount of their text).
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace kv {
+
+// Qt's reader: images in one paragraph, style sheets of a page and the
+// bytes of their text.
+constexpr size_t MaxQtBlockImages = 100;
+constexpr size_t MaxQtStyleSheets = 16;
+constexpr size_t MaxQtStyleText = 32 * 1024;
 
 // The parser a text is bounded for.
 enum class THtmlParser { Html5, QtText };

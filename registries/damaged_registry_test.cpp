@@ -85,6 +85,35 @@ TEST_F(DamagedRegistry, EntryBeyondTheNamesFileIsReportedNotRead) {
   }
 }
 
+// Entries too short to be any (a known fault of older files) are reported
+// once however many members and reads meet them, with what is wrong.
+TEST_F(DamagedRegistry, ShortEntriesAreReportedOnce) {
+  {
+    TGenericRegistry r(rkImage, "image", dir_.string());
+    for (const char* name : {"alpha", "beta", "gamma"}) r.AddMember(name);
+  }
+  std::string mem = TTempFolder::Read(Reg("image.mem"));
+  for (int32_t member : {1, 2}) {
+    TRegistryMemberRecord record{};
+    std::memcpy(&record, mem.data() + (member - 1) * sizeof record, sizeof record);
+    record.TextLength = member == 1 ? 3 : 5;
+    std::memcpy(mem.data() + (member - 1) * sizeof record, &record, sizeof record);
+  }
+  TTempFolder::Write(Reg("image.mem"), mem);
+  box_.Clear();
+  TGenericRegistry r(rkImage, "image", dir_.string());
+  for (int round = 0; round < 3; ++round)
+    for (int32_t member : {1, 2, 3}) {
+      int32_t position = member;
+      std::string name = "unchanged";
+      r.GetMemberName(position, name);
+      EXPECT_EQ(name, member == 3 ? "gamma" : "") << member;
+    }
+  ASSERT_EQ(box_.Errors().size(), 1u) << testing::JoinedLines(box_.Errors());
+  EXPECT_NE(box_.Errors()[0].find("position 1 is shorter than any entry"), std::string::npos) << box_.Errors()[0];
+  EXPECT_NE(box_.Errors()[0].find("TextLen<7 in ExtractTextFromFile: 3"), std::string::npos) << box_.Errors()[0];
+}
+
 }  // namespace
 }  // namespace kv
 

@@ -400,7 +400,7 @@ class TRegistry : public virtual IRegistry {
   // another member's).
   bool EntryToRead(int32_t position, const TRegistryMemberRecord& record);
   std::string NameOfEntry(int32_t position, std::string entry);
-  void ReportLostName(int32_t position, const char* fault);
+  void ReportLostName(int32_t position, std::string_view fault);
   // Overwrites the member's own old entry with bytes of value 2.
   void BlankEntry(int32_t position, const TRegistryMemberRecord& record);
   // Link n of the user file, with the files open; false, with the damage

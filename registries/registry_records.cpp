@@ -195,7 +195,9 @@ bool TRegistry::EntryToRead(int32_t position, const TRegistryMemberRecord& recor
     return false;
   }
   if (record.TextLength < 7) {
-    ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
+    if (!DamageReported(TRegistryDamage::NamesFile))
+      ReportLostName(position, "is shorter than any entry in its member record (TextLen<7 in ExtractTextFromFile: " +
+                                   std::to_string(record.TextLength) + ")");
     return false;
   }
   if (!EntryInsideFile(record)) {
@@ -216,14 +218,14 @@ std::string TRegistry::NameOfEntry(int32_t position, std::string entry) {
   return entry;
 }
 
-void TRegistry::ReportLostName(int32_t position, const char* fault) {
+void TRegistry::ReportLostName(int32_t position, std::string_view fault) {
   // A name the file lost reads as empty: reported once, as each further
   // lost name has the same cause. The message is built only for that once:
   // built for every member of a file that lost its names, it took most of
   // the reading's time.
   if (DamageReported(TRegistryDamage::NamesFile)) return;
   ReportDamage(TRegistryDamage::NamesFile, "Error in registry text file " + FileWithExtension(".reg").string() +
-                                               ": the entry of position " + std::to_string(position) + " " + fault +
+                                               ": the entry of position " + std::to_string(position) + " " + std::string(fault) +
                                                kCrlf + "Names that the file lost read as empty" + kCrlf +
                                                "Run File > Repair collection (Ctrl+F12)");
 }

@@ -505,6 +505,14 @@ std::array<bool, MainMenuCount> MainMenusShown(const TMainWindowState& state) {
   return shows;
 }
 
+std::array<bool, MainMenuCount> MainMenusUsable(const TMainWindowState& state) {
+  std::array<bool, MainMenuCount> usable{};
+  usable[static_cast<size_t>(M::None)] = true;
+  for (const TMainMenuRow& row : MainMenuRows())
+    usable[static_cast<size_t>(row.Id)] = MainMenuState(row.Id, state).Enabled && usable[static_cast<size_t>(row.Parent)];
+  return usable;
+}
+
 std::vector<TMenuOffer> ElementCommandOffers(TUserLevel level) {
   // The level alone decides: full access on an open collection with an
   // element, whose commands the element window enables and disables by its

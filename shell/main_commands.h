@@ -553,6 +553,9 @@ TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& state);
 // Which menus show in this state (indexed by TMainMenu): a menu shows when
 // it and every menu above it are visible. None counts as shown.
 std::array<bool, MainMenuCount> MainMenusShown(const TMainWindowState& state);
+// Which menus' keys work in this state: a menu's commands keep their keys
+// while it and every menu above it are enabled, shown or not.
+std::array<bool, MainMenuCount> MainMenusUsable(const TMainWindowState& state);
 // How the menus carry each element-window command at the level (indexed by
 // TElementCommand), for the element window's pop-up menus to follow: Shown
 // when an entry handing over to it shows, Hidden when every such entry is

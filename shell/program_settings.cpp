@@ -24,6 +24,8 @@ namespace {
 
 // A learning date further from the system's than a century is a damaged value.
 constexpr int MaxLearningDateOffset = 36525;
+// So is a dialog position beyond the coordinates a display server takes.
+constexpr int MaxWindowCoordinate = 32767;
 
 int ReadIntIn(const TIniFile& ini, const char* section, const char* key, int defaultValue, int min, int max) {
   const long long v = ini.ReadInteger(section, key, defaultValue);
@@ -47,8 +49,8 @@ void ReadProgramSettings(const TIniFile& ini, TProgramSettings& s) {
   s.RtfFilter = ini.ReadString("Reading", "RTF filter", DefaultRtfFilter);
   if (s.RtfFilter.size() != 8) s.RtfFilter = DefaultRtfFilter;
   s.Hints = ini.ReadBool("Windows", "Hints", s.Hints);
-  s.ChoiceX = static_cast<int>(ini.ReadInteger("Windows", "ChoiceX", s.ChoiceX));
-  s.ChoiceY = static_cast<int>(ini.ReadInteger("Windows", "ChoiceY", s.ChoiceY));
+  s.ChoiceX = ReadIntIn(ini, "Windows", "ChoiceX", s.ChoiceX, -MaxWindowCoordinate, MaxWindowCoordinate);
+  s.ChoiceY = ReadIntIn(ini, "Windows", "ChoiceY", s.ChoiceY, -MaxWindowCoordinate, MaxWindowCoordinate);
   s.DebugMode = ini.ReadBool("System", "Debugging version", s.DebugMode);
   s.ShowTips = ini.ReadBool("System", "Show tips", s.ShowTips);
   s.LibraryProcedures = ini.ReadBool("System", "Library procedures", s.LibraryProcedures);
@@ -61,8 +63,9 @@ void ReadProgramSettings(const TIniFile& ini, TProgramSettings& s) {
   s.TrimShortcuts = ini.ReadBool("Kelvandor", "Trim shortcuts", s.TrimShortcuts);
   s.RemoveFormatting = ini.ReadBool("Kelvandor", "Remove formatting", s.RemoveFormatting);
   s.Addressee = ini.ReadString("E-Mail", "Addressee", s.Addressee);
-  s.DragDrop = static_cast<int>(ini.ReadInteger("Contents", "DragDrop", s.DragDrop));
-  s.NewElementType = static_cast<int>(ini.ReadInteger("Contents", "Type", s.NewElementType));
+  // The tree offers two modes and two types, 0 and 1.
+  s.DragDrop = ReadIntIn(ini, "Contents", "DragDrop", s.DragDrop, 0, 1);
+  s.NewElementType = ReadIntIn(ini, "Contents", "Type", s.NewElementType, etTopic, etItem);
   s.AlarmTime = ini.ReadFloat("Alarm", "Time", s.AlarmTime);
   s.AlarmFile = ini.ReadString("Alarm", "File", s.AlarmFile);
 }

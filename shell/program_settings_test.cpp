@@ -48,6 +48,37 @@ TEST(ProgramSettings, MissingKeysAndValuesOutOfRangeGiveTheDefaults) {
   EXPECT_EQ(s.RtfFilter, "TWBASHrd");
 }
 
+// Damaged numbers of the file (beyond what the setting takes, beyond an
+// int, no number) read as the defaults, quietly; values in range stay.
+TEST(ProgramSettings, DamagedNumbersGiveTheDefaults) {
+  struct TCase {
+    const char* Lines;
+    int ChoiceX, ChoiceY, DragDrop, Type;
+  };
+  const TCase cases[] = {
+      {"[Windows]\nChoiceX=99999999999\nChoiceY=-4294967296\n", 200, 100, 0, 0},
+      {"[Windows]\nChoiceX=32768\nChoiceY=-40000\n", 200, 100, 0, 0},
+      {"[Windows]\nChoiceX=-120\nChoiceY=32767\n", -120, 32767, 0, 0},
+      {"[Contents]\nDragDrop=2\nType=-1\n", 200, 100, 0, 0},
+      {"[Contents]\nDragDrop=4294967297\nType=257\n", 200, 100, 0, 0},
+      {"[Contents]\nDragDrop=x\nType=2\n", 200, 100, 0, 0},
+      {"[Contents]\nDragDrop=1\nType=1\n", 200, 100, 1, 1},
+  };
+  testing::TScriptedMessageBox box;
+  for (const TCase& c : cases) {
+    TTempFolder tmp;
+    TTempFolder::Write(tmp.Path() / "kelvandor.ini", c.Lines);
+    TIniFile ini(tmp / "kelvandor.ini");
+    TProgramSettings s = DefaultProgramSettings(1000, 500, NinePoints());
+    ReadProgramSettings(ini, s);
+    EXPECT_EQ(s.ChoiceX, c.ChoiceX) << c.Lines;
+    EXPECT_EQ(s.ChoiceY, c.ChoiceY) << c.Lines;
+    EXPECT_EQ(s.DragDrop, c.DragDrop) << c.Lines;
+    EXPECT_EQ(s.NewElementType, c.Type) << c.Lines;
+  }
+  EXPECT_TRUE(box.Shown().empty());
+}
+
 TEST(ProgramSettings, WrittenValuesReadBackAndOwnersKeepTheirKeys) {
   TTempFolder tmp;
   TProgramSettings s = DefaultProgramSettings(1000, 500, NinePoints());

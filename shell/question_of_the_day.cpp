@@ -1,5 +1,6 @@
 #include "shell/question_of_the_day.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -78,11 +79,25 @@ void TQuestionOfTheDay::Load() {
 
 bool TQuestionOfTheDay::ShowNext() {
   shown_ = Set.Take(false);
-  if (shown_.Found) return true;
-  Set.Lines.clear();
+  // A pair the person cannot follow now goes to the end, as "Next
+  // question" moves it, once round the set at most.
+  const auto offered = [this] { return !Offered || Offered(shown_); };
+  for (size_t left = QuestionCount(); shown_.Found && !offered() && left > 0; --left) {
+    Set.MoveToEnd(shown_.Question, shown_.Answer);
+    shown_ = Set.Take(false);
+  }
+  if (shown_.Found && offered()) return true;
+  // Pairs for other levels stay in the set.
+  if (!shown_.Found) Set.Lines.clear();
   ShowInformation("No more questions");
   showTips_ = false;
   return false;
+}
+
+size_t TQuestionOfTheDay::QuestionCount() const {
+  std::string text;
+  return static_cast<size_t>(
+      std::count_if(Set.Lines.begin(), Set.Lines.end(), [&](const std::string& line) { return Marked(line, 'Q', text); }));
 }
 
 bool TQuestionOfTheDay::Next(const std::string& question, const std::string& answer) {

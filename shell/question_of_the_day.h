@@ -7,6 +7,7 @@
 // open; a pair the user keeps, drops or turns into an item leaves the top,
 // and the file is written back when the dialog closes (deleted once empty,
 // never touched while read-only).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class TQuestionOfTheDay {
   void Load();
   // The next pair to show, without removing it; false (with "No more
   // questions", the set emptied and "Show tips" off) when there is none.
+  // Pairs that Offered refuses (the routes they name are missing at the
+  // person's level) go to the end unshown; when only such pairs are left
+  // they stay, and it is false as well.
   bool ShowNext();
   const TTip& Shown() const { return shown_; }
   // "Next question": the shown texts go to the end; then ShowNext.
@@ -57,8 +61,11 @@ class TQuestionOfTheDay {
   void Store();
 
   TQuestionSet Set;
+  // Whether a pair may be shown now; none: every pair.
+  std::function<bool(const TTip&)> Offered;
 
  private:
+  size_t QuestionCount() const;
   std::string file_;
   bool& showTips_;
   TTip shown_;

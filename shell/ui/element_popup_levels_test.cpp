@@ -36,7 +36,7 @@ bool InPopup(TCommandGroup group, TCommandGroup popup) {
   return group == popup;
 }
 
-class PopupLevels : public MainWindow {
+class PopupLevels : public testing::MainWindow {
  protected:
   // Picks the level from File > Level, as a person does.
   void Level(TProgram& p, const char* action) {

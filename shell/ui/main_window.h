@@ -349,7 +349,12 @@ class TKV8Main final : public QMainWindow,
   void SetDefaultLayoutNumber(int n);
   std::array<QWidget*, LayoutWindowCount> LayoutWindows();
   void ApplyWindowEntry(const std::string& layout, TLayoutWindow which, QWidget* w);
-  void ApplyDefaultPlace(TLayoutWindow which);
+  // keepShown: the window's visibility stays as it is.
+  void ApplyDefaultPlace(TLayoutWindow which, bool keepShown = false);
+  // The windows that still stand at their default place go to it again:
+  // the strip they keep clear of changed (the dock came, with the level or
+  // by the user).
+  void RenewDefaultPlaces();
   int ArrangementDockHeight() const;
   int ArrangementStatusHeight() const;
   void WarriorMode();

@@ -146,12 +146,10 @@ void TKV8Main::RefreshCommands() {
   // menu above it is enabled. The shortcut groups never show.
   constexpr size_t menuCount = static_cast<size_t>(MainMenuCount);
   const std::array<bool, menuCount> shows = MainMenusShown(state);
-  std::array<bool, menuCount> usable{};
-  usable[0] = true;  // TMainMenu::None
+  const std::array<bool, menuCount> usable = MainMenusUsable(state);
   for (const TMainMenuRow& row : MainMenuRows()) {
     const TCommandState s = MainMenuState(row.Id, state);
-    const size_t i = static_cast<size_t>(row.Id), parent = static_cast<size_t>(row.Parent);
-    usable[i] = s.Enabled && usable[parent];
+    const size_t i = static_cast<size_t>(row.Id);
     QAction* entry = menus_[i]->menuAction();
     entry->setVisible(s.Visible);
     entry->setEnabled(s.Enabled);

@@ -71,6 +71,8 @@ void TKV8Main::ShowDock(bool show) {
       if (dock_->count() == 0) dock_->Dock(TToolbarKind::Tools);
     }
     FitDockHeight();
+    // The strip grew: what stands at its default place goes below it.
+    if (show) RenewDefaultPlaces();
     ElementWindowSeam->ShowElementWindow();
   } catch (const std::exception& e) {
     ShowExceptionError("Error displaying the toolbar dock", e);
@@ -286,18 +288,25 @@ void TKV8Main::ApplyWindowEntry(const std::string& layout, TLayoutWindow which, 
   }
 }
 
-void TKV8Main::ApplyDefaultPlace(TLayoutWindow which) {
+namespace {
+// Where a window's default place put it, kept on the window so that a
+// window still standing there can be told from one the user moved.
+constexpr const char* kDefaultPlace = "kvDefaultPlace";
+}  // namespace
+
+void TKV8Main::ApplyDefaultPlace(TLayoutWindow which, bool keepShown) {
   const TStandardPlaces places =
       StandardPlaces(Screen(), CaptionHeight, DockHeight(), contents_->PathList().width(),
                      contents_->PathList().height());
-  const auto place = [](QWidget* w, const TLayoutRect& r, bool show) {
+  const auto place = [keepShown](QWidget* w, const TLayoutRect& r, bool show) {
     if (w->isMaximized() || w->isMinimized()) w->showNormal();
     // A default place keeps clear of this window's strip.
     if (WindowPositionsAllowed())
       PlaceAtDefault(w, r.Left, r.Top, r.Width, r.Height);
     else
       w->resize(r.Width, r.Height);
-    w->setVisible(show);
+    w->setProperty(kDefaultPlace, w->geometry());
+    if (!keepShown) w->setVisible(show);
   };
   switch (which) {
     case TLayoutWindow::Element:
@@ -312,6 +321,16 @@ void TKV8Main::ApplyDefaultPlace(TLayoutWindow which) {
       break;
     case TLayoutWindow::Statistics:
     case TLayoutWindow::Parameters: break;  // they keep their places
+  }
+}
+
+void TKV8Main::RenewDefaultPlaces() {
+  const std::pair<TLayoutWindow, QWidget*> windows[] = {{TLayoutWindow::Element, ElWind.data()},
+                                                        {TLayoutWindow::Contents, &contents_->Contents()},
+                                                        {TLayoutWindow::Pathlist, &contents_->PathList()}};
+  for (const auto& [which, w] : windows) {
+    const QVariant placed = w != nullptr ? w->property(kDefaultPlace) : QVariant();
+    if (placed.isValid() && placed.toRect() == w->geometry()) ApplyDefaultPlace(which, true);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "foundation/ui/find_dialog.h"
 #include "registries/ui/registry_form.h"
 #include "shell/help_topics.h"
+#include "shell/tip_routes.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/question_dialog.h"
 
@@ -56,6 +57,8 @@ void TKV8Main::ShowQuestionOfTheDay() {
                    }
                    return ReadingServicesSeam->AddQuestionItem(question, answer) != 0;
                  },
+                 // A tip names only routes the person has at the level.
+                 [this](const TTip& tip) { return TipRoutesOffered(tip.Question + "\n" + tip.Answer, CurrentState()); },
                  owner ? owner : this);
   dialog.raise();
   dialog.exec();

@@ -191,8 +191,9 @@ TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
 
 // The main window's frame fits the screen at every level; the knowledge
 // tree, the statistics and a browser, opened with no place stored, open
-// within the screen's free area and never over the main window's menu; the
-// two first placed at Middle stand below its whole strip, dock included.
+// within the screen's free area and never over the main window's menu; they
+// stand below its whole strip, dock included, the tree too, which had its
+// default place at Beginner, before the dock came with the level.
 TEST_F(MainWindow, WindowsWithoutAStoredPlaceOpenOnTheScreenBelowTheMainStrip) {
   TProgram p(Settings(), Bus);
   p.Start();
@@ -201,17 +202,14 @@ TEST_F(MainWindow, WindowsWithoutAStoredPlaceOpenOnTheScreenBelowTheMainStrip) {
   EXPECT_TRUE(area.contains(p.Main.frameGeometry())) << "Beginner";
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   EXPECT_TRUE(area.contains(p.Main.frameGeometry())) << "Middle";
-  const QMenuBar* bar = p.Main.menuBar();
-  const int menuBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
   struct Route {
     std::initializer_list<const char*> Menu;
     std::function<QWidget*()> Opened;
-    bool PlacedAtMiddle;
   };
   const Route routes[] = {
-      {{"MIWindow", "MIOpenContents"}, [&]() -> QWidget* { return &p.Main.ContentsWindows().Contents(); }, false},
-      {{"MITools", "MIStatistics"}, [&]() -> QWidget* { return QApplication::activeWindow(); }, true},
-      {{"MIView", "MIBrowseAll"}, [&]() -> QWidget* { return p.Main.Browsers().Browser(bkElements); }, true},
+      {{"MIWindow", "MIOpenContents"}, [&]() -> QWidget* { return &p.Main.ContentsWindows().Contents(); }},
+      {{"MITools", "MIStatistics"}, [&]() -> QWidget* { return QApplication::activeWindow(); }},
+      {{"MIView", "MIBrowseAll"}, [&]() -> QWidget* { return p.Main.Browsers().Browser(bkElements); }},
   };
   std::vector<QWidget*> shown{p.Window.get()};
   for (const Route& route : routes) {
@@ -223,8 +221,7 @@ TEST_F(MainWindow, WindowsWithoutAStoredPlaceOpenOnTheScreenBelowTheMainStrip) {
     ASSERT_NE(w, &p.Main) << name;
     EXPECT_TRUE(w->isVisible()) << name;
     const QRect frame = w->frameGeometry();
-    EXPECT_GE(frame.top(), menuBottom) << name;
-    if (route.PlacedAtMiddle) EXPECT_GT(frame.top(), p.Main.frameGeometry().bottom()) << name;
+    EXPECT_GT(frame.top(), p.Main.frameGeometry().bottom()) << name;
     EXPECT_TRUE(area.contains(frame)) << name;
   }
   if (const char* folder = std::getenv("KV_SCREENSHOTS")) {

@@ -13,8 +13,10 @@
 namespace kv {
 
 TQODDlg::TQODDlg(const std::string& tipsFile, bool& showTips,
-                 std::function<bool(const std::string&, const std::string&)> remember, QWidget* owner)
+                 std::function<bool(const std::string&, const std::string&)> remember,
+                 std::function<bool(const TTip&)> offered, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint), engine_(tipsFile, showTips), remember_(std::move(remember)) {
+  engine_.Offered = std::move(offered);
   setObjectName("QODDlg");
   setWindowTitle("Question of the Day");
   // Below the main window's menu bar, never over it.

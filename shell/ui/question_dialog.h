@@ -21,8 +21,10 @@ class TQODDlg final : public QDialog {
   // showTips: the program setting, changed at once by the check box.
   // remember: makes an item of a pair (question, answer); false when no
   // item was made (a read-only collection), and the pair stays.
+  // offered: whether a pair may be shown at the person's level.
   TQODDlg(const std::string& tipsFile, bool& showTips,
-          std::function<bool(const std::string&, const std::string&)> remember, QWidget* owner);
+          std::function<bool(const std::string&, const std::string&)> remember,
+          std::function<bool(const TTip&)> offered, QWidget* owner);
 
   QPlainTextEdit *Question, *Answer;
   QPushButton *RememberButton, *NextButton, *DeleteButton, *CloseButton;

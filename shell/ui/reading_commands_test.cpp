@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <algorithm>
@@ -112,6 +113,16 @@ TEST_F(ReadingCommands, ShippedQuestionsAtTheStartAndRememberOnlyWhereAnItemCanB
                                                   EXPECT_EQ(d.Answer->toPlainText().left(60),
                                                             "Click Add new at the foot of the element window, or press Al");
                                                   Screenshot(d, "question_of_the_day_shipped");
+                                                  // A Beginner is asked only what the menus and
+                                                  // keys of the level answer.
+                                                  std::set<std::string> asked;
+                                                  for (int i = 0; i < 20; ++i) {
+                                                    asked.insert(d.Question->toPlainText().toStdString());
+                                                    QTest::mouseClick(d.NextButton, Qt::LeftButton);
+                                                  }
+                                                  EXPECT_EQ(asked.count("How do I start learning the repetitions of the day?"), 0u)
+                                                      << "Learn > All stages (Ctrl+L): no Learn menu at this level";
+                                                  EXPECT_EQ(asked.size(), 6u);
                                                 }));
   ASSERT_TRUE(p.Db().CollectionOpen);
   EXPECT_NE(FileText(tips).find(first), std::string::npos) << "closing keeps the question";

@@ -158,6 +158,15 @@ TEST_F(TreeCommands, TheBranchBrowsedSavedAndTested) {
   EXPECT_EQ(SubsetFile(named), (std::vector<int32_t>{First, Beside, Second})) << "every descendant, in tree order";
   EXPECT_EQ(Box.Informations().back(),
             "The branch of " + db.ElementCaption(Top) + " (3 elements) was saved to\r\n" + named);
+  // A name that cannot be written (in a folder that is not there) is
+  // reported in the command's words.
+  const std::string unwritable = (std::filesystem::path(folder) / "gone" / "Lakes.sub").string();
+  Files.Accept(unwritable);
+  Box.Answer(mrYes, "Cannot swap HugeArray memory to disk");  // the queue's own report, going on
+  ClickTreeMenu(*Tree, {"&Tools", "Save as subset"});
+  ASSERT_EQ(Box.Errors().size(), 1u);
+  EXPECT_EQ(Box.Errors().front().rfind("Cannot write to " + unwritable, 0), 0u) << Box.Errors().front();
+  Box.Clear();
 
   // An element without children has nothing to browse or save: said so,
   // and nothing opens or is asked.
