@@ -229,9 +229,7 @@ TPageSave TWeb::SaveToFile(const std::string& fileName) {
 
 bool TWeb::RefusesWriting() const {
   if (!simplified_) return false;
-  ShowInformation(
-      "This page is too large or nested too deeply to be shown whole: it is shown simplified and cannot be "
-      "edited here, so that nothing of it is lost. Edit its file with another program.");
+  ShowInformation(kSimplifiedPageNotEditable);
   return true;
 }
 

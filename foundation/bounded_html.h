@@ -17,4 +17,10 @@ namespace kv {
 
 QString BoundedHtml(const QString& html);
 
+// What a person is told who would edit or store a page shown simplified by
+// the bound: writing it back would lose what the bound left out.
+inline constexpr const char* kSimplifiedPageNotEditable =
+    "This page is too large or nested too deeply to be shown whole: it is shown simplified and cannot be "
+    "edited here, so that nothing of it is lost. Edit its file with another program.";
+
 }  // namespace kv

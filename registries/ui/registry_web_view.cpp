@@ -9,6 +9,7 @@
 #include "foundation/bounded_html.h"
 #include "foundation/document_text.h"
 #include "foundation/errors.h"
+#include "foundation/message_box.h"
 #include "foundation/rtf_text_document.h"
 
 namespace kv {
@@ -16,6 +17,7 @@ namespace kv {
 void TRegistryWebView::ClearDocument() {
   edit_->clear();
   plain_ = false;
+  simplified_ = false;
   LoadedMember = 0;
   LoadedSlot = 0;
 }
@@ -23,6 +25,7 @@ void TRegistryWebView::ClearDocument() {
 void TRegistryWebView::LoadFile(const std::string& fileName) {
   QFile file(QString::fromStdString(fileName));
   plain_ = false;
+  simplified_ = false;
   if (!file.open(QIODevice::ReadOnly)) {
     edit_->setPlainText(QString::fromStdString("Cannot find file: " + fileName));
     SetModified(false);
@@ -30,19 +33,24 @@ void TRegistryWebView::LoadFile(const std::string& fileName) {
   }
   // Pictures of the page are found beside its file.
   edit_->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath() + "/"));
-  edit_->setHtml(BoundedHtml(QString::fromUtf8(file.readAll())));
+  const QString page = QString::fromUtf8(file.readAll());
+  const QString shown = BoundedHtml(page);
+  simplified_ = shown != page;
+  edit_->setHtml(shown);
   SetModified(false);
 }
 
 void TRegistryWebView::ShowPlainText(const std::string& utf8) {
   edit_->setPlainText(QString::fromStdString(utf8));
   plain_ = true;
+  simplified_ = false;
   SetModified(false);
 }
 
 void TRegistryWebView::ShowRtf(const std::string& rtf) {
   LoadRtfIntoDocument(*edit_->document(), rtf);
   plain_ = false;
+  simplified_ = false;
   SetModified(false);
 }
 
@@ -52,6 +60,12 @@ TPageSave TRegistryWebView::SaveToFile(const std::string& fileName) {
   if (plain_) {
     SetModified(false);
     return TPageSave::NoMarkup;
+  }
+  if (simplified_) {
+    // The file keeps the whole page; the edits of its simplified view go.
+    ShowInformation(kSimplifiedPageNotEditable);
+    SetModified(false);
+    return TPageSave::Failed;
   }
   if (!WriteStringToTextFile(fileName, edit_->toHtml().toStdString())) return TPageSave::Failed;
   SetModified(false);

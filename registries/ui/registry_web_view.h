@@ -18,6 +18,8 @@ class TRegistryWebView final : public IWebText {
   void ShowRtf(const std::string& rtf) override;
   std::string PageText() override;
   // A plain text shown as a page holds no markup: the member stays plain.
+  // A page shown simplified (too large or deep to be shown whole) is not
+  // written back: the person is told, and the file keeps the whole page.
   TPageSave SaveToFile(const std::string& fileName) override;
   std::string Rtf() const;
   bool Modified() const;
@@ -26,6 +28,7 @@ class TRegistryWebView final : public IWebText {
  private:
   QTextEdit* edit_;
   bool plain_ = false;
+  bool simplified_ = false;  // the page shown is not the page loaded
 };
 
 }  // namespace kv
