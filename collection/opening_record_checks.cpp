@@ -29,7 +29,7 @@ struct TEndChecks {
   TDatabase& Db;
   std::vector<std::string>& Damage;
   const int32_t Count = Db.GetElementCount();
-  int64_t HistoryRecords = FileSizeOf(Db.CollectionFile("info\\RepHist.dat")) / int64_t{sizeof(TRepetitionRecord)};
+  int64_t HistoryRecords = FileSizeOf(std::filesystem::path(Db.CollectionFile("info\\RepHist.dat"))) / int64_t{sizeof(TRepetitionRecord)};
 
   void Report(const std::string& line) { Damage.push_back(line); }
   bool Outside(int64_t e) const { return e < 0 || e > Count; }
@@ -65,7 +65,7 @@ struct TEndChecks {
   // The last element's tree record: links within the tree, and the records
   // they name linking back to it.
   void Tree() {
-    const int64_t records = FileSizeOf(Db.CollectionFile("info\\contents.dat")) / int64_t{sizeof(TContentsRecord)};
+    const int64_t records = FileSizeOf(std::filesystem::path(Db.CollectionFile("info\\contents.dat"))) / int64_t{sizeof(TContentsRecord)};
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(records, Count));
     if (n < 2) return;
     TContentsGuard guard(Db);
@@ -136,7 +136,7 @@ struct TEndChecks {
   void Retention() {
     for (const char* name : {RetentionFileName, BackRetentionFileName}) {
       const std::string path = Db.CollectionFile(std::string("info\\") + name);
-      const int64_t days = FileSizeOf(path) / int64_t{sizeof(TRetentionRecord)};
+      const int64_t days = FileSizeOf(std::filesystem::path(path)) / int64_t{sizeof(TRetentionRecord)};
       if (days < 1) continue;
       const TFileHandle file = TFileHandle::Open(path, TOpenMode::Read);
       const bool back = std::string(name) == BackRetentionFileName;

@@ -599,7 +599,7 @@ bool SessionWasInterrupted(TDatabase& db) {
   // A tree journal that still holds records belongs to a change whose
   // records the tree could not take and that was not put back before the
   // collection closed: that session too ended with its tree half written.
-  return FileSizeOf(db.CollectionFile(SessionMarkerFile)) >= 0 || FileSizeOf(db.CollectionFile(TreeJournalFile)) > 0;
+  return FileSizeOf(std::filesystem::path(db.CollectionFile(SessionMarkerFile))) >= 0 || FileSizeOf(std::filesystem::path(db.CollectionFile(TreeJournalFile))) > 0;
 }
 
 void MarkSessionOpen(TDatabase& db) {
