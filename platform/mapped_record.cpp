@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/file_changes.h"
 #include "platform/kill_points.h"
 
 namespace kv {
@@ -93,6 +94,7 @@ void TMappedRecord::WriteAt(size_t offset, const void* data, size_t n) {
   if (!data_) throw TFileError("write unmapped record of", path_, 0);
   if (!writable_) throw TFileError("write record mapped for reading of", path_, 0);
   if (offset > size_ || n > size_ - offset) throw TFileError("write beyond the mapped record of", path_, 0);
+  PassFileChange(path_, TFileChange::Bytes);
   PassKillPoint();
   PassWrite(path_, static_cast<int64_t>(offset), n);
   std::memcpy(data_ + offset, data, n);

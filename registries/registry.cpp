@@ -18,6 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "registries/registry_detail.h"
+#include "platform/file_changes.h"
 
 namespace kv {
 
@@ -230,7 +231,7 @@ void TRegistry::DeleteRegistryFiles() {
   }
   std::stable_partition(files.begin(), files.end(),
                         [](const fs::path& f) { return UpperCp1252(f.extension().string()) != ".MEM"; });
-  for (const fs::path& f : files) fs::remove(f, ec);
+  for (const fs::path& f : files) RemoveFile(f, ec);
 }
 
 std::string TRegistry::CapitalStem() const {
