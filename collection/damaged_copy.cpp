@@ -33,7 +33,7 @@ fs::path KeepDamagedCopy(const fs::path& from) {
                                                 (n > 1 ? "-" + std::to_string(n) : std::string()) +
                                                 from.extension().string());
     if (fs::is_symlink(copy)) continue;
-    if (FileSizeOf(copy) >= 0) {
+    if (FileSizeOf(std::filesystem::path(copy)) >= 0) {
       if (SameFileBytes(source, TFileHandle::Open(copy, TOpenMode::Read))) return copy;
       continue;
     }

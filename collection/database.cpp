@@ -30,6 +30,7 @@
 #include "collection/opening_checks.h"
 #include "collection/record_mappings.h"
 #include "collection/repair_switch.h"
+#include "collection/repair_undo.h"
 #include "collection/session_journal.h"
 #include "collection/session_recovery.h"
 #include "collection/tree_journal.h"
@@ -682,6 +683,14 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     ReadMidnightShift();
     if (!VerifyCollectionPath(path, verifyFiles)) return;
     lockTaken = true;
+    // A repair cut off anywhere is undone before anything of the collection
+    // is read (its settings included, so the medium alone decides): its
+    // files are put back as they were before it. Putting back what a repair
+    // began is no edit; a collection on a medium that cannot be written is
+    // only told (below).
+    const TUndoPlace undoPlace = UndoPlaceOf(path);
+    std::string undone;
+    if (!ReadOnlyMedium()) undone = UndoInterruptedRepair(undoPlace);
     TodayCache = 0;
     if (!ReadKnoFile(path)) {
       CloseKnoFile();
@@ -696,7 +705,9 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     // the settings on); a read-only collection is only told.
     const TSwitchPlace switchPlace{CollectionPath, CollectionFile("info\\elinfo.dat")};
     std::vector<std::string> recovered;
+    if (!undone.empty()) recovered.push_back(std::move(undone));
     bool repairPending = false;
+    const bool undoPending = RepairUndoPending(undoPlace);
     if (!IsReadOnly()) {
       if (std::string line = FinishRepairSwitch(switchPlace); !line.empty()) recovered.push_back(std::move(line));
     } else {
@@ -722,7 +733,8 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     } else {
       if (SessionWasInterrupted(*this)) damage.push_back(InterruptedReadOnlySession);
       if (repairPending) damage.push_back(InterruptedReadOnlyRepair);
-      if (SessionWasInterrupted(*this) || repairPending) remedy = TDamageRemedy::RecoveryWithWriteAccess;
+      if (undoPending) damage.push_back(InterruptedReadOnlyRepairUndo);
+      if (SessionWasInterrupted(*this) || repairPending || undoPending) remedy = TDamageRemedy::RecoveryWithWriteAccess;
     }
     // The registries the rest of the opening asks (categories, tasklists,
     // templates) keep their files open from here on, as learning has them,

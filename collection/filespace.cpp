@@ -20,6 +20,7 @@
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "platform/paths.h"
+#include "platform/file_changes.h"
 
 namespace fs = std::filesystem;
 
@@ -267,7 +268,7 @@ void TDatabase::BuildEmptySlots() {
     }
     const std::string file = CollectionFile("info\\emptyslots.dat");
     std::error_code ec;
-    fs::remove(file, ec);
+    RemoveFile(file, ec);
     EmptySlots = std::make_unique<TQueue>(file, false);
     for (int32_t slot = 1; slot <= last; ++slot) {
       if (box && slot % 100 == 0) {

@@ -28,7 +28,7 @@ fs::path InfoFile(const fs::path& folder, const char* name) {
 std::vector<TItemInfo> ReadElementRecords(const fs::path& folder) {
   std::vector<TItemInfo> records(1);
   const fs::path file = InfoFile(folder, "elinfo.dat");
-  if (FileSizeOf(file) < 0) return records;
+  if (FileSizeOf(std::filesystem::path(file)) < 0) return records;
   TRecordFile<TItemInfo> elements;
   elements.Open(file);
   const int64_t count = std::min<int64_t>(elements.RecordCount(), INT32_MAX - 1);
@@ -45,7 +45,7 @@ struct THistorySummary {
 THistorySummary ReadHistory(const fs::path& folder) {
   THistorySummary h;
   const fs::path file = InfoFile(folder, "RepHist.dat");
-  if (FileSizeOf(file) < 0) return h;
+  if (FileSizeOf(std::filesystem::path(file)) < 0) return h;
   TRecordFile<TRepetitionRecord> history;
   history.Open(file);
   std::vector<TRepetitionRecord> chunk(1 << 16);
@@ -90,7 +90,7 @@ bool FolderHoldsCollection(const fs::path& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return false;
   for (const char* name : {"elinfo.dat", "contents.dat", "compon.dat", "RepHist.dat", "kv8opt.dat"})
-    if (FileSizeOf(InfoFile(folder, name)) > 0) return true;
+    if (FileSizeOf(std::filesystem::path(InfoFile(folder, name))) > 0) return true;
   return false;
 }
 
@@ -122,7 +122,7 @@ TDataRecord RebuildDataRecord(const fs::path& folder, TDateTime now, uint8_t mid
   double learnedOn = today;
   for (const char* name : {"RepHist.dat", "workload.dat"}) {
     TDateTime written = 0;
-    if (FileSizeOf(InfoFile(folder, name)) > 0 && GetFileDate(InfoFile(folder, name).string(), written)) {
+    if (FileSizeOf(std::filesystem::path(InfoFile(folder, name))) > 0 && GetFileDate(InfoFile(folder, name).string(), written)) {
       learnedOn = std::min(today, std::floor(written - shift));
       break;
     }

@@ -55,7 +55,7 @@ void TDatabase::HoldLearningFiles() {
     const std::string optimization = CollectionFile("info\\kv8opt.dat");
     // Only a file of the record's size is written in place; any other is
     // replaced whole by the scheduling module.
-    if (FileSizeOf(optimization) == static_cast<int64_t>(SchedulingServicesSeam->OptimizationRecordSize())) {
+    if (FileSizeOf(std::filesystem::path(optimization)) == static_cast<int64_t>(SchedulingServicesSeam->OptimizationRecordSize())) {
       try {
         OptimizationFile = TFileHandle::Open(optimization, TOpenMode::ReadWrite);
         // What it holds, so that a repetition writes only the cells it changes.

@@ -43,7 +43,7 @@ struct TOpeningChecks {
 
   void WholeRecords() {
     for (const TRecordFileSize& f : CollectionRecordFiles()) {
-      const int64_t size = FileSizeOf(Db.CollectionFile(f.File));
+      const int64_t size = FileSizeOf(std::filesystem::path(Db.CollectionFile(f.File)));
       if (size > 0 && size % f.RecordSize != 0) Report(f.File + " ends in a torn record");
     }
   }
@@ -66,7 +66,7 @@ struct TOpeningChecks {
   // The tree file's length against the element file, and its root, whose
   // branch holds every element that is not deleted.
   void Tree() {
-    const int64_t tree = FileSizeOf(Db.CollectionFile("info\\contents.dat")) / int64_t{sizeof(TContentsRecord)};
+    const int64_t tree = FileSizeOf(std::filesystem::path(Db.CollectionFile("info\\contents.dat"))) / int64_t{sizeof(TContentsRecord)};
     if (tree < Count)
       Report(Num(Count - tree) + " elements have no place in the knowledge tree (info\\contents.dat)");
     if (tree > Count)
@@ -211,8 +211,8 @@ struct TOpeningChecks {
   void Retention() {
     const std::string info = "info\\";
     const int64_t size = sizeof(TRetentionRecord);
-    const int64_t ret = FileSizeOf(Db.CollectionFile(info + RetentionFileName)) / size;
-    const int64_t back = FileSizeOf(Db.CollectionFile(info + BackRetentionFileName)) / size;
+    const int64_t ret = FileSizeOf(std::filesystem::path(Db.CollectionFile(info + RetentionFileName))) / size;
+    const int64_t back = FileSizeOf(std::filesystem::path(Db.CollectionFile(info + BackRetentionFileName))) / size;
     const int64_t lastDay = std::max<int64_t>(Db.GetToday(), ScheduleDays);
     if (ret > lastDay)
       Report(info + RetentionFileName + " holds " + Num(ret) + " days, the collection was learned on " +

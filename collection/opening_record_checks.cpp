@@ -68,7 +68,7 @@ struct TEndChecks {
   TDatabase& Db;
   std::vector<std::string>& Damage;
   const int32_t Count = Db.GetElementCount();
-  int64_t HistoryRecords = FileSizeOf(Db.CollectionFile("info\\RepHist.dat")) / int64_t{sizeof(TRepetitionRecord)};
+  int64_t HistoryRecords = FileSizeOf(std::filesystem::path(Db.CollectionFile("info\\RepHist.dat"))) / int64_t{sizeof(TRepetitionRecord)};
   // The elements looked at with their records.
   std::vector<std::pair<int32_t, TItemInfo>> Sample{};
   // What the histories of the sample count in the retention files.
@@ -131,7 +131,7 @@ struct TEndChecks {
   // The tree records of the sample: links within the tree, and the records
   // they name linking back.
   void Tree() {
-    const int64_t records = FileSizeOf(Db.CollectionFile("info\\contents.dat")) / int64_t{sizeof(TContentsRecord)};
+    const int64_t records = FileSizeOf(std::filesystem::path(Db.CollectionFile("info\\contents.dat"))) / int64_t{sizeof(TContentsRecord)};
     const int32_t last = static_cast<int32_t>(std::min<int64_t>(records, Count));
     if (last < 2) return;
     TContentsGuard guard(Db);
@@ -226,7 +226,7 @@ struct TEndChecks {
   void Retention() {
     for (const char* name : {RetentionFileName, BackRetentionFileName}) {
       const std::string path = Db.CollectionFile(std::string("info\\") + name);
-      const int64_t days = FileSizeOf(path) / int64_t{sizeof(TRetentionRecord)};
+      const int64_t days = FileSizeOf(std::filesystem::path(path)) / int64_t{sizeof(TRetentionRecord)};
       if (days < 1) continue;
       const TFileHandle file = TFileHandle::Open(path, TOpenMode::Read);
       const bool back = std::string(name) == BackRetentionFileName;

@@ -7,6 +7,7 @@
 
 #include "collection/file_guard.h"
 #include "collection/repair_database.h"
+#include "collection/store_slots.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 #include "foundation/text_utils.h"
@@ -177,6 +178,45 @@ void TRDatabase::VerifyElement(uint32_t element) {
   VerifyElement(element, r, GetContentsRecord(n), bounds);
 }
 
+void TRDatabase::VerifyComponentPointer(int32_t n, TItemInfo& r, TElementBounds& bounds) {
+  const std::string store = CollectionFile("info\\compon.dat");
+  if (!bounds.Store) bounds.Store = FileSizeOf(std::filesystem::path(store)) >= 0 ? TFileHandle::Open(store, TOpenMode::Read) : TFileHandle();
+  uint8_t head[8] = {};
+  if (bounds.Store->IsOpen() && bounds.Store->ReadSomeAt(r.ComponentPosition, head, sizeof head) == sizeof head) {
+    uint16_t marker = 0;
+    int32_t owner = 0;
+    std::memcpy(&marker, head, 2);
+    std::memcpy(&owner, head + 4, 4);
+    if (marker == ComponentSlotMarker && owner == n) return;
+  }
+  // A pointer into another element's slot, or between slots (a store
+  // replaced without the records' new pointers): the element's data is
+  // looked for by its own marker.
+  if (!bounds.SlotsByElement) {
+    bounds.SlotsByElement.emplace();
+    ForEachStoreSlot(store, [&](const TStoreSlot& slot) {
+      if (slot.Element > 0) (*bounds.SlotsByElement)[slot.Element] = {slot.Position, slot.Size};
+    });
+  }
+  const std::string nl = RepairNewLine;
+  const auto found = bounds.SlotsByElement->find(n);
+  if (found != bounds.SlotsByElement->end() && found->second.first <= INT32_MAX) {
+    ReportError("The component pointer of " + ElementCaption(n) + " does not lead to its data" + nl + "Pointer: " +
+                Num(r.ComponentPosition) + nl + "Its data was found in compon.dat at " +
+                Num(found->second.first));
+    r.ComponentPosition = static_cast<int32_t>(found->second.first);
+    r.ComponentSize = found->second.second;
+  } else {
+    ReportError("The component pointer of " + ElementCaption(n) + " does not lead to its data" + nl + "Pointer: " +
+                Num(r.ComponentPosition) + nl +
+                "Its data is not in compon.dat: its texts cannot be recovered, and it is left without components");
+    r.ComponentPosition = -1;
+    r.ComponentSize = 0;
+    // The members its components named lose it as a user.
+    lostElementsHandled_ = true;
+  }
+}
+
 void TRDatabase::VerifyElement(uint32_t element, TItemInfo r, TContentsRecord c, TElementBounds& bounds) {
   const int32_t n = static_cast<int32_t>(element);
   const uint32_t errorsBefore = ErrorCount;
@@ -243,6 +283,8 @@ void TRDatabase::VerifyElement(uint32_t element, TItemInfo r, TContentsRecord c,
     if (static_cast<uint32_t>(r.ComponentPosition) > *bounds.ComponentBytes)
       ReportError("Wrong component pointer " + Num(r.ComponentPosition));
   }
+  if (r.Status != esDeleted && r.ComponentPosition >= 0 && r.ComponentSize != 0)
+    VerifyComponentPointer(n, r, bounds);
   if (r.ComponentSize > 40400) {
     ReportError("Wrong size of topic components " + Num(r.ComponentSize));
     r.ComponentSize = 1;

@@ -9,6 +9,7 @@
 #include "collection/file_guard.h"
 #include "collection/registry_services.h"
 #include "collection/repair_database.h"
+#include "collection/repair_undo.h"
 #include "foundation/collection_access.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -39,6 +40,7 @@ void RunChecks(TRDatabase& db, const std::string& path) {
       if (!db.Cancelled) db.VerifyContents();
       if (!db.Cancelled) db.RecoverSchedule();
       if (!db.Cancelled) db.VerifyDistributions();
+      if (!db.Cancelled) db.VerifyReservedBytes();
       distributionsRebuilt = !db.Cancelled;
     }
     if (o.RebuildRegistries && !db.Cancelled) db.RecoverRegistries();
@@ -50,6 +52,7 @@ void RunChecks(TRDatabase& db, const std::string& path) {
       // once: the file stays open for it instead of opening at each read.
       TElementInfoGuard records(db);
       db.RecoverRepetitionHistory(db.Cancelled);
+      if (!db.Cancelled) db.VerifyRetention();
     }
     if (!db.Cancelled && db.Progress != nullptr) db.Progress->FlushLog();
     if (o.BasicCheckup && db.Cancelled) db.RestoreDistributions();
@@ -124,7 +127,19 @@ void RepairCollection() {
     ShowExceptionError("Cannot proceed with collection repair", e);
   }
 
+  // Every file the repair changes is kept as it was, so that a kill in the
+  // middle of it leaves the collection as it was before it. A repair that
+  // cannot keep them does not start.
+  std::unique_ptr<TRepairUndo> undo;
   if (opened) {
+    try {
+      undo = std::make_unique<TRepairUndo>(TUndoPlace{db->CollectionPath, db->KnoPath()});
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot proceed with collection repair", e);
+    }
+  }
+  bool closed = false;
+  if (opened && undo) {
     bool distributionsSaved = false;
     try {
       ShellSeam->RemoveFirstFromPickList();
@@ -149,8 +164,11 @@ void RepairCollection() {
       if (distributionsSaved) db->RestoreDistributions();
       ShowExceptionError("Cannot proceed with collection repair", e);
     }
+  }
+  if (opened) {
     try {
       CloseRepaired(*db);
+      closed = true;
     } catch (const std::exception& e) {
       ShowExceptionError("Cannot proceed with collection repair", e);
     }
@@ -160,6 +178,16 @@ void RepairCollection() {
   // normally, whatever happened above.
   db.reset();
   Database = live;
+  // The repair is done when its files are: a repair whose collection could
+  // not be closed is undone by the opening below.
+  if (undo && closed) {
+    try {
+      undo->Commit();
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot proceed with collection repair", e);
+    }
+  }
+  undo.reset();
   try {
     TSkipPasswordOnce skip(base);
     std::string reopen = path;

@@ -136,6 +136,31 @@ bool TRDatabase::PollCancel() {
   return Cancelled;
 }
 
+// ---- the collection record -----------------------------------------------------------
+
+void TRDatabase::VerifyReservedBytes() {
+  // The ranges the record keeps for later formats hold zeros in every
+  // record this program writes; anything else there is damage.
+  struct TRange {
+    uint8_t* Bytes;
+    size_t Size;
+  };
+  TDataRecord& d = DataRecord;
+  const TRange ranges[] = {{d.Reserved32, sizeof d.Reserved32},   {d.Reserved222, sizeof d.Reserved222},
+                           {d.Reserved513, sizeof d.Reserved513}, {d.Reserved622, sizeof d.Reserved622},
+                           {d.Reserved776, sizeof d.Reserved776}};
+  size_t changed = 0;
+  for (const TRange& r : ranges)
+    for (size_t i = 0; i < r.Size; ++i)
+      if (r.Bytes[i] != 0) {
+        r.Bytes[i] = 0;
+        ++changed;
+      }
+  if (changed > 0)
+    ReportError("The collection record holds " + Num(static_cast<int64_t>(changed)) +
+                " bytes that are not zero in its reserved ranges" + RepairNewLine + "They were set to zero");
+}
+
 // ---- end steps ------------------------------------------------------------------------
 
 void TRDatabase::VerifyFirstWorkloadDay() {

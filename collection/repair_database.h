@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "collection/database.h"
+#include "platform/file_handle.h"
 #include "foundation/file_ops.h"
 
 namespace kv {
@@ -96,12 +97,17 @@ class TRDatabase : public TDatabase {
   void VerifyContents();
   void RecoverSchedule();
   void VerifyDistributions();
+  // The reserved ranges of the collection record hold zeros.
+  void VerifyReservedBytes();
 
   // ---- registries, filespace, lexicon (repair_registries*.cpp,
   //      repair_filespace.cpp, repair_lexicon.cpp) -----------------------------
   void RecoverRegistries();
   void VerifyFilespace();
   void RebuildLexicon();
+  // After the history step: the retention records against the histories
+  // (repair_retention.cpp).
+  void VerifyRetention();
 
   // ---- state of the repair ---------------------------------------------------
   uint32_t ElementCount = 0;
@@ -138,7 +144,15 @@ class TRDatabase : public TDatabase {
   struct TElementBounds {
     int64_t Titles = 0;
     std::optional<uint32_t> ComponentBytes;  // read at the first need
+    // The component store, and every element's newest slot in it (position
+    // and length) found by its marker, each read at the first need.
+    std::optional<TFileHandle> Store;
+    std::optional<std::map<int32_t, std::pair<int64_t, uint16_t>>> SlotsByElement;
   };
+  // Element n's component pointer leads to a slot of its own; one that does
+  // not is set to the element's newest slot in the store, or to none when the
+  // store holds none (both reported).
+  void VerifyComponentPointer(int32_t n, TItemInfo& r, TElementBounds& bounds);
   // The check of element n's record and tree record as read.
   void VerifyElement(uint32_t n, TItemInfo r, TContentsRecord c, TElementBounds& bounds);
   void VerifyCounts();

@@ -19,6 +19,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
+#include "platform/file_changes.h"
 
 namespace kv {
 
@@ -456,7 +457,7 @@ bool TFilespaceRepair::DeleteInsideFilespace(const std::string& file) {
     db_.ReportError("Not deleted: " + file + RepairNewLine + "It lies outside the collection's filespace");
     return false;
   }
-  if (!fs::remove(path, ec) || ec) {
+  if (!RemoveFile(path, ec) || ec) {
     ShowError("Cannot delete " + file);
     return false;
   }
@@ -472,13 +473,18 @@ void TFilespaceRepair::ReconcileEmptySlots() {
   bool changed = false;
   for (int32_t i = 1; i <= list.Count(); ++i) {
     const int32_t s = list.GetItem(i);
-    if (s > 0 && s <= last) {
-      if (seen[s]) {
-        changed = true;
-        continue;
-      }
-      seen[s] = true;
+    // A value no slot has would be handed out to a new file as a slot.
+    if (s <= 0 || s > last) {
+      db_.ReportError("Slot #" + Num(s) + " on the empty slot list lies outside the filespace" + RepairNewLine +
+                      "Slots: 1 to " + Num(last) + RepairNewLine + "It was removed from the list");
+      changed = true;
+      continue;
     }
+    if (seen[s]) {
+      changed = true;
+      continue;
+    }
+    seen[s] = true;
     if (IsSlotNamed(s)) {
       db_.ReportError("Slot #" + Num(s) + " reported as unused" + RepairNewLine + "Path=" + SlotRelativePath(s));
       changed = true;

@@ -14,6 +14,7 @@
 #include "foundation/file_copy.h"
 #include "foundation/progress_box.h"
 #include "foundation/text_utils.h"
+#include "platform/file_changes.h"
 
 namespace kv {
 
@@ -50,7 +51,7 @@ class THeldInMemory {
 
 void RemoveFiles(const std::vector<fs::path>& files) {
   std::error_code ec;
-  for (const fs::path& file : files) fs::remove(file, ec);  // a link goes as a link
+  for (const fs::path& file : files) RemoveFile(file, ec);  // a link goes as a link
 }
 
 }  // namespace

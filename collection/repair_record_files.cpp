@@ -19,6 +19,8 @@
 #include "collection/record_files.h"
 #include "collection/repair_database.h"
 #include "collection/repetition_history.h"
+#include "collection/scheduling_services.h"
+#include "collection/store_slots.h"
 #include "collection/workload_guard.h"
 #include "foundation/errors.h"
 #include "platform/file_handle.h"
@@ -31,7 +33,7 @@ namespace {
 // Cuts a partial record off the end of a file the collection does not hold
 // open; the bytes cut (0: whole, or no file).
 int64_t CutFileTail(const std::string& file, int64_t recordSize) {
-  const int64_t size = FileSizeOf(file);
+  const int64_t size = FileSizeOf(std::filesystem::path(file));
   if (size <= 0 || size % recordSize == 0) return 0;
   TFileHandle handle = TFileHandle::Open(file, TOpenMode::ReadWrite);
   handle.Truncate(size - size % recordSize);
@@ -47,38 +49,6 @@ int64_t CutRecordFileTail(TFile& file) {
   if (size <= whole) return 0;
   file.Truncate(file.RecordCount());
   return size - whole;
-}
-
-// A slot of the component store: where, whose (0: a template's), how long.
-struct TStoreSlot {
-  int64_t Position;
-  int32_t Element;
-  uint16_t Size;
-};
-
-// Calls visit(slot) for every slot of the store in the order they lie in,
-// read through one window (a million slots are never held at once); bytes
-// between slots are passed over to the next marker.
-template <class F>
-void ForEachStoreSlot(const std::string& store, F&& visit) {
-  const int64_t size = FileSizeOf(store);
-  if (size <= 0) return;
-  TComponentStoreReadHold reader(store);
-  for (int64_t at = 0; at + 8 <= size;) {
-    uint8_t head[8];
-    if (reader.ReadSome(at, head, sizeof head) != sizeof head) break;
-    uint16_t marker = 0, length = 0;
-    int32_t element = 0;
-    std::memcpy(&marker, head, 2);
-    std::memcpy(&length, head + 2, 2);
-    std::memcpy(&element, head + 4, 4);
-    if (marker != ComponentSlotMarker || length < 4 || length > ComponentBufferCapacity || at + 4 + length > size) {
-      ++at;
-      continue;
-    }
-    visit(TStoreSlot{at, element, length});
-    at += 4 + length;
-  }
 }
 
 }  // namespace
@@ -114,7 +84,7 @@ void TRDatabase::CutPartialRecords() {
   // a copy of the file): that is written whole now.
   try {
     const std::string file = CollectionFile("info\\kv8opt.dat");
-    const int64_t size = FileSizeOf(file);
+    const int64_t size = FileSizeOf(std::filesystem::path(file));
     if (size >= 0 && size != static_cast<int64_t>(OptimizationDataSize) && OptimizationDataSize > 0) {
       ReportError("Wrong size of the optimization record (info\\kv8opt.dat)" + nl + "Expected: " +
                   Num(OptimizationDataSize) + " bytes" + nl + "Found:    " + Num(size) + " bytes" + nl +
@@ -123,6 +93,20 @@ void TRDatabase::CutPartialRecords() {
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write the optimization record", e);
+  }
+  // Counts that contradict each other (damage, or a kill between the cells
+  // of one grade): set right and written whole.
+  try {
+    if (OptimizationDataSize > 0 && OptimizationData.size() >= OptimizationDataSize) {
+      const int mended = SchedulingServicesSeam->MendOptimizationCounts(OptimizationData.data());
+      if (mended > 0) {
+        ReportError("The optimization record (info\\kv8opt.dat) holds counts that contradict each other" + nl +
+                    "Cells set right: " + Num(mended) + " (more recalls than repetitions, or cases past their limit)");
+        WriteOptimizationRecord(true);
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set right the counts of the optimization record", e);
   }
 }
 

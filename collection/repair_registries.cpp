@@ -23,6 +23,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
+#include "platform/file_changes.h"
 
 namespace kv {
 
@@ -38,7 +39,7 @@ const char* const kRecoveryExtensions[] = {".ptr", ".reg", ".mem", ".inf", ".iti
 void RemoveLeftover(const std::string& path) {
   std::error_code ec;
   if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return;
-  if (!fs::remove(path, ec) && ec) ShowError("Cannot delete " + path);
+  if (!RemoveFile(path, ec) && ec) ShowError("Cannot delete " + path);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct TJournal {
 TJournal ReadJournal(const TSwitchPlace& place) {
   TJournal journal;
   const fs::path file = JournalOf(place);
-  const int64_t size = FileSizeOf(file);
+  const int64_t size = FileSizeOf(std::filesystem::path(file));
   if (size < 0) return journal;
   std::string bytes(static_cast<size_t>(size), '\0');
   if (size > 0) TFileHandle::Open(file, TOpenMode::Read).ReadAt(0, bytes.data(), bytes.size());
@@ -108,7 +108,7 @@ std::vector<TElementPointer> ReadPointers(const TSwitchPlace& place) {
   std::vector<TElementPointer> pointers;
   const fs::path file = PointersOf(place);
   // Gone only when the switch had written every pointer.
-  if (FileSizeOf(file) < 0) return pointers;
+  if (FileSizeOf(std::filesystem::path(file)) < 0) return pointers;
   TRecordFile<TElementPointer> records;
   records.Open(file);
   pointers.resize(static_cast<size_t>(records.RecordCount()));
@@ -168,7 +168,7 @@ void TRepairSwitch::Abandon() {
 }
 
 TSwitchFound PendingRepairSwitch(const TSwitchPlace& place) {
-  return FileSizeOf(JournalOf(place)) < 0 ? TSwitchFound::None : ReadJournal(place).State;
+  return FileSizeOf(std::filesystem::path(JournalOf(place))) < 0 ? TSwitchFound::None : ReadJournal(place).State;
 }
 
 std::string FinishRepairSwitch(const TSwitchPlace& place) {

@@ -20,6 +20,7 @@
 #include "foundation/rounding.h"
 #include "foundation/text_utils.h"
 #include "platform/atomic_replace.h"
+#include "platform/file_changes.h"
 
 namespace kv {
 
@@ -552,7 +553,7 @@ void TRepetitionHistory::EraseRepHist() {
       if (file_.IsOpen()) file_.Close();
     }
     std::error_code ec;
-    fs::remove(Path(), ec);
+    RemoveFile(Path(), ec);
     if (ec) throw std::runtime_error(ec.message());
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot erase RepHist.dat file", e);

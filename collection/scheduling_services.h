@@ -62,6 +62,10 @@ class ISchedulingServices {
   // order: what a record file that holds `before` needs written to hold
   // `after`. Without the algorithm every byte is a cell.
   virtual std::vector<TRecordRun> ChangedOptimizationCells(const void* before, const void* after);
+  // Sets right the counts of a record of OptimizationRecordSize bytes that
+  // contradict each other; the cells mended. Without the algorithm the
+  // record is an opaque block: none.
+  virtual int MendOptimizationCounts(void* record) { return (void)record, 0; }
   // Binds the committed record and makes the working copy from it.
   virtual void AllocateOptimizationRecord(void* committed) { (void)committed; }
   virtual void FreeOptimizationRecord() {}

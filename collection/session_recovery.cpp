@@ -601,7 +601,7 @@ bool SessionWasInterrupted(TDatabase& db) {
   // records the tree could not take and that was not put back before the
   // collection closed: that session too ended with its tree half written.
   // So does a session whose held counts of the tree could not be written.
-  return FileSizeOf(db.CollectionFile(SessionMarkerFile)) >= 0 || FileSizeOf(db.CollectionFile(TreeJournalFile)) > 0 ||
+  return FileSizeOf(std::filesystem::path(db.CollectionFile(SessionMarkerFile))) >= 0 || FileSizeOf(std::filesystem::path(db.CollectionFile(TreeJournalFile))) > 0 ||
          TreeCountsMarked(db);
 }
 

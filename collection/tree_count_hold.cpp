@@ -177,7 +177,7 @@ void SettleTreeCounts(TDatabase& db) {
   }
 }
 
-bool TreeCountsMarked(TDatabase& db) { return FileSizeOf(db.CollectionFile(TreeCountsMarkerFile)) >= 0; }
+bool TreeCountsMarked(TDatabase& db) { return FileSizeOf(std::filesystem::path(db.CollectionFile(TreeCountsMarkerFile))) >= 0; }
 
 int RecountTreeCounts(TDatabase& db) {
   if (!TreeCountsMarked(db)) return 0;

@@ -281,7 +281,7 @@ TTreeChange::~TTreeChange() {
 
 TTreeRollBack RollBackTreeChange(const std::string& journal, const std::string& tree) {
   TTreeRollBack done;
-  if (FileSizeOf(journal) <= 0) return done;
+  if (FileSizeOf(std::filesystem::path(journal)) <= 0) return done;
   TFileHandle file = TFileHandle::Open(journal, TOpenMode::ReadWrite);
   std::vector<TJournalEntry> entries;
   switch (FormatOf(file)) {

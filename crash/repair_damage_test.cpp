@@ -7,16 +7,20 @@
 // repetitions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 
 #include "collection/component_data.h"
+#include "collection/component_store.h"
 #include "collection/consistency_check.h"
 #include "collection/file_guard.h"
 #include "collection/repair_database.h"
+#include "collection/repetition_data.h"
 #include "collection/repetition_history.h"
+#include "collection/retention_record.h"
 #include "crash/crash_session.h"
 #include "foundation/clock.h"
 #include "foundation/conversions.h"
@@ -25,6 +29,7 @@
 #include "foundation/seam.h"
 #include "foundation/shell_services.h"
 #include "registries/registry_factory.h"
+#include "scheduling/optimization_record.h"
 #include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
 #include "testing/temp_folder.h"
@@ -118,6 +123,9 @@ struct TDamage {
   // The consistency and registry checks find the damage before the repair
   // (a template's slot pointing at another template's data they do not).
   bool ChecksSeeIt = true;
+  // What is left of damage those checks do not see, after the repair;
+  // empty when it was mended.
+  std::function<std::string(TDatabase&)> Remains = nullptr;
 };
 
 void Append(const fs::path& file, size_t bytes, char value = '\xAB') {
@@ -187,6 +195,8 @@ class RepairOfDamagedFiles : public ::testing::Test {
     EXPECT_NE(report.find(damage.Reported), std::string::npos) << report;
     EXPECT_EQ(report.find("Expected: -"), std::string::npos) << report;
 
+    if (damage.Remains)
+      if (const std::string left = damage.Remains(s_.Db); !left.empty()) ADD_FAILURE() << "not mended: " << left;
     const std::vector<std::string> faults = CheckCollectionConsistency(s_.Db);
     for (const std::string& f : faults) ADD_FAILURE() << "after the repair: " << f << "\n" << report;
     for (const std::string& f : crash::CheckRegistryUses(s_.Db))
@@ -202,7 +212,8 @@ class RepairOfDamagedFiles : public ::testing::Test {
         continue;
       }
       EXPECT_EQ(now->second.Title, was.Title) << "element #" << e;
-      EXPECT_EQ(now->second.HistoryRecords, was.HistoryRecords) << "repetitions of element #" << e;
+      // A change made before the damage (a grade) may add repetitions.
+      EXPECT_GE(now->second.HistoryRecords, was.HistoryRecords) << "repetitions of element #" << e;
       // The registry step of every option still changes the learning data
       // of elements it finds without components of their own: only the
       // basic checkup is held to all of it.
@@ -268,6 +279,193 @@ TEST_F(RepairOfDamagedFiles, RetentionAndUseStatisticsEndingInAPartialRecordAreC
       {"a stats file", [](const fs::path& f) { Append(f / "stats" / "memorized.dat", 2); }, 0,
        "stats\\memorized.dat ends in a partial record"},
   });
+}
+
+std::vector<TRetentionRecord> RetentionDays(const fs::path& file) {
+  const std::string bytes = TTempFolder::Read(file);
+  std::vector<TRetentionRecord> days(bytes.size() / sizeof(TRetentionRecord));
+  if (!days.empty()) std::memcpy(days.data(), bytes.data(), days.size() * sizeof(TRetentionRecord));
+  return days;
+}
+
+// Day `day` (from 1) of a retention file given other counts.
+void WriteRetentionDay(const fs::path& file, size_t day, const TRetentionRecord& counts) {
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>((day - 1) * sizeof counts));
+  out.write(reinterpret_cast<const char*>(&counts), sizeof counts);
+}
+
+// The first day a retention file counts graded repetitions on.
+size_t FirstGradedDay(const fs::path& file) {
+  const std::vector<TRetentionRecord> days = RetentionDays(file);
+  for (size_t d = 0; d < days.size(); ++d)
+    if (days[d].Grade5 + days[d].Grade4 + days[d].Grade3 + days[d].Failed > 0) return d + 1;
+  ADD_FAILURE() << file << " counts no graded repetition";
+  return 1;
+}
+
+// The retention records are counted again from the repetition history by the
+// step that verifies it, after a few items were graded: a day counting fewer
+// repetitions than the history, one overwritten, and the days of a file cut
+// short or emptied. Each learned day is counted again as it was.
+TEST_F(RepairOfDamagedFiles, RetentionRecordsDamagedAreRebuiltFromTheRepetitionHistory) {
+  const auto grade = [](TDatabase& db) {
+    int graded = 0;
+    for (int32_t e = 2; e <= db.GetElementCount() && graded < 6; ++e) {
+      const TItemInfo r = db.ReadItemInfo(e);
+      if (r.Status != esMemorized || r.ElementType != etItem || r.LastRepetition + r.Interval > db.GetToday()) continue;
+      TRepetitionData data;
+      db.ComputeRepetitionResults(e, static_cast<uint8_t>(2 + graded % 4), data, false);
+      db.CommitItemOptimizationData(e, data, false);
+      ++graded;
+    }
+    ASSERT_GT(graded, 1);
+  };
+  const auto the = [](const char* file) { return [file](const fs::path& f) { return f / "info" / file; }; };
+  TRetentionRecord overwritten;
+  std::memset(&overwritten, 0xFF, sizeof overwritten);
+  // What is left of the damage: the days the exact count finds wrong.
+  const auto exact = [](TDatabase& db) {
+    TConsistencyOptions options;
+    options.ExactRetention = true;
+    std::string left;
+    for (const std::string& f : CheckCollectionConsistency(db, options))
+      if (f.find("Ret.dat") != std::string::npos) left += f + "\n";
+    return left;
+  };
+  RepairEach({
+      {"a day of BackRet.dat cleared",
+       [&](const fs::path& f) {
+         WriteRetentionDay(the("BackRet.dat")(f), FirstGradedDay(the("BackRet.dat")(f)), TRetentionRecord{});
+       },
+       0, "BackRet.dat of day", true, grade, true, exact},
+      {"a day of Ret.dat overwritten",
+       [&](const fs::path& f) { WriteRetentionDay(the("Ret.dat")(f), FirstGradedDay(the("Ret.dat")(f)), overwritten); },
+       0, "Ret.dat of day", true, grade, false, exact},
+      {"BackRet.dat cut short",
+       [&](const fs::path& f) {
+         CutTo(the("BackRet.dat")(f), (FirstGradedDay(the("BackRet.dat")(f)) - 1) * sizeof(TRetentionRecord));
+       },
+       0, "missing days were rebuilt from the history", true, grade, true, exact},
+      {"BackRet.dat emptied", [&](const fs::path& f) { CutTo(the("BackRet.dat")(f), 0); }, 0,
+       "info\\BackRet.dat holds 0 days", true, grade, true, exact},
+  });
+}
+
+// Damage the consistency checks do not see, in files and records the
+// basic checkup or the filespace step holds against their own rules: each
+// is mended and named in the report.
+TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
+  const auto bytes = [](const fs::path& file, size_t at, std::initializer_list<uint8_t> values) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(at));
+    for (uint8_t v : values) out.put(static_cast<char>(v));
+  };
+  const auto file = [this](const char* name) { return TTempFolder::Read(folder_ / "info" / name); };
+  const size_t recalls = offsetof(TOptimizationRecord, RecallCounts),
+               repetitions = offsetof(TOptimizationRecord, RepetitionCounts), cells = 20 * 20 * 20;
+  RepairEach({
+      {"a cell of kv8opt.dat counting more recalls than repetitions",
+       [&](const fs::path& f) {
+         const std::string record = TTempFolder::Read(f / "info" / "kv8opt.dat");
+         bytes(f / "info" / "kv8opt.dat", recalls + 421, {static_cast<uint8_t>(record[repetitions + 421] + 3)});
+       },
+       0, "holds counts that contradict each other", false, nullptr, false,
+       [&](TDatabase&) {
+         const std::string record = file("kv8opt.dat");
+         std::string left;
+         for (size_t c = 0; c < cells; ++c)
+           if (static_cast<uint8_t>(record[recalls + c]) > static_cast<uint8_t>(record[repetitions + c]))
+             left += "cell " + std::to_string(c) + " ";
+         return left;
+       }},
+      {"reserved bytes of the .Kno",
+       [&](const fs::path&) {
+         bytes(s_.KnoPath, offsetof(TDataRecord, Reserved222) + 10, {0x5A, 0x01});
+         bytes(s_.KnoPath, offsetof(TDataRecord, Reserved776) + 13, {0xFF});
+       },
+       0, "3 bytes that are not zero in its reserved ranges", false, nullptr, false,
+       [&](TDatabase&) {
+         const std::string kno = TTempFolder::Read(s_.KnoPath);
+         for (const auto& [at, size] : {std::pair{offsetof(TDataRecord, Reserved222), size_t{277}},
+                                        std::pair{offsetof(TDataRecord, Reserved776), size_t{14}}})
+           if (kno.substr(at, size) != std::string(size, '\0')) return std::string("a reserved range is not zero");
+         return std::string();
+       }},
+      {"values outside the filespace in emptyslots.dat",
+       [](const fs::path& f) {
+         const int32_t strangers[] = {0, -7, 1 << 30};
+         std::ofstream(f / "info" / "emptyslots.dat", std::ios::binary | std::ios::app)
+             .write(reinterpret_cast<const char*>(strangers), sizeof strangers);
+       },
+       0, "on the empty slot list lies outside the filespace", true, nullptr, false,
+       [&](TDatabase& db) {
+         const std::string list = file("emptyslots.dat");
+         std::string left;
+         for (size_t at = 0; at + 4 <= list.size(); at += 4) {
+           int32_t slot = 0;
+           std::memcpy(&slot, list.data() + at, 4);
+           if (slot < 1 || slot > db.DataRecord.LastSlot) left += std::to_string(slot) + " ";
+         }
+         return left;
+       }},
+  });
+}
+
+// Every live element's component pointer leads to a slot of its own.
+std::string PointersIntoOthers(TDatabase& db) {
+  const std::string store = TTempFolder::Read(db.CollectionFile("info\\compon.dat"));
+  std::string left;
+  for (int32_t e = 1; e <= db.GetElementCount(); ++e) {
+    const TItemInfo r = db.ReadItemInfo(e);
+    if (r.Status == esDeleted || r.ComponentPosition < 0) continue;
+    uint16_t marker = 0;
+    int32_t owner = 0;
+    if (static_cast<size_t>(r.ComponentPosition) + 8 <= store.size()) {
+      std::memcpy(&marker, store.data() + r.ComponentPosition, 2);
+      std::memcpy(&owner, store.data() + r.ComponentPosition + 4, 4);
+    }
+    if (marker != ComponentSlotMarker || owner != e) left += "#" + std::to_string(e) + " ";
+  }
+  return left;
+}
+
+// A component store replaced without the records' new pointers (as an
+// older repair left it): each element's data is found again by its own
+// marker; an element whose data the store no longer holds is named.
+TEST_F(RepairOfDamagedFiles, ComponentPointersIntoAReplacedStoreFindTheirDataAgain) {
+  const auto shifted = [](const fs::path& f) {
+    const fs::path store = f / "info" / "compon.dat";
+    TTempFolder::Write(store, std::string(37, '\0') + TTempFolder::Read(store));
+  };
+  RepairEach({{"compon.dat shifted under its pointers", shifted, 0, "does not lead to its data", false, nullptr, false,
+               PointersIntoOthers}});
+  // One element's slot is gone as well: it is named, the others found.
+  int32_t lost = 0;
+  std::string lostLine;
+  RepairEach({{"compon.dat shifted, one slot overwritten",
+               [&](const fs::path& f) {
+                 lost = 0;
+                 shifted(f);
+                 const fs::path store = f / "info" / "compon.dat";
+                 std::string bytes = TTempFolder::Read(store);
+                 for (size_t at = 0; at + 8 <= bytes.size() && lost == 0; ++at) {
+                   uint16_t marker = 0;
+                   std::memcpy(&marker, bytes.data() + at, 2);
+                   std::memcpy(&lost, bytes.data() + at + 4, 4);
+                   if (marker != ComponentSlotMarker || lost <= 1 || lost > elements_) lost = 0;
+                   else bytes[at] = bytes[at + 1] = 0;
+                 }
+                 ASSERT_GT(lost, 0);
+                 TTempFolder::Write(store, bytes);
+               },
+               0, "its texts cannot be recovered", false, nullptr, false, PointersIntoOthers}});
+  ASSERT_TRUE(s_.Open());
+  const std::string report = TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt"));
+  EXPECT_NE(report.find("The component pointer of " + s_.Db.ElementCaption(lost)), std::string::npos) << report;
+  const int32_t position = s_.Db.ReadItemInfo(lost).ComponentPosition;
+  EXPECT_EQ(position, -1);
+  s_.Close();
 }
 
 // The learned matrices stay as the opening read them: all of a record too

@@ -7,19 +7,23 @@
 // every element record after that element takes a new position. Each copy
 // opens without a question or an error, passes the consistency and registry
 // checks, keeps every element it had with its title and its texts readable,
-// and loses no repetition.
+// and loses no repetition. A copy cut off inside the repair is, once its
+// undo ran, byte for byte the collection the repair began with.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "collection/component_data.h"
 #include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/repair_database.h"
+#include "collection/repair_undo.h"
 #include "collection/repetition_history.h"
 #include "crash/crash_session.h"
 #include "crash/killed_run.h"
@@ -46,6 +50,21 @@ std::map<int32_t, size_t> HistoryRecords(TDatabase& db) {
   for (const TRepetitionRecord& r : records)
     if (r.Element != 0) ++counts[r.Element];
   return counts;
+}
+
+// The files that differ between two states of the folder.
+std::string Differences(const std::map<std::string, std::string>& was, const std::map<std::string, std::string>& now) {
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : was) names.insert(name);
+  for (const auto& [name, bytes] : now) names.insert(name);
+  std::string text;
+  for (const std::string& name : names) {
+    const auto a = was.find(name), b = now.find(name);
+    if (a == was.end()) text += name + " was not there\n";
+    else if (b == now.end()) text += name + " is gone\n";
+    else if (a->second != b->second) text += name + " differs\n";
+  }
+  return text;
 }
 
 class RepairKill : public ::testing::Test {
@@ -137,9 +156,28 @@ TEST_F(RepairKill, AKillAtAnyWriteOfTheRepairLeavesTheCollectionWholeWithEveryTe
   // Every pass is checked in the long run; the short one samples them.
   const char* every = std::getenv("KV_CRASH_REPAIR_EVERY");
   const int64_t step = every ? std::max(1, std::atoi(every)) : std::max<int64_t>(1, passes / 20);
-  int inconsistent = 0, checked = 0;
+  int inconsistent = 0, checked = 0, undone = 0, notAsBefore = 0;
+  // The files as the repair found them: those of the first copy that holds
+  // its journal, before any file was changed.
+  std::optional<std::map<std::string, std::string>> before;
+  // Every pass in the long run; the short one a fourth of them.
+  const int64_t undoStep = every ? 1 : 4;
   for (int64_t at = 1; at <= passes; ++at) {
     const std::string snapshot = crash::SnapshotOf(Runs(), at);
+    const TUndoPlace place = UndoPlaceOf(fs::path(snapshot) / "scratch.Kno");
+    if (RepairUndoPending(place) && (!before || at % undoStep == 0)) {
+      // What the opening does first: every copy cut off inside the repair
+      // is the collection before it, whichever step the kill stopped.
+      ++undone;
+      EXPECT_NE(UndoInterruptedRepair(place), "");
+      // The report of what the repair found so far stays for the user.
+      std::map<std::string, std::string> now = TTempFolder::Files(snapshot);
+      std::erase_if(now, [](const auto& file) { return file.first.starts_with("scratch/reports/"); });
+      if (!before) before = now;
+      const std::string differences = Differences(*before, now);
+      if (!differences.empty() && ++notAsBefore <= 3)
+        ADD_FAILURE() << "files at pass " << at << " after the undo:\n" << differences;
+    }
     if (at % step == 0 || at == passes) {
       ++checked;
       const std::string faults = Check(snapshot);
@@ -154,8 +192,12 @@ TEST_F(RepairKill, AKillAtAnyWriteOfTheRepairLeavesTheCollectionWholeWithEveryTe
     const std::string faults = Check(Runs().Work);
     if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
   }
-  std::printf("[ crash ] the repair with every option: %lld passes, %d checked, %d real kills, %d inconsistent\n",
-              static_cast<long long>(passes), checked, killed, inconsistent);
+  std::printf(
+      "[ crash ] the repair with every option: %lld passes, %d inside the repair put back (%d not as before), %d "
+      "checked, %d real kills, %d inconsistent\n",
+      static_cast<long long>(passes), undone, notAsBefore, checked, killed, inconsistent);
+  EXPECT_GT(undone, passes / 2 / undoStep) << "the repair keeps its files from its start to its end";
+  EXPECT_EQ(notAsBefore, 0);
   EXPECT_EQ(inconsistent, 0);
 }
 

@@ -67,7 +67,7 @@ bool THugeArray::SaveArray(const std::string& fileName, int32_t count, TReplaceS
 
 void THugeArray::ReloadArray(const std::string& fileName) {
   try {
-    const int64_t size = FileSizeOf(fileName);
+    const int64_t size = FileSizeOf(std::filesystem::path(fileName));
     if (size < 0) {
       if (CollectionAccess == amReadOnly) return;
       TFileHandle::Open(fileName, TOpenMode::OpenOrCreate).Close();

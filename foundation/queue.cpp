@@ -15,6 +15,7 @@
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/heap_sort.h"
+#include "platform/file_changes.h"
 #include "platform/kill_points.h"
 
 namespace kv {
@@ -121,6 +122,7 @@ bool TQueue::AppendValues(const int32_t* values, size_t count) {
   if (appendFd_ >= 0 && appendChecked_ != QueueFileWrites && !CheckAppendFile()) CloseAppendFile();
   bool done = true;
   if (appendFd_ < 0) {
+    PassFileChange(fileName_, TFileChange::Bytes);
     appendFd_ = ::open(fileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (appendFd_ < 0) return false;
     done = CheckAppendFile();
@@ -129,6 +131,7 @@ bool TQueue::AppendValues(const int32_t* values, size_t count) {
   done = done && appendFileBytes_ == static_cast<int64_t>(count_) * 4 - bytes;
   // The values in one write: a crash leaves them whole or leaves at most a
   // torn tail, which reading drops.
+  if (done) PassFileChange(fileName_, TFileChange::Bytes);
   if (done) PassKillPoint();
   if (done) done = ::write(appendFd_, values, static_cast<size_t>(bytes)) == bytes;
   // This queue wrote last: its handle needs no check before its next write.
@@ -289,6 +292,7 @@ void TQueue::Reload() {
 }
 
 bool TQueue::DeleteQueueFile(const std::string& fileName) {
+  PassFileChange(fileName, TFileChange::Gone);
   PassKillPoint();
   if (::unlink(fileName.c_str()) != 0 && errno != ENOENT) {
     ShowError("Cannot delete " + fileName + "\r\n" + std::strerror(errno));

@@ -1,4 +1,5 @@
 #include "platform/atomic_replace.h"
+#include "platform/file_changes.h"
 #include "platform/kill_points.h"
 
 #include <sys/stat.h>
@@ -23,6 +24,9 @@ fs::path FollowLink(const fs::path& target) {
 
 TAtomicReplace::TAtomicReplace(const fs::path& target) : target_(FollowLink(target)) {
   static std::atomic<unsigned> counter{0};
+  // The target is what changes; a watcher that keeps it can clear the
+  // temporary file away as a stray one (RemoveStrayReplacements).
+  PassFileChange(target_, TFileChange::Gone);
   const fs::path folder = target_.parent_path();
   for (int attempt = 0;; ++attempt) {
     temp_ = folder / ("." + target_.filename().string() + "." + std::to_string(::getpid()) + "." +
@@ -50,6 +54,7 @@ void TAtomicReplace::Commit(TReplaceSync sync) {
   try {
     if (sync == TReplaceSync::Now) file_.Sync();
     file_.Close();
+    PassFileChange(target_, TFileChange::Gone);
     PassKillPoint();
     if (::rename(temp_.c_str(), target_.c_str()) != 0) throw TFileError("replace", target_, errno);
   } catch (...) {
@@ -91,6 +96,8 @@ int RemoveStrayReplacements(const fs::path& target) {
 
 void RenameDurably(const fs::path& from, const fs::path& to) {
   TFileHandle::Open(from, TOpenMode::Read).Sync();
+  PassFileChange(to, TFileChange::Gone);
+  PassFileChange(from, TFileChange::Gone);
   PassKillPoint();
   if (::rename(from.c_str(), to.c_str()) != 0) throw TFileError("rename " + from.string() + " to", to, errno);
   SyncFolder(to.parent_path());

@@ -1,4 +1,5 @@
 #include "platform/file_handle.h"
+#include "platform/file_changes.h"
 #include "platform/kill_points.h"
 
 #include <fcntl.h>
@@ -57,6 +58,15 @@ TFileHandle TFileHandle::Open(const fs::path& path, TOpenMode mode) {
     case TOpenMode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
     case TOpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
   }
+  switch (mode) {
+    case TOpenMode::Read:
+    case TOpenMode::ReadWrite:
+    case TOpenMode::ReadWriteOrRead: break;
+    case TOpenMode::Create:
+    case TOpenMode::CreateExclusive:
+    case TOpenMode::OpenOrCreate:
+    case TOpenMode::Append: PassFileChange(path, TFileChange::Bytes); break;
+  }
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0 && mode == TOpenMode::ReadWriteOrRead && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     writable = false;
@@ -104,6 +114,7 @@ void TFileHandle::ReadAt(int64_t offset, void* data, size_t n) const {
 void TFileHandle::WriteAt(int64_t offset, const void* data, size_t n) {
   if (fd_ < 0) Fail("write closed file", 0);
   if (!writable_) Fail("write read-only file", 0);
+  PassFileChange(path_, TFileChange::Bytes);
   PassKillPoint();
   PassWrite(path_, offset, n);
   const auto* p = static_cast<const char*>(data);
@@ -120,6 +131,7 @@ void TFileHandle::WriteAt(int64_t offset, const void* data, size_t n) {
 
 void TFileHandle::Write(const void* data, size_t n) {
   if (fd_ < 0) Fail("write closed file", 0);
+  PassFileChange(path_, TFileChange::Bytes);
   PassKillPoint();
   PassWrite(path_, -1, n);
   const auto* p = static_cast<const char*>(data);
@@ -135,6 +147,7 @@ void TFileHandle::Write(const void* data, size_t n) {
 }
 
 void TFileHandle::Truncate(int64_t size) {
+  if (fd_ >= 0) PassFileChange(path_, TFileChange::Bytes);
   PassKillPoint();
   if (fd_ < 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail("truncate", fd_ < 0 ? 0 : errno);
 }

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/file_changes.h"
 #include "platform/kill_points.h"
 
 namespace kv {
 
 size_t CopyFileRange(int sourceFd, TFileHandle& target, size_t n) {
+  PassFileChange(target.Path(), TFileChange::Bytes);
   PassKillPoint();
   for (;;) {
     const ssize_t w = ::copy_file_range(sourceFd, nullptr, target.Fd(), nullptr, n, 0);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/file_changes.h"
 #include "platform/kill_points.h"
 
 namespace kv {
@@ -166,6 +167,7 @@ void TMappedRecord::WriteAt(size_t offset, const void* data, size_t n, TFileHand
   if (!writable_) throw TFileError("write record mapped for reading of", path_, 0);
   if (offset > size_ || n > size_ - offset) throw TFileError("write beyond the mapped record of", path_, 0);
   if (refused_) return file.WriteAt(static_cast<int64_t>(offset), data, n);
+  PassFileChange(path_, TFileChange::Bytes);
   PassKillPoint();
   PassWrite(path_, static_cast<int64_t>(offset), n);
   if (Stored(offset, n)) {

@@ -179,7 +179,7 @@ void TRecordFileBase::WriteToFile(int64_t index, int64_t count, const void* reco
 }
 
 int64_t RecordCountOfFile(const std::filesystem::path& path, uint32_t recordSize) {
-  const int64_t size = FileSizeOf(path);
+  const int64_t size = FileSizeOf(std::filesystem::path(path));
   return size < 0 ? 0 : size / recordSize;
 }
 

@@ -62,7 +62,7 @@ void TNameIndexJournal::Remove() {
 
 std::vector<int32_t> ReadNameIndexJournal(const std::filesystem::path& path, int32_t highest) {
   std::vector<int32_t> positions;
-  if (FileSizeOf(path) < 0 || highest <= 0) return positions;
+  if (FileSizeOf(std::filesystem::path(path)) < 0 || highest <= 0) return positions;
   TFileHandle file = TFileHandle::Open(path, TOpenMode::Read);
   const int64_t whole = file.Size() / 4 * 4;
   std::vector<bool> named(static_cast<size_t>(highest) + 1, false);

@@ -18,6 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "registries/registry_detail.h"
+#include "platform/file_changes.h"
 
 namespace kv {
 
@@ -134,10 +135,10 @@ int64_t TRegistry::SizeOfOwnFile(const fs::path& file) {
   if (survey_ && file.parent_path() == Folder()) {
     const auto found = survey_->find(file.filename().string());
     if (found == survey_->end()) return -1;
-    if (found->second == kUnknownSize) found->second = FileSizeOf(file);
+    if (found->second == kUnknownSize) found->second = FileSizeOf(std::filesystem::path(file));
     if (found->second != kUnknownSize - 1) return found->second;
   }
-  return FileSizeOf(file);
+  return FileSizeOf(std::filesystem::path(file));
 }
 
 void TRegistry::CreateOwnFile(const fs::path& file) {
@@ -230,7 +231,7 @@ void TRegistry::DeleteRegistryFiles() {
   }
   std::stable_partition(files.begin(), files.end(),
                         [](const fs::path& f) { return UpperCp1252(f.extension().string()) != ".MEM"; });
-  for (const fs::path& f : files) fs::remove(f, ec);
+  for (const fs::path& f : files) RemoveFile(f, ec);
 }
 
 std::string TRegistry::CapitalStem() const {

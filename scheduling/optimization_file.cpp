@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 TOptimizationFileRead ReadOptimizationFile(const fs::path& file, TOptimizationRecord& record, bool readOnlyCollection) {
   try {
-    if (FileSizeOf(file) < 0) {
+    if (FileSizeOf(std::filesystem::path(file)) < 0) {
       ShowError("Cannot find optimization file\r\n" + file.string());
       CreateOptimizationRecord(record);
       WriteOptimizationFile(file, record, readOnlyCollection);

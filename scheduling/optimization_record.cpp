@@ -14,6 +14,30 @@ void TOptimizationRecord::OutOfRange() { throw std::out_of_range("Range check er
 
 int OptimizationRecordSize() { return OptimizationRecordBytes; }
 
+int MendOptimizationCounts(TOptimizationRecord& record) {
+  int mended = 0;
+  for (int c = 0; c < 20; ++c)
+    for (int n = 0; n < 20; ++n) {
+      for (int u = 0; u < 20; ++u) {
+        uint8_t& recalls = record.RecallCounts[c][n][u];
+        if (recalls > record.RepetitionCounts[c][n][u]) {
+          recalls = record.RepetitionCounts[c][n][u];
+          ++mended;
+        }
+      }
+      if (record.Cases[c][n] > MaxCaseCount) {
+        record.Cases[c][n] = MaxCaseCount;
+        ++mended;
+      }
+    }
+  for (uint16_t& cases : record.DFactorCases)
+    if (cases > MaxCaseCount) {
+      cases = MaxCaseCount;
+      ++mended;
+    }
+  return mended;
+}
+
 std::vector<TRecordRun> ChangedOptimizationCells(const TOptimizationRecord& before, const TOptimizationRecord& after) {
   return ChangedCells(&before, &after, OptimizationRecordFields);
 }

@@ -109,6 +109,11 @@ int OptimizationRecordSize();
 // Counts in the record stop here.
 inline constexpr uint16_t MaxCaseCount = 60000;
 
+// Counts that contradict each other (a cell counting more recalls than
+// repetitions, a case count past its limit) set to the largest they can
+// hold; the cells so mended.
+int MendOptimizationCounts(TOptimizationRecord& record);
+
 // ---- Categories ------------------------------------------------------------
 inline constexpr int ItemKind = 1;
 

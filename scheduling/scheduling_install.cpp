@@ -44,6 +44,11 @@ class TSchedulingServices final : public ISchedulingServices {
     return kv::ChangedOptimizationCells(*static_cast<const TOptimizationRecord*>(before),
                                         *static_cast<const TOptimizationRecord*>(after));
   }
+  int MendOptimizationCounts(void* record) override {
+    const int mended = kv::MendOptimizationCounts(AsRecord(record));
+    if (mended > 0) FollowCommitted(record);
+    return mended;
+  }
   void AllocateOptimizationRecord(void* committed) override {
     Algorithm.AllocateOptimizationRecord(&AsRecord(committed));
   }

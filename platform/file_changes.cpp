@@ -1,0 +1,31 @@
+#include "platform/file_changes.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+TFileChangeWatcher watcher = nullptr;
+}  // namespace
+
+TFileChangeWatcher WatchFileChanges(TFileChangeWatcher w) {
+  const TFileChangeWatcher before = watcher;
+  watcher = w;
+  return before;
+}
+
+void PassFileChange(const fs::path& file, TFileChange change) {
+  if (watcher) watcher(file, change);
+}
+
+bool RemoveFile(const fs::path& file, std::error_code& ec) {
+  if (!fs::exists(fs::symlink_status(file, ec))) {
+    // None there is no failure.
+    if (ec == std::errc::no_such_file_or_directory) ec.clear();
+    return false;
+  }
+  PassFileChange(file, TFileChange::Gone);
+  return fs::remove(file, ec);
+}
+
+}  // namespace kv
