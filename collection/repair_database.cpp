@@ -2,6 +2,10 @@
 // work estimate and the small steps that end a repair.
 #include "collection/repair_database.h"
 
+#include <cstddef>
+
+#include "collection/password_marker.h"
+
 #include "collection/file_guard.h"
 #include "collection/workload_guard.h"
 #include "foundation/conversions.h"
@@ -145,9 +149,17 @@ void TRDatabase::VerifyReservedBytes() {
     uint8_t* Bytes;
     size_t Size;
   };
+  // The password marker lies within the range at 513: it is no damage, and
+  // clearing it would take the collection's protection away.
   TDataRecord& d = DataRecord;
-  const TRange ranges[] = {{d.Reserved32, sizeof d.Reserved32},   {d.Reserved222, sizeof d.Reserved222},
-                           {d.Reserved513, sizeof d.Reserved513}, {d.Reserved622, sizeof d.Reserved622},
+  constexpr size_t markerStart = PasswordFieldOffset - offsetof(TDataRecord, Reserved513);
+  constexpr size_t markerEnd = markerStart + PasswordFieldSize;
+  static_assert(markerEnd <= sizeof d.Reserved513);
+  const TRange ranges[] = {{d.Reserved32, sizeof d.Reserved32},
+                           {d.Reserved222, sizeof d.Reserved222},
+                           {d.Reserved513, markerStart},
+                           {d.Reserved513 + markerEnd, sizeof d.Reserved513 - markerEnd},
+                           {d.Reserved622, sizeof d.Reserved622},
                            {d.Reserved776, sizeof d.Reserved776}};
   size_t changed = 0;
   for (const TRange& r : ranges)

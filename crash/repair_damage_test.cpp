@@ -7,6 +7,7 @@
 // repetitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "collection/component_data.h"
 #include "collection/component_store.h"
 #include "collection/consistency_check.h"
+#include "collection/password_marker.h"
 #include "collection/file_guard.h"
 #include "collection/repair_database.h"
 #include "collection/repetition_data.h"
@@ -383,10 +385,20 @@ TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
        [&](const fs::path&) {
          bytes(s_.KnoPath, offsetof(TDataRecord, Reserved222) + 10, {0x5A, 0x01});
          bytes(s_.KnoPath, offsetof(TDataRecord, Reserved776) + 13, {0xFF});
+         // A password marker within a reserved range is no damage.
+         TDataRecord marked{};
+         SetPasswordMarker(marked, true);
+         const auto* field = reinterpret_cast<const uint8_t*>(&marked) + PasswordFieldOffset;
+         std::fstream out(s_.KnoPath, std::ios::binary | std::ios::in | std::ios::out);
+         out.seekp(static_cast<std::streamoff>(PasswordFieldOffset));
+         out.write(reinterpret_cast<const char*>(field), PasswordFieldSize);
        },
        0, "3 bytes that are not zero in its reserved ranges", false, nullptr, false,
        [&](TDatabase&) {
          const std::string kno = TTempFolder::Read(s_.KnoPath);
+         TDataRecord read{};
+         std::memcpy(&read, kno.data(), std::min(kno.size(), sizeof read));
+         if (!HasPasswordMarker(read)) return std::string("the password marker was cleared");
          for (const auto& [at, size] : {std::pair{offsetof(TDataRecord, Reserved222), size_t{277}},
                                         std::pair{offsetof(TDataRecord, Reserved776), size_t{14}}})
            if (kno.substr(at, size) != std::string(size, '\0')) return std::string("a reserved range is not zero");
