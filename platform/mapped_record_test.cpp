@@ -72,7 +72,7 @@ TEST(MappedRecord, APageChangedFirstSinceASyncIsWrittenThroughTheFileThenStoredI
   ASSERT_GE(start, 0);
   std::string expected(8192, 'a');
   auto change = [&](size_t at, char c) {
-    record.WriteAt(at, &c, 1);
+    record.WriteAt(at, &c, 1, file);
     expected[at] = c;
   };
   for (int i = 0; i < 16; ++i) change(static_cast<size_t>(i), 'b');
@@ -82,7 +82,7 @@ TEST(MappedRecord, APageChangedFirstSinceASyncIsWrittenThroughTheFileThenStoredI
   change(4096, 'd');
   EXPECT_EQ(SystemWrites() - start, 17) << "each page is counted apart";
   change(4094, 'e');
-  record.WriteAt(4095, "fg", 2);  // spans both pages: page 1 is not written often yet
+  record.WriteAt(4095, "fg", 2, file);  // spans both pages: page 1 is not written often yet
   expected[4095] = 'f';
   expected[4096] = 'g';
   EXPECT_EQ(SystemWrites() - start, 18);

@@ -12,7 +12,10 @@
 namespace kv {
 namespace {
 
-class RegistryWebViewTest : public testing::TRegistryFixture {};
+class RegistryWebViewTest : public testing::TRegistryFixture {
+ protected:
+  RegistryWebViewTest() : TRegistryFixture(7) {}
+};
 
 TEST_F(RegistryWebViewTest, AnEditedPageIsWrittenBackUnlessItWasShownSimplified) {
   std::string deep;
