@@ -34,7 +34,9 @@
 #include "foundation/message_box.h"
 #include "foundation/seam.h"
 #include "foundation/shell_services.h"
+#include "registries/html_members.h"
 #include "registries/registry_factory.h"
+#include "registries/text_registry.h"
 #include "scheduling/optimization_record.h"
 #include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
@@ -398,7 +400,22 @@ TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
   const auto file = [this](const char* name) { return TTempFolder::Read(folder_ / "info" / name); };
   const size_t recalls = offsetof(TOptimizationRecord, RecallCounts),
                repetitions = offsetof(TOptimizationRecord, RepetitionCounts), cells = 20 * 20 * 20;
-  int32_t strayFormat = 0;  // the text member given a format no text has
+  // Text members given a format no text has, and what the repair makes of it.
+  int32_t plain = 0, page = 0;
+  const auto strayFormat = [&](const fs::path& f, int32_t member) {
+    ASSERT_GT(member, 0);
+    bytes(f / "registry" / "text.mem",
+          (static_cast<size_t>(member) - 1) * sizeof(TRegistryMemberRecord) + offsetof(TRegistryMemberRecord, Format),
+          {9});
+  };
+  const auto formatIs = [](const int32_t& member, uint8_t expected) {
+    return [&member, expected](TDatabase& db) {
+      int32_t position = member;
+      const uint8_t format = db.GetRegistry(rkText)->GetMemberFormat(position);
+      return format == expected ? std::string()
+                                : "member #" + std::to_string(member) + " has the format " + std::to_string(format);
+    };
+  };
   RepairEach({
       {"a cell of kv8opt.dat counting more recalls than repetitions",
        [&](const fs::path& f) {
@@ -454,26 +471,24 @@ TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
          }
          return left;
        }},
-      {"a text member's format byte out of its range",
+      {"a plain text member's format byte out of its range",
        [&](const fs::path& f) {
-         const std::string members = TTempFolder::Read(f / "registry" / "text.mem");
-         for (size_t at = 0; at + sizeof(TRegistryMemberRecord) <= members.size(); at += sizeof(TRegistryMemberRecord)) {
-           TRegistryMemberRecord r;
-           std::memcpy(&r, members.data() + at, sizeof r);
-           if (r.TextOffset == 0 || r.Format != 0) continue;
-           strayFormat = static_cast<int32_t>(at / sizeof r) + 1;
-           bytes(f / "registry" / "text.mem", at + offsetof(TRegistryMemberRecord, Format), {9});
-           return;
-         }
+         const auto members = Records<TRegistryMemberRecord>(f / "registry" / "text.mem");
+         for (size_t m = 0; m < members.size(); ++m)
+           if (members[m].TextOffset != 0 && members[m].Format == 0) {
+             plain = static_cast<int32_t>(m) + 1;
+             return strayFormat(f, plain);
+           }
          FAIL() << "no plain text member to damage";
        },
-       0, "has the format 9, which no text has", true, nullptr, false,
+       0, "has the format 9, which no text has", true, nullptr, false, formatIs(plain, 0)},
+      {"a page member's format byte out of its range", [&](const fs::path& f) { strayFormat(f, page); }, 0,
+       "Set to HTML by what its storage holds", true,
        [&](TDatabase& db) {
-         int32_t position = strayFormat;
-         const uint8_t format = db.GetRegistry(rkText)->GetMemberFormat(position);
-         return format == 0 ? std::string() : "member #" + std::to_string(strayFormat) + " has the format " +
-                                                  std::to_string(format);
-       }},
+         page = AddHTMLMember(dynamic_cast<TTextRegistry&>(*db.GetRegistry(rkText)), "<p>Seen pages</p>");
+         ASSERT_GT(page, 0);
+       },
+       false, formatIs(page, 2)},
   });
 }
 
