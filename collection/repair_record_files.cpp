@@ -77,6 +77,15 @@ void TRDatabase::CutPartialRecords() {
     const std::vector<TRecordFileSize> files = CollectionRecordFiles();
     for (size_t i = HeldRecordFiles; i < files.size(); ++i)
       report(files[i].File, CutFileTail(CollectionFile(files[i].File), files[i].RecordSize), files[i].RecordSize);
+    // The history of visited elements was read whole records only: written
+    // again from what was read, it ends whole.
+    if (History) {
+      const std::string visited = "info\\history.sub";
+      const int64_t size = FileSizeOf(std::filesystem::path(CollectionFile(visited)));
+      const int64_t partial = size > 0 ? size % static_cast<int64_t>(sizeof(int32_t)) : 0;
+      if (partial > 0 && History->BackQueue.SaveToFile(History->BackQueue.FileName()))
+        report(visited, partial, sizeof(int32_t));
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot cut partial records off the record files", e);
   }

@@ -312,6 +312,7 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
       if (RepairOptions.VerifyFilespace) live.CheckMemberStorage(p, slot);
       int32_t q = p;
       format = live.GetMemberFormat(q);
+      if (texts && format > 2) format = FormatFromStorage(p, format, slot);
     }
     int32_t added = 0;
     std::string stored;
@@ -359,6 +360,17 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
   // for the next copy.
   if (!db_.Cancelled) copy.FinishAppending();
   ReturnFreedMemory();
+}
+
+uint8_t TRegistryRepair::FormatFromStorage(int32_t position, uint8_t format, int32_t slot) {
+  // Of a text's formats only the page leaves a file of its own: a text whose
+  // slot holds one is a page, any other is read as plain text.
+  const bool page = slot > 0 && FileExistsPlain(db_.GetFilespacePath(slot, "HTM", fmExisting));
+  const uint8_t found = page ? 2 : 0;
+  db_.ReportError("Text member #" + std::to_string(position) + " has the format " + std::to_string(format) +
+                  ", which no text has" + RepairNewLine + "Set to " + (page ? "HTML" : "plain text") +
+                  " by what its storage holds");
+  return found;
 }
 
 void TRegistryRepair::RebuildTextStorage(int32_t position, IRegistry& live, int32_t slotData, int32_t slot,

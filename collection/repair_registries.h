@@ -84,6 +84,8 @@ class TRegistryRepair {
   void RebuildRegistries();
   void RebuildRegistry(IRegistry& live, IRegistry& copy);
   void RebuildTextStorage(int32_t position, IRegistry& live, int32_t slotData, int32_t slot, IRegistry& copy);
+  // The format a text member's storage shows, for a format byte no text has.
+  uint8_t FormatFromStorage(int32_t position, uint8_t format, int32_t slot);
   // Every live member of the font copy leads to a record of font.dat: one
   // whose record is none (0) or beyond the file gets the record no member
   // claims that its name describes, else the only one left when it alone

@@ -19,10 +19,14 @@
 #include "collection/consistency_check.h"
 #include "collection/password_marker.h"
 #include "collection/file_guard.h"
+#include "collection/history.h"
+#include "collection/item_info.h"
+#include "collection/registry_services.h"
 #include "collection/repair_database.h"
 #include "collection/repetition_data.h"
 #include "collection/repetition_history.h"
 #include "collection/retention_record.h"
+#include "collection/workload.h"
 #include "crash/crash_session.h"
 #include "foundation/clock.h"
 #include "foundation/conversions.h"
@@ -30,7 +34,9 @@
 #include "foundation/message_box.h"
 #include "foundation/seam.h"
 #include "foundation/shell_services.h"
+#include "registries/html_members.h"
 #include "registries/registry_factory.h"
+#include "registries/text_registry.h"
 #include "scheduling/optimization_record.h"
 #include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
@@ -269,6 +275,23 @@ TEST_F(RepairOfDamagedFiles, RecordFilesEndingInAPartialRecordAreCutBackToWholeR
        "records that no element owns have been cut off"},
       {"intact.dat", [](const fs::path& f) { Append(f / "info" / "intact.dat", 2); }, 0,
        "info\\intact.dat ends in a partial record"},
+      // The visits of elements 2 and 3, and part of one more.
+      {"history.sub",
+       [](const fs::path& f) {
+         const int32_t visited[] = {2, 3};
+         std::ofstream out(f / "info" / "history.sub", std::ios::binary | std::ios::trunc);
+         out.write(reinterpret_cast<const char*>(visited), sizeof visited);
+         out.write("\x04\0\0", 3);
+       },
+       0, "info\\history.sub ends in a partial record", false, nullptr, false,
+       [](TDatabase& db) {
+         const std::string file = TTempFolder::Read(db.CollectionFile("info\\history.sub"));
+         std::string left;
+         if (file.size() % 4 != 0) left += std::to_string(file.size()) + " bytes ";
+         for (int32_t e : {2, 3})
+           if (!db.History->BackQueue.Contains(e)) left += "the visit of #" + std::to_string(e) + " lost ";
+         return left;
+       }},
   });
 }
 
@@ -283,18 +306,28 @@ TEST_F(RepairOfDamagedFiles, RetentionAndUseStatisticsEndingInAPartialRecordAreC
   });
 }
 
-std::vector<TRetentionRecord> RetentionDays(const fs::path& file) {
+// The whole records of a record file.
+template <class TRecord>
+std::vector<TRecord> Records(const fs::path& file) {
   const std::string bytes = TTempFolder::Read(file);
-  std::vector<TRetentionRecord> days(bytes.size() / sizeof(TRetentionRecord));
-  if (!days.empty()) std::memcpy(days.data(), bytes.data(), days.size() * sizeof(TRetentionRecord));
-  return days;
+  std::vector<TRecord> records(bytes.size() / sizeof(TRecord));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TRecord));
+  return records;
 }
+
+// Record `number` (from 1) of a record file written over.
+template <class TRecord>
+void WriteRecord(const fs::path& file, size_t number, const TRecord& record) {
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>((number - 1) * sizeof record));
+  out.write(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+std::vector<TRetentionRecord> RetentionDays(const fs::path& file) { return Records<TRetentionRecord>(file); }
 
 // Day `day` (from 1) of a retention file given other counts.
 void WriteRetentionDay(const fs::path& file, size_t day, const TRetentionRecord& counts) {
-  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-  out.seekp(static_cast<std::streamoff>((day - 1) * sizeof counts));
-  out.write(reinterpret_cast<const char*>(&counts), sizeof counts);
+  WriteRecord(file, day, counts);
 }
 
 // The first day a retention file counts graded repetitions on.
@@ -355,7 +388,8 @@ TEST_F(RepairOfDamagedFiles, RetentionRecordsDamagedAreRebuiltFromTheRepetitionH
 }
 
 // Damage the consistency checks do not see, in files and records the
-// basic checkup or the filespace step holds against their own rules: each
+// basic checkup, the filespace or the registry step holds against their own
+// rules: each
 // is mended and named in the report.
 TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
   const auto bytes = [](const fs::path& file, size_t at, std::initializer_list<uint8_t> values) {
@@ -366,6 +400,22 @@ TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
   const auto file = [this](const char* name) { return TTempFolder::Read(folder_ / "info" / name); };
   const size_t recalls = offsetof(TOptimizationRecord, RecallCounts),
                repetitions = offsetof(TOptimizationRecord, RepetitionCounts), cells = 20 * 20 * 20;
+  // Text members given a format no text has, and what the repair makes of it.
+  int32_t plain = 0, page = 0;
+  const auto strayFormat = [&](const fs::path& f, int32_t member) {
+    ASSERT_GT(member, 0);
+    bytes(f / "registry" / "text.mem",
+          (static_cast<size_t>(member) - 1) * sizeof(TRegistryMemberRecord) + offsetof(TRegistryMemberRecord, Format),
+          {9});
+  };
+  const auto formatIs = [](const int32_t& member, uint8_t expected) {
+    return [&member, expected](TDatabase& db) {
+      int32_t position = member;
+      const uint8_t format = db.GetRegistry(rkText)->GetMemberFormat(position);
+      return format == expected ? std::string()
+                                : "member #" + std::to_string(member) + " has the format " + std::to_string(format);
+    };
+  };
   RepairEach({
       {"a cell of kv8opt.dat counting more recalls than repetitions",
        [&](const fs::path& f) {
@@ -421,6 +471,66 @@ TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
          }
          return left;
        }},
+      {"a plain text member's format byte out of its range",
+       [&](const fs::path& f) {
+         const auto members = Records<TRegistryMemberRecord>(f / "registry" / "text.mem");
+         for (size_t m = 0; m < members.size(); ++m)
+           if (members[m].TextOffset != 0 && members[m].Format == 0) {
+             plain = static_cast<int32_t>(m) + 1;
+             return strayFormat(f, plain);
+           }
+         FAIL() << "no plain text member to damage";
+       },
+       0, "has the format 9, which no text has", true, nullptr, false, formatIs(plain, 0)},
+      {"a page member's format byte out of its range", [&](const fs::path& f) { strayFormat(f, page); }, 0,
+       "Set to HTML by what its storage holds", true,
+       [&](TDatabase& db) {
+         page = AddHTMLMember(dynamic_cast<TTextRegistry&>(*db.GetRegistry(rkText)), "<p>Seen pages</p>");
+         ASSERT_GT(page, 0);
+       },
+       false, formatIs(page, 2)},
+  });
+}
+
+// The days whose schedule chains are not empty, from 1.
+std::vector<size_t> ScheduledDays(const std::vector<TWorkloadRecord>& days) {
+  std::vector<size_t> scheduled;
+  for (size_t d = 0; d < days.size(); ++d)
+    if (days[d].FirstScheduled >= 1) scheduled.push_back(d + 1);
+  return scheduled;
+}
+
+// A day's chain that runs on into another day's, and a day counting more
+// items than its chain links: the checkup rebuilds each day from the
+// element records, and nothing scheduled is lost.
+TEST_F(RepairOfDamagedFiles, DayScheduleChainsDamagedAreRebuiltFromTheElementRecords) {
+  const auto workload = [](const fs::path& f) { return f / "info" / "workload.dat"; };
+  RepairEach({
+      {"a chain linking on into another day's",
+       [&](const fs::path& f) {
+         const auto days = Records<TWorkloadRecord>(workload(f));
+         const std::vector<size_t> scheduled = ScheduledDays(days);
+         ASSERT_GE(scheduled.size(), 2u) << "the collection schedules fewer than two days";
+         const fs::path info = f / "info" / "elinfo.dat";
+         const auto elements = Records<TItemInfo>(info);
+         int32_t last = days[scheduled[0] - 1].FirstScheduled;
+         while (elements[static_cast<size_t>(last) - 1].NextScheduled != 0)
+           last = elements[static_cast<size_t>(last) - 1].NextScheduled;
+         TItemInfo linked = elements[static_cast<size_t>(last) - 1];
+         linked.NextScheduled = days[scheduled[1] - 1].FirstScheduled;
+         WriteRecord(info, static_cast<size_t>(last), linked);
+       },
+       0, "Wrong repetition date"},
+      {"a day counting two items more than its chain",
+       [&](const fs::path& f) {
+         const auto days = Records<TWorkloadRecord>(workload(f));
+         const std::vector<size_t> scheduled = ScheduledDays(days);
+         ASSERT_FALSE(scheduled.empty());
+         TWorkloadRecord day = days[scheduled.back() - 1];
+         day.ScheduledItems += 2;
+         WriteRecord(workload(f), scheduled.back(), day);
+       },
+       0, "Wrong number of items scheduled on"},
   });
 }
 
