@@ -193,9 +193,12 @@ TEST_F(TasklistStore, VerifyDeletesTheTaskWhoseElementNamesAnotherPosition) {
   const int32_t lost = r7.Element;
   r7.Element = List()->GetTaskElement(9);
   List()->WriteTask(7, r7);
-  // Task 3's element is deleted.
+  // Task 3's element is marked deleted in its record alone, as damage
+  // leaves it (a deletion lets its task go with it).
   const int32_t gone = List()->GetTaskElement(3);
-  db.RemoveElementInfo(gone, true);
+  TItemInfo info = db.ReadItemInfo(gone);
+  info.Status = esDeleted;
+  db.WriteItemInfo(gone, info);
   s.Box.Clear();
 
   List()->Verify();
