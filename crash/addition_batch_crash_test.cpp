@@ -53,9 +53,7 @@ class AdditionBatchCrash : public ::testing::Test {
     S.Db.PendingQueue->Add(before, false);
     S.Db.SetTitleText(before, AddedTitle(3));  // a title the batch shares
     S.Close();
-    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
-      if (entry.path().filename() != "program")
-        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    crash::CopyCollectionFiles(S.Folder.Path(), seed_.Path());
     std::string items;
     for (int32_t i = 0; i < added_; ++i) items += "Q: " + AddedTitle(i) + "\r\nA: Answer " + std::to_string(i % 7) + "\r\n";
     TTempFolder::Write(ItemsFile(), items);

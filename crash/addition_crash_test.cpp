@@ -54,9 +54,7 @@ class AdditionCrash : public ::testing::Test {
     Moved = Seeded(etTopic, from, "Moved");
     Seeded(etItem, from, "After the moved one");
     S.Close();
-    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
-      if (entry.path().filename() != "program")
-        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    crash::CopyCollectionFiles(S.Folder.Path(), seed_.Path());
   }
 
   // The session: the move, then the items.

@@ -69,9 +69,7 @@ class CrashRecovery : public ::testing::Test {
     S.Close();
     S.Clock.AdvanceDays(crash::TSeed::daysLater);
     // The collection only: the program's folder stays the scratch one.
-    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
-      if (entry.path().filename() != "program")
-        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    crash::CopyCollectionFiles(S.Folder.Path(), seed_.Path());
   }
 
   // One session from the seeded collection in a child process: killed at

@@ -473,6 +473,12 @@ std::string Described(const TElementContents& contents) {
   return text;
 }
 
+void CopyCollectionFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (const auto& entry : std::filesystem::directory_iterator(from))
+    if (entry.path().filename() != "program")
+      std::filesystem::copy(entry.path(), to / entry.path().filename(), std::filesystem::copy_options::recursive);
+}
+
 std::string OpeningFaults(testing::TScratchCollection& s, const std::string& folder) {
   s.KnoPath = (std::filesystem::path(folder) / "scratch.Kno").string();
   s.Box.Clear();

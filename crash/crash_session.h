@@ -6,6 +6,7 @@
 // logged as one line, and what the collection must show of a logged
 // operation after any kill.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -116,5 +117,9 @@ std::string Described(const TElementContents& contents);
 // element outside the tree, "with component data" when it has some.
 inline constexpr const char* kDoesNotOpen = "it does not open";
 std::string OpeningFaults(testing::TScratchCollection& s, const std::string& folder);
+
+// Copies a collection's files and folders from one folder into another,
+// all but the program's own folder: the seed every pass of a sweep starts from.
+void CopyCollectionFiles(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace kv::crash

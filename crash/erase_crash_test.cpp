@@ -74,9 +74,7 @@ class EraseCrash : public ::testing::Test {
     Folder = Element(etTopic, 1, "Folder", {{ctText, "Folder text"}, {ctHTML, "<p>Folder's <u>page</u></p>"}});
     Element(etItem, Folder, "Kid", {{ctText, "Kid text"}});
     S.Close();
-    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
-      if (entry.path().filename() != "program")
-        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    crash::CopyCollectionFiles(S.Folder.Path(), seed_.Path());
     ASSERT_EQ(crash::OpeningFaults(S, seed_.Path().string()), "");
     std::string faults;
     Before = crash::LiveElementContents(S.Db, faults);

@@ -43,8 +43,7 @@ fs::path JournalSweepFrom, JournalSweepTo;
 void CopyAtJournalSweepPass(int64_t pass) {
   const fs::path to = JournalSweepTo / std::to_string(pass);
   fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(JournalSweepFrom))
-    if (entry.path().filename() != "program") fs::copy(entry.path(), to / entry.path().filename(), fs::copy_options::recursive);
+  crash::CopyCollectionFiles(JournalSweepFrom, to);
 }
 
 // Every file of a copied collection but its report and journal, by path

@@ -64,9 +64,7 @@ class QAImportCrash : public ::testing::Test {
       data.Save(e);
     }
     S.Close();
-    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
-      if (entry.path().filename() != "program")
-        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    crash::CopyCollectionFiles(S.Folder.Path(), seed_.Path());
     ASSERT_EQ(crash::OpeningFaults(S, seed_.Path().string()), "");
     std::string faults;
     for (const auto& [e, contents] : crash::LiveElementContents(S.Db, faults))

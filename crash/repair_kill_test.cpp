@@ -90,9 +90,7 @@ class RepairKill : public ::testing::Test {
     S.Db.DeleteElement(deleted_);
     S.Close();
     S.Clock.AdvanceDays(crash::TSeed::daysLater);
-    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
-      if (entry.path().filename() != "program")
-        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    crash::CopyCollectionFiles(S.Folder.Path(), seed_.Path());
     const std::string faults = crash::OpeningFaults(S, seed_.Path().string());
     ASSERT_EQ(faults, "");
     before_ = crash::LiveElementContents(S.Db, faultsBefore_);

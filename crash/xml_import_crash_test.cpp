@@ -43,9 +43,7 @@ class XmlImportCrash : public ::testing::Test {
     }
     S.Db.SetStatusDismissed(S.Db.AddNewElement(0, 1, etTopic, lmLastChild));
     S.Close();
-    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
-      if (entry.path().filename() != "program")
-        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    crash::CopyCollectionFiles(S.Folder.Path(), seed_.Path());
     std::string xml = "<KelvandorCollection><Count>" + std::to_string(kLevels) + "</Count>";
     for (int32_t i = 0; i < kLevels; ++i)
       xml += "<KelvandorElement><ID>" + std::to_string(5000 + i) + "</ID><Title>" + LevelTitle(i) +
