@@ -6,6 +6,8 @@
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -34,6 +36,15 @@ namespace {
 const char* const kRecoveryStems[] = {"RText",    "RFont",     "RLexicon",  "ROLE",     "RImage",   "RSound",
                                       "RVideo",   "RScript",   "RProgram",  "RTemplate", "RTasklist", "RCategory", "RComment"};
 const char* const kRecoveryExtensions[] = {".ptr", ".reg", ".mem", ".inf", ".iti", ".lst", ".dat", ".rtf"};
+
+// The k-th new name tried for a member whose name another has: "!" put
+// before the name k times, and from the tenth try on "!<k>!" instead, so that
+// a name thousands of members share (a damaged names file) does not grow by
+// a mark for each of them.
+std::string DuplicateName(const std::string& stored, size_t k) {
+  constexpr size_t kMostMarks = 9;
+  return (k <= kMostMarks ? std::string(k, '!') : "!" + std::to_string(k) + "!") + stored;
+}
 
 // Removes a leftover file of an earlier repair; a link goes as a link.
 void RemoveLeftover(const std::string& path) {
@@ -291,6 +302,9 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
   const bool comments = live.Kind() == rkComment;
   if (texts) db_.FormattedTexts.assign(static_cast<size_t>(n) + 1, false);
   if (comments) lostComments_.assign(static_cast<size_t>(n) + 1, false);
+  // The tries the last duplicate of each name took: names are only added,
+  // so the next duplicate starts past them instead of trying them again.
+  std::unordered_map<std::string, size_t> triesOfName;
   for (int32_t p = 1; p <= n; ++p) {
     db_.ProgressDone += 30;
     if (p % 300 == 1) {
@@ -335,8 +349,11 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
         MakeTitleLine(title);
         db_.ReportError("Duplicate member name: \"" + title + "\"" + RepairNewLine +
                         "Members #" + std::to_string(p) + " and #" + std::to_string(same));
-        do stored = "!" + stored;
-        while (copy.AppendedMemberNamed(stored) != 0);
+        size_t& tries = triesOfName[stored];
+        std::string renamed;
+        do renamed = DuplicateName(stored, ++tries);
+        while (copy.AppendedMemberNamed(renamed) != 0);
+        stored = std::move(renamed);
       }
       added = copy.AppendNamedMember(StoredToUtf8(stored));
     }

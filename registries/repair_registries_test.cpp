@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "collection/component_data.h"
 #include "collection/element_member_uses.h"
@@ -269,6 +270,31 @@ TEST_F(CollectionRepair, DuplicatesAndMergedMembersKeepTheirPlaces) {
   EXPECT_EQ(at, kept);
   EXPECT_EQ(UsersOf(rebuilt, kept), (TUses{1, {e}})) << "the merged member's user lands on the survivor";
   EXPECT_EQ(UsersOf(rebuilt, second), (TUses{1, {e}}));
+}
+
+// Many members of one name (a damaged names file gives thousands the same
+// one): each later one gets the first free name of "!" marks, from the tenth
+// on its count between two marks, so that names stay short however many
+// share one; a name taken already is passed over.
+TEST_F(CollectionRepair, ManyMembersOfOneNameGetShortDistinctNames) {
+  auto& texts = dynamic_cast<TRegistry&>(Registry(rkText));
+  std::vector<int32_t> twins{texts.AddMember("Twin"), texts.AddMember("!Twin")};
+  while (twins.size() < 25) twins.push_back(texts.AddNewMember("Twin"));
+  const int32_t e = s_.AddElement(etTopic, 1, "e");
+  for (int32_t t : twins) AddTextComponent(e, t);
+
+  RebuildRegistries();
+
+  IRegistry& rebuilt = Registry(rkText);
+  const std::vector<std::pair<size_t, std::string>> expected{
+      {0, "Twin"},         {1, "!Twin"},         {2, "!!Twin"}, {3, "!!!Twin"},
+      {9, "!!!!!!!!!Twin"}, {10, "!10!Twin"}, {24, "!24!Twin"}};
+  for (const auto& [index, name] : expected) EXPECT_EQ(NameOf(rebuilt, twins[index]), name) << index;
+  std::set<std::string> names;
+  for (int32_t t : twins) names.insert(NameOf(rebuilt, t));
+  EXPECT_EQ(names.size(), twins.size());
+  EXPECT_TRUE(Logged("Duplicate member name: \"Twin\"\r\n   Members #" + std::to_string(twins[24]) + " and #" +
+                     std::to_string(twins[0])));
 }
 
 // A sound registry comes out of the rebuild as it went in: every name at
