@@ -583,5 +583,19 @@ TEST_F(XmlImportNodes, AFileWithoutElementsOrWithEntitiesChangesNothing) {
   EXPECT_EQ(S.Box.Errors()[0].rfind("Cannot read XML file", 0), 0u);
 }
 
+// A file nesting far deeper than a stack holds calls, never closed: read
+// in one pass whose work grows with its size, refused whole before anything
+// changes.
+TEST_F(XmlImportNodes, AnUnclosedFileNestedDeeperThanAStackHoldsIsRefused) {
+  const int32_t count = S.Db.GetElementCount();
+  std::string xml = "<KelvandorCollection>";
+  for (int i = 0; i < 130000; ++i) xml += i % 1000 == 0 ? "<KelvandorElement><ID>5</ID><Type>Topic</Type>" : "<a>";
+  TXmlImport deep(S.Db, true, TTextUpdatePolicy::All, 1);
+  EXPECT_FALSE(deep.Run(Write(xml)));
+  EXPECT_EQ(S.Db.GetElementCount(), count);
+  ASSERT_EQ(S.Box.Errors().size(), 1u);
+  EXPECT_EQ(S.Box.Errors()[0].rfind("Cannot read XML file", 0), 0u);
+}
+
 }  // namespace
 }  // namespace kv
