@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -26,6 +28,7 @@
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
 #include "platform/file_changes.h"
+#include "platform/paths.h"
 
 namespace kv {
 
@@ -46,11 +49,22 @@ std::string DuplicateName(const std::string& stored, size_t k) {
   return (k <= kMostMarks ? std::string(k, '!') : "!" + std::to_string(k) + "!") + stored;
 }
 
-// Removes a leftover file of an earlier repair; a link goes as a link.
-void RemoveLeftover(const std::string& path) {
+// Removes the leftover files of an earlier repair's copies of the stems from
+// the folder, in any case; a link goes as a link. The folder is listed once,
+// not once for each of the hundred names.
+void RemoveLeftovers(const fs::path& folder, const std::vector<std::string>& stems) {
+  std::vector<std::string> names;
+  for (const std::string& stem : stems)
+    for (const char* extension : kRecoveryExtensions) names.push_back(stem + extension);
+  std::vector<fs::path> leftovers;
   std::error_code ec;
-  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return;
-  if (!RemoveFile(path, ec) && ec) ShowError("Cannot delete " + path);
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameButCase(name, n); }))
+      leftovers.push_back(it->path());
+  }
+  for (const fs::path& path : leftovers)
+    if (!RemoveFile(path, ec) && ec) ShowError("Cannot delete " + path.string());
 }
 
 }  // namespace
@@ -217,11 +231,8 @@ std::unique_ptr<IRegistry>& TRegistryRepair::LiveField(int index) {
 void TRegistryRepair::DeleteRecoveryRegistryFiles() {
   try {
     if (RepairOptions.VerifyTranslation && IsBareLanguageName(db_.Settings.TranslationLanguage))
-      for (const char* extension : kRecoveryExtensions)
-        RemoveLeftover(db_.CollectionFile("translat\\R" + db_.Settings.TranslationLanguage + extension));
-    for (const char* stem : kRecoveryStems)
-      for (const char* extension : kRecoveryExtensions)
-        RemoveLeftover(db_.CollectionFile(std::string("registry\\") + stem + extension));
+      RemoveLeftovers(db_.CollectionFile("translat"), {"R" + db_.Settings.TranslationLanguage});
+    RemoveLeftovers(db_.CollectionFile("registry"), {std::begin(kRecoveryStems), std::end(kRecoveryStems)});
     db_.ForgetResolvedFiles();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot delete the files of recovery registries", e);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -147,6 +148,9 @@ TEST_F(CollectionRepair, RebuiltRegistriesCountTheirUsersAfreshAtTheSamePosition
   texts.SetMemberUsers(label, 3, {a, b});
   texts.SetMemberUsers(other, 4, {a});
   const int32_t records = texts.CountMemberRecords();
+  // Files an earlier repair's copies left, in another case.
+  for (const char* leftover : {"rtext.PTR", "RFont.mem", "rComment.Reg"})
+    std::ofstream(fs::path(Db().CollectionFile("registry")) / leftover) << "left over";
 
   const std::string report = RebuildRegistries();
 
@@ -166,7 +170,7 @@ TEST_F(CollectionRepair, RebuiltRegistriesCountTheirUsersAfreshAtTheSamePosition
       << report;
   // No file of the copies is left.
   for (const auto& entry : fs::directory_iterator(Db().CollectionFile("registry")))
-    EXPECT_NE(entry.path().filename().string()[0], 'R') << entry.path();
+    EXPECT_NE(std::toupper(static_cast<unsigned char>(entry.path().filename().string()[0])), 'R') << entry.path();
   EXPECT_FALSE(fs::exists(Db().CollectionFile("info\\newcomp.dat")));
 
   // A second repair finds nothing more to count.
@@ -513,7 +517,7 @@ TEST_F(CollectionRepair, TranslationsAreRebuiltAndMissingOnesListed) {
   EXPECT_EQ(report.find("Warning! Missing translation for " + Registry(rkText).DescribeMember(house)),
             std::string::npos);
   for (const auto& entry : fs::directory_iterator(Db().CollectionFile("translat")))
-    EXPECT_NE(entry.path().filename().string()[0], 'R') << entry.path();
+    EXPECT_NE(std::toupper(static_cast<unsigned char>(entry.path().filename().string()[0])), 'R') << entry.path();
 }
 
 // A collection opened read-only is repaired in nothing: no step writes,
