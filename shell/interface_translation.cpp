@@ -29,7 +29,13 @@ std::string WithoutAmpersands(std::string text) {
 
 }  // namespace
 
-std::string CutTranslatedText(const std::string& text) { return LeftStoredCharacters(text, MaxTranslatedTextLength); }
+std::string CutTranslatedText(const std::string& text) {
+  std::string cut = LeftStoredCharacters(text, MaxTranslatedTextLength);
+  // A table's value is read without blanks at its end: a cut that ends in
+  // blanks would be saved as a text the next reading does not give.
+  cut.erase(cut.find_last_not_of(" \t") + 1);
+  return cut;
+}
 
 bool IsLanguageName(const std::string& name) {
   if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;

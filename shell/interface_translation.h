@@ -21,7 +21,7 @@ inline constexpr size_t MaxTranslatedTextLength = 42;
 
 // A translated text (in its stored form: Windows-1252, or UTF-8 where that
 // lacks a character) cut to 42 characters as the text reads, never inside a
-// character.
+// character, without blanks at its end (a table's values have none).
 std::string CutTranslatedText(const std::string& text);
 
 // A language name usable as a file name: not empty, no folder separators,

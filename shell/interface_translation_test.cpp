@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/ini_file.h"
@@ -36,13 +37,23 @@ TEST_F(Translation, ATableIsReadCutAndFilledWithEnglish) {
   std::string longGreek;
   for (int n = 0; n < 50; ++n) longGreek += "\u03B1";
   Table(ShippedTranslationFolder(), "TESTISH.tra",
-        "File=&Fichier\r\nExit=" + longText + "\r\nOpen=" + longLatin + "\r\nNew=" + longGreek + "\r\n");
+        "File=&Fichier\r\nExit=" + longText + "\r\nOpen=" + longLatin + "\r\nNew=" + longGreek +
+            "\r\nEdit=Tit\r\r\r" + std::string(45, ' ') + "le\r\n");
   TInterfaceTranslation t;
   ASSERT_TRUE(t.SetLanguage("Testish", true, false));
   EXPECT_EQ(t.TranslatedText(0), "&Fichier");
   EXPECT_EQ(t.TranslatedText(3), longText.substr(0, MaxTranslatedTextLength));
   EXPECT_EQ(t.TranslatedText(2), longLatin.substr(0, MaxTranslatedTextLength));
   EXPECT_EQ(t.TranslatedText(1), longGreek.substr(0, 2 * MaxTranslatedTextLength));
+  // Line breaks inside a value read as blanks; a cut among them keeps none
+  // at its end, as the saved table reads back.
+  const int edit = static_cast<int>(std::find(EnglishTexts().begin(), EnglishTexts().end(), "Edit") - EnglishTexts().begin());
+  ASSERT_LT(edit, TranslatedTextCount);
+  EXPECT_EQ(t.TranslatedText(edit), "Tit");
+  t.SaveTo((Folder.Path() / "SAVED.tra").string());
+  TInterfaceTranslation saved;
+  ASSERT_TRUE(saved.LoadFrom((Folder.Path() / "SAVED.tra").string()));
+  EXPECT_EQ(saved.Texts, t.Texts);
   EXPECT_EQ(t.TranslatedText(5), "Beginner") << "a missing key shows the English text";
   EXPECT_TRUE(t.Texts[5].empty());
   // The user's own table comes first.
