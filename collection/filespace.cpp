@@ -298,11 +298,16 @@ void TDatabase::LoadEmptySlots() {
   if (!fs::exists(file, ec) && !IsReadOnly()) BuildEmptySlots();
   EmptySlots = std::make_unique<TQueue>(file, true);
   // A crash after a reserve and before the .Kno record was written leaves the
-  // list ahead of LastSlot: listed numbers must never be handed out again.
-  // A number beyond the filespace is damage, never a reserve.
+  // list a few numbers ahead of LastSlot: listed numbers must never be handed
+  // out again. A number further on is damage, never a reserve: taken as one,
+  // a single stray number would stretch the filespace to millions of slots
+  // that every later scan of it walks.
+  constexpr int32_t kReserveReach = 64;
+  const int32_t recorded = DataRecord.LastSlot;
   for (int32_t i = 1; i <= EmptySlots->Count(); ++i)
-    if (EmptySlots->GetItem(i) <= FilespaceCapacity)
-      DataRecord.LastSlot = std::max(DataRecord.LastSlot, EmptySlots->GetItem(i));
+    if (const int32_t listed = EmptySlots->GetItem(i);
+        listed > recorded && int64_t{listed} - recorded <= kReserveReach && listed <= FilespaceCapacity)
+      DataRecord.LastSlot = std::max(DataRecord.LastSlot, listed);
 }
 
 bool TDatabase::VerifySlotAllocation(int32_t slot) {

@@ -153,6 +153,12 @@ TEST_F(Filespace, OnlySlotsWithoutFilesAreListedAsEmpty) {
   EXPECT_EQ(db.DataRecord.LastSlot, 9);
   EXPECT_EQ(db.AllocateSlot(true), 9);
   EXPECT_EQ(db.AllocateSlot(true), 10);
+  // A number far past the last slot is damage, no reserve: the filespace
+  // keeps its size instead of stretching to millions of slots.
+  ASSERT_EQ(db.DataRecord.LastSlot, 11);
+  db.EmptySlots->Add(5702144, true);
+  db.LoadEmptySlots();
+  EXPECT_EQ(db.DataRecord.LastSlot, 11);
 }
 
 TEST_F(Filespace, ADamagedFreeSlotListNeverHandsOutASlotInUse) {
