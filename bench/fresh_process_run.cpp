@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "bench/counting_box.h"
@@ -34,6 +36,16 @@ struct TReads {
 };
 
 TReads ReadsSoFar() { return {kv::testing::ProcessIoCounter("syscr"), kv::testing::ProcessIoCounter("rchar")}; }
+
+// The peak of this program's resident memory (VmHWM of its own address
+// space): ru_maxrss also holds the peak of the benchmark that started it,
+// which posix_spawn runs the child in until its exec.
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
 
 double CpuUs() {
   rusage u{};
@@ -75,11 +87,9 @@ int main(int argc, char** argv) {
   const double wallUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
   const double cpuUs = CpuUs();
   const TReads after = ReadsSoFar();
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
   std::printf("%.0f %.0f %.0f %lld %lld %ld %d\n%s\n", cpuUs, startUs, wallUs,
               static_cast<long long>(after.Calls - before.Calls), static_cast<long long>(after.Bytes - before.Bytes),
-              u.ru_maxrss, box.Messages, box.First.c_str());
+              PeakResidentKb(), box.Messages, box.First.c_str());
   std::fflush(stdout);
   if (db.CollectionOpen) db.CloseCollection();
   kv::Database = nullptr;

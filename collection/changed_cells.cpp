@@ -49,4 +49,46 @@ std::vector<TRecordRun> ChangedCells(const void* before, const void* after, std:
   return runs;
 }
 
+std::vector<TRecordRun> RunsJoinedByPage(std::span<const TRecordRun> runs, const void* before, const void* after) {
+  constexpr uint32_t kPage = 4096;
+  const auto* a = static_cast<const uint8_t*>(before);
+  const auto* b = static_cast<const uint8_t*>(after);
+  const auto onePage = [](uint32_t from, uint32_t to) { return from / kPage == (to - 1) / kPage; };
+  std::vector<TRecordRun> joined;
+  for (const TRecordRun& run : runs) {
+    if (!joined.empty()) {
+      TRecordRun& last = joined.back();
+      const uint32_t gap = last.Offset + last.Size;
+      if (run.Offset >= gap && onePage(last.Offset, run.Offset + run.Size) &&
+          SameBytes(a + gap, b + gap, run.Offset - gap)) {
+        last.Size = run.Offset + run.Size - last.Offset;
+        continue;
+      }
+    }
+    joined.push_back(run);
+  }
+  return joined;
+}
+
+void WriteRecordRuns(std::span<const TRecordRun> runs, const uint8_t* record, uint8_t* onDisk, TMappedRecord* mapped,
+                     TFileHandle& file) {
+  const auto write = [&](const TRecordRun& w) {
+    if (mapped)
+      mapped->WriteAt(w.Offset, record + w.Offset, w.Size, file);
+    else
+      file.WriteAt(w.Offset, record + w.Offset, w.Size);
+    std::memcpy(onDisk + w.Offset, record + w.Offset, w.Size);
+  };
+  size_t next = 0;  // the first run not written yet
+  for (const TRecordRun& span : RunsJoinedByPage(runs, onDisk, record)) {
+    const uint32_t end = span.Offset + span.Size;
+    if (!mapped || mapped->WritesThrough(span.Offset, span.Size)) {
+      write(span);
+      while (next < runs.size() && runs[next].Offset < end) ++next;
+      continue;
+    }
+    for (; next < runs.size() && runs[next].Offset < end; ++next) write(runs[next]);
+  }
+}
+
 }  // namespace kv

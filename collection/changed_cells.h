@@ -7,6 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/file_handle.h"
+#include "platform/mapped_record.h"
+
 namespace kv {
 
 // Count cells of CellSize bytes each, from Offset.
@@ -28,5 +31,21 @@ struct TRecordRun {
 // one run. The fields lie in ascending order without overlap; bytes outside
 // them are not compared.
 std::vector<TRecordRun> ChangedCells(const void* before, const void* after, std::span<const TRecordField> fields);
+
+// The runs as fewer writes: runs that lie on one page of the file (from the
+// record's start, which is the file's) joined into one run spanning them
+// where the bytes between them are the same in before and after, so that
+// writing the span changes nothing else. A run over two pages stays alone.
+std::vector<TRecordRun> RunsJoinedByPage(std::span<const TRecordRun> runs, const void* before, const void* after);
+
+// Writes the runs of `record` that changed from `onDisk` (the record as the
+// file holds it, which follows each write) into the file: each a change of
+// the mapping where one is given, or else of the file's handle. Runs of a
+// page that would go to the file as positioned writes go as one (a grade
+// after a sync changes some twenty runs on a few pages, each write a system
+// call); stores into the mapping stay one per run, so that a kill leaves
+// each cell old or new. Throws what the file's write throws.
+void WriteRecordRuns(std::span<const TRecordRun> runs, const uint8_t* record, uint8_t* onDisk, TMappedRecord* mapped,
+                     TFileHandle& file);
 
 }  // namespace kv

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <string>
+
+#include "platform/kill_points.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 
@@ -59,6 +64,61 @@ TEST(ChangedCells, RunsAcrossTheBlocksOfLongFields) {
     for (int at : c.changed) after[static_cast<size_t>(at)] = 2;
     EXPECT_EQ(ChangedCells(before.data(), after.data(), fields), c.runs) << ::testing::PrintToString(c.changed);
   }
+}
+
+// Runs of one page go as one write where nothing else lies between them.
+TEST(ChangedCells, RunsOfAPageAreJoinedWhereTheBytesBetweenThemAreTheSame) {
+  struct TCase {
+    const char* what;
+    std::vector<TRecordRun> runs;
+    std::vector<int> apart;  // bytes between runs that differ (outside every field)
+    std::vector<TRecordRun> joined;
+  };
+  const TCase cases[] = {
+      {"none", {}, {}, {}},
+      {"three runs of the first page", {{0, 2}, {100, 6}, {4000, 4}}, {}, {{0, 4004}}},
+      {"a byte between them differs", {{0, 2}, {100, 6}, {4000, 4}}, {50}, {{0, 2}, {100, 3904}}},
+      {"runs of two pages", {{10, 2}, {4090, 6}, {4096, 2}, {5000, 1}}, {}, {{10, 4086}, {4096, 905}}},
+      {"a run over two pages stays alone", {{10, 2}, {4094, 4}, {4200, 2}}, {}, {{10, 2}, {4094, 4}, {4200, 2}}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> before(9000, 1), after(9000, 1);
+    for (const TRecordRun& r : c.runs) std::fill_n(after.begin() + r.Offset, r.Size, uint8_t{2});
+    for (int at : c.apart) after[static_cast<size_t>(at)] = 3;
+    EXPECT_EQ(RunsJoinedByPage(c.runs, before.data(), after.data()), c.joined) << c.what;
+  }
+}
+
+std::vector<TRecordRun> writesSeen;
+void NoteWrite(const std::filesystem::path&, int64_t offset, size_t bytes) {
+  writesSeen.push_back({static_cast<uint32_t>(offset), static_cast<uint32_t>(bytes)});
+}
+
+// Into a mapped record, the runs of a page go as one positioned write after
+// a sync, and as a store each once the page was changed often since (a loop
+// of repetitions); the file and the record on disk end the same in both.
+TEST(ChangedCells, WrittenRunsJoinWhereTheyGoToTheFileAndStayApartAsStores) {
+  TTempFolder folder;
+  const std::filesystem::path path = folder / "record.dat";
+  std::vector<uint8_t> onDisk(8192, 0), record(8192, 0);
+  TTempFolder::Write(path, std::string(onDisk.begin(), onDisk.end()));
+  TFileHandle file = TFileHandle::Open(path, TOpenMode::ReadWrite);
+  TMappedRecord mapped;
+  ASSERT_TRUE(mapped.Map(file, record.size()));
+  const std::vector<TRecordRun> runs = {{8, 4}, {200, 2}, {4100, 4}};
+  const std::vector<TRecordRun> joined = {{8, 194}, {4100, 4}};
+  WatchWrites(&NoteWrite);
+  for (int change = 1; change <= 18; ++change) {
+    if (change == 18) file.Sync();  // the sync a person's pause brings
+    for (const TRecordRun& r : runs) std::fill_n(record.begin() + r.Offset, r.Size, static_cast<uint8_t>(change));
+    writesSeen.clear();
+    WriteRecordRuns(runs, record.data(), onDisk.data(), &mapped, file);
+    // Sixteen changes of a page since the sync go to the file, then stores.
+    EXPECT_EQ(writesSeen, change > 16 && change < 18 ? runs : joined) << "change " << change;
+    EXPECT_EQ(onDisk, record) << "change " << change;
+    EXPECT_EQ(TTempFolder::Read(path), std::string(record.begin(), record.end())) << "change " << change;
+  }
+  WatchWrites(nullptr);
 }
 
 }  // namespace

@@ -326,10 +326,7 @@ void TDatabase::WriteKnoFile(bool withOptimizationRecord) {
     if (mapped.IsMapped() && knoRecordOnDisk_) {
       const auto* record = reinterpret_cast<const uint8_t*>(&DataRecord);
       auto* onDisk = reinterpret_cast<uint8_t*>(&*knoRecordOnDisk_);
-      for (const TRecordRun& run : ChangedCells(onDisk, record, DataRecordFields)) {
-        mapped.WriteAt(run.Offset, record + run.Offset, run.Size, KnoFile);
-        std::memcpy(onDisk + run.Offset, record + run.Offset, run.Size);
-      }
+      WriteRecordRuns(ChangedCells(onDisk, record, DataRecordFields), record, onDisk, &mapped, KnoFile);
       return;
     }
     knoRecordOnDisk_.reset();  // not known while the write may fail halfway
@@ -465,13 +462,8 @@ void TDatabase::WriteChangedOptimizationCells() {
   }
   TMappedRecord& mapped = RecordMappingsOf(*this).Optimization;
   try {
-    for (const TRecordRun& run : SchedulingServicesSeam->ChangedOptimizationCells(OptimizationOnDisk.data(), record)) {
-      if (mapped.IsMapped())
-        mapped.WriteAt(run.Offset, record + run.Offset, run.Size, OptimizationFile);
-      else
-        OptimizationFile.WriteAt(run.Offset, record + run.Offset, run.Size);
-      std::memcpy(OptimizationOnDisk.data() + run.Offset, record + run.Offset, run.Size);
-    }
+    WriteRecordRuns(SchedulingServicesSeam->ChangedOptimizationCells(OptimizationOnDisk.data(), record), record,
+                    OptimizationOnDisk.data(), mapped.IsMapped() ? &mapped : nullptr, OptimizationFile);
   } catch (const std::exception&) {
     // What a failed write left in the file is not known: the next write is whole.
     OptimizationOnDisk.clear();

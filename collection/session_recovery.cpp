@@ -25,7 +25,9 @@
 #include "foundation/codecs.h"
 #include "foundation/errors.h"
 #include "platform/atomic_replace.h"
+#include "platform/file_cache_identity.h"
 #include "platform/file_handle.h"
+#include "platform/paths.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
@@ -608,7 +610,26 @@ bool SessionWasInterrupted(TDatabase& db) {
 void MarkSessionOpen(TDatabase& db) {
   // The journal first: a marker without it only costs the whole pass.
   BeginSessionJournal(db);
-  TFileHandle::Open(db.CollectionFile(SessionMarkerFile), TOpenMode::OpenOrCreate).Close();
+  TFileHandle marker = TFileHandle::Open(db.CollectionFile(SessionMarkerFile), TOpenMode::OpenOrCreate);
+  // The marker holds where this session's writes live (a marker of an
+  // earlier session kept its own): one cut off before it is whole, or
+  // emptied, tells nothing, and the next opening trusts no journal.
+  marker.Truncate(0);
+  if (const std::optional<TFileCacheIdentity> id = FileCacheIdentityOf(marker)) marker.WriteAt(0, &*id, sizeof *id);
+  marker.Close();
+}
+
+bool LastSessionWritesKept(const std::string& collectionFolder) {
+  try {
+    const std::filesystem::path file = ResolveCaseInsensitive(std::filesystem::path(collectionFolder) / NativePath(SessionMarkerFile));
+    TFileHandle marker = TFileHandle::Open(file, TOpenMode::Read);
+    TFileCacheIdentity written;
+    if (marker.Size() != sizeof written) return false;
+    marker.ReadAt(0, &written, sizeof written);
+    return FileCacheIdentityOf(marker) == written;
+  } catch (const TFileError&) {
+    return false;  // no marker: no session to speak for
+  }
 }
 
 void MarkSessionClosed(TDatabase& db) {

@@ -62,9 +62,20 @@ inline constexpr const char* InterruptedReadOnlySession =
 // the tree's journal still holds a change the tree could not take, or held
 // counts of the tree were not written.
 bool SessionWasInterrupted(TDatabase& db);
-// Sets the marker of a session (the collection is open for writing). Throws
-// when it cannot be written.
+// Sets the marker of a session (the collection is open for writing): it
+// holds the identity of the system's file cache the session writes into
+// (file_cache_identity.h). Throws when it cannot be written.
 void MarkSessionOpen(TDatabase& db);
+// True when the marker of a session stands in the collection folder (the
+// .Kno file's path without its extension) and was written in the file cache
+// of now (file_cache_identity.h): that session is open or was cut off by a
+// kill or a crash of the program, which keeps every write that returned,
+// so that a journal it wrote before each change lists every change its
+// files show. False after a power loss or a crash of the system, for a copy
+// of the collection, and without a marker. The openings between a cut-off
+// session and this one rewrote the marker only after they had checked such
+// journals.
+bool LastSessionWritesKept(const std::string& collectionFolder);
 // Removes the marker at a regular closing.
 void MarkSessionClosed(TDatabase& db);
 

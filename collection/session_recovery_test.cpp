@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "collection/collection_statistics.h"
 #include "collection/consistency_check.h"
@@ -95,6 +96,45 @@ TEST_F(SessionRecovery, WhatACrashLeftIsSetRightAndReportedOnce) {
   S.Box.Clear();
   ASSERT_TRUE(S.Open());
   EXPECT_TRUE(S.Box.Texts().empty()) << testing::JoinedLines(S.Box.Texts());
+}
+
+// The marker of a session speaks for its writes (every one kept, as a kill
+// keeps them) only in the file cache it was written in: not after a power
+// loss or a crash of the system (another boot), not in a copy of the
+// collection, not when it was cut off while written or left by an older
+// build, and not without a marker.
+TEST_F(SessionRecovery, TheMarkerSpeaksForTheSessionsWritesOnlyInTheFileCacheItWasWrittenIn) {
+  const std::string folder = Db.CollectionPath;
+  const fs::path marker = Db.CollectionFile(SessionMarkerFile);
+  EXPECT_TRUE(LastSessionWritesKept(folder)) << "the open session's own";
+  const std::string written = TTempFolder::Read(marker);
+  const fs::path copy = fs::path(folder).parent_path() / "copy";
+  fs::copy(folder, copy, fs::copy_options::recursive);
+  EXPECT_FALSE(LastSessionWritesKept(copy.string())) << "a copy of the collection";
+
+  std::string otherBoot = written;
+  otherBoot[0] = otherBoot[0] == '0' ? '1' : '0';
+  const struct {
+    const char* what;
+    std::function<void()> leave;
+    bool kept;
+  } cases[] = {
+      {"the marker as the session wrote it", [&] { TTempFolder::Write(marker, written); }, true},
+      {"one of another boot", [&] { TTempFolder::Write(marker, otherBoot); }, false},
+      {"cut off", [&] { TTempFolder::Write(marker, written.substr(0, written.size() / 2)); }, false},
+      {"empty, as an older build left it", [&] { TTempFolder::Write(marker, ""); }, false},
+      {"a copy put in its place",
+       [&] {
+         TTempFolder::Write(marker.string() + ".copy", written);
+         fs::rename(marker.string() + ".copy", marker);
+       },
+       false},
+      {"none", [&] { fs::remove(marker); }, false},
+  };
+  for (const auto& c : cases) {
+    c.leave();
+    EXPECT_EQ(LastSessionWritesKept(folder), c.kept) << c.what;
+  }
 }
 
 // A batch of additions writes an item's record and component data before

@@ -20,6 +20,9 @@ namespace kv {
 namespace {
 
 constexpr size_t kPage = 4096;
+// A page changed this often since the last sync was stored into already
+// and is writable: a copy costs nothing more.
+constexpr uint8_t kWritesFirst = 16;
 
 // File systems that change a page of a file in place: a store into a page
 // whose block is there needs no new room, so it cannot fail for want of it
@@ -189,10 +192,15 @@ void TMappedRecord::WriteAt(size_t offset, const void* data, size_t n, TFileHand
   }
 }
 
+bool TMappedRecord::WritesThrough(size_t offset, size_t n) const {
+  if (refused_ || FileSyncsSoFar() != syncs_) return true;
+  const size_t first = offset / kPage, last = (offset + std::max<size_t>(n, 1) - 1) / kPage;
+  for (size_t page = first; page <= last && page < changes_.size(); ++page)
+    if (changes_[page] < kWritesFirst) return true;
+  return false;
+}
+
 bool TMappedRecord::Stored(size_t offset, size_t n) {
-  // A page changed this often since the last sync was stored into already
-  // and is writable: a copy costs nothing more.
-  constexpr uint8_t kWritesFirst = 16;
   if (const uint64_t syncs = FileSyncsSoFar(); syncs != syncs_) {
     std::fill(changes_.begin(), changes_.end(), uint8_t{0});
     syncs_ = syncs;

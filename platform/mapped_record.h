@@ -83,6 +83,10 @@ class TMappedRecord {
   void WriteAt(size_t offset, const void* data, size_t n, TFileHandle& file);
   // A store was refused: changes go through the handle.
   bool StoresRefused() const { return refused_; }
+  // True when a change of the n bytes at the offset would now go to the
+  // file as a positioned write, not as a store (above): several changes of
+  // one page may then go as one write that spans them.
+  bool WritesThrough(size_t offset, size_t n) const;
 
  private:
   bool MapBytes(const TFileHandle& file, size_t size, size_t length, bool writable);

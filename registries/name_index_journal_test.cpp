@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/collection_access.h"
+#include "platform/file_cache_identity.h"
 #include "registries/text_registry.h"
 #include "testing/registry_fixture.h"
 #include "testing/temp_folder.h"
@@ -48,6 +50,22 @@ class NameIndexJournalTest : public testing::TRegistryFixture {
     fs::create_directories(to);
     fs::copy(dir_ / "registry", to / "registry");
     return to;
+  }
+  // The marker of a session that wrote the files in the system's file cache
+  // of now, as a kill leaves it (a copy of it or one of another boot: as a
+  // power loss or a copy of the collection leaves it).
+  enum class TMarker { None, ThisCache, OtherBoot, Copied };
+  static void MarkSession(const fs::path& folder, TMarker kind) {
+    if (kind == TMarker::None) return;
+    const fs::path marker = folder / "info" / "session.run";
+    fs::create_directories(marker.parent_path());
+    TFileHandle file = TFileHandle::Open(kind == TMarker::Copied ? folder / "info" / "original" : marker, TOpenMode::Create);
+    std::optional<TFileCacheIdentity> id = FileCacheIdentityOf(file);
+    ASSERT_TRUE(id);
+    if (kind == TMarker::OtherBoot) id->Boot[0] = id->Boot[0] == '0' ? '1' : '0';
+    file.WriteAt(0, &*id, sizeof *id);
+    file.Close();
+    if (kind == TMarker::Copied) fs::copy_file(folder / "info" / "original", marker);
   }
   // Opens the files left in `folder`: the index it reads must be the one a
   // rebuild from the member records gives, and what it says is returned. A
@@ -99,9 +117,14 @@ TEST_F(NameIndexJournalTest, AKillAfterAnyChangeOfTheMembersLeavesAnIndexTheRepl
   int n = 0;
   for (const auto& step : steps) {
     step.change();
-    const fs::path crashed = Crash("crash" + std::to_string(++n));
-    const std::string line = ReopenAndCompareWithRebuild(crashed);
-    EXPECT_NE(line.find(kReplayed), std::string::npos) << step.what << ": " << line;
+    // Replayed alike whether the member records are all read (no marker
+    // speaks for the session's writes) or the session's writes were kept.
+    for (const TMarker marker : {TMarker::None, TMarker::ThisCache}) {
+      const fs::path crashed = Crash("crash" + std::to_string(++n));
+      MarkSession(crashed, marker);
+      const std::string line = ReopenAndCompareWithRebuild(crashed);
+      EXPECT_NE(line.find(kReplayed), std::string::npos) << step.what << ": " << line;
+    }
   }
   // Every change since the index was written, each position once; the two
   // additions at the end in one note.
@@ -195,13 +218,18 @@ TEST_F(NameIndexJournalTest, AJournalThatMissedAChangeIsNotTrustedAndTheIndexIsR
   ASSERT_GT(four, 0);
   ASSERT_GT(five, 0);
   // The note of the second addition lost (a power loss that kept its record),
-  // or a journal of another index: replaying it would leave "five" out.
-  const fs::path crashed = Crash("lost");
-  TTempFolder::Write(File(crashed, ".pjn"), Ints({four}));
+  // or a journal of another index: replaying it would leave "five" out. The
+  // member records tell, unless the session's marker says that every write
+  // it made was kept, which neither a power loss nor a copy leaves.
   std::vector<int32_t> index;
-  const std::string line = ReopenAndCompareWithRebuild(crashed, &index);
-  EXPECT_NE(line.find(kRebuilt), std::string::npos) << line;
-  EXPECT_EQ(index.size(), 5u);
+  for (const TMarker marker : {TMarker::None, TMarker::OtherBoot, TMarker::Copied}) {
+    const fs::path crashed = Crash("lost" + std::to_string(static_cast<int>(marker)));
+    TTempFolder::Write(File(crashed, ".pjn"), Ints({four}));
+    MarkSession(crashed, marker);
+    const std::string line = ReopenAndCompareWithRebuild(crashed, &index);
+    EXPECT_NE(line.find(kRebuilt), std::string::npos) << static_cast<int>(marker) << ": " << line;
+    EXPECT_EQ(index.size(), 5u);
+  }
 
   // An older build marked an index that missed changes without naming them.
   const fs::path older = Crash("older");
@@ -210,6 +238,48 @@ TEST_F(NameIndexJournalTest, AJournalThatMissedAChangeIsNotTrustedAndTheIndexIsR
   EXPECT_NE(ReopenAndCompareWithRebuild(older, &index).find(kRebuilt), std::string::npos);
   EXPECT_EQ(index.size(), 5u);
   EXPECT_FALSE(fs::exists(File(older, ".unsaved")));
+}
+
+// A session whose writes were all kept leaves a journal that lists every
+// change: it is replayed without reading every member record, but the index
+// file it is replayed onto is still checked as at every opening.
+TEST_F(NameIndexJournalTest, AJournalOfAKilledSessionIsReplayedOntoAnIndexFileCheckedAsAtEveryOpening) {
+  std::vector<int32_t> saved;
+  {
+    auto r = Open(dir_);
+    for (const char* n : {"north", "south", "east", "west"}) ASSERT_GT(r->AddMember(n), 0);
+    r->SaveIndexes();
+    ASSERT_GT(r->AddMember("centre"), 0);
+    saved = Index(*r);
+    fs::create_directories(dir_ / "session");
+    fs::copy(dir_ / "registry", dir_ / "session" / "registry");
+  }
+  const std::string index = TTempFolder::Read(File(dir_ / "session", ".ptr"));
+  ASSERT_EQ(index.size(), 4u * 4);
+  const int32_t centre = saved[0];
+  const struct {
+    const char* what;
+    std::string file;  // the index file left
+    const char* said;
+  } cases[] = {
+      {"as it was written", index, kReplayed},
+      {"cut inside a position", index.substr(0, 4 * 4 - 2), kRebuilt},
+      {"a position twice", index.substr(0, 4) + index.substr(0, 4 * 3), kRebuilt},
+      {"out of name order", index.substr(4, 4) + index.substr(0, 4) + index.substr(8), kRebuilt},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path crashed = dir_ / ("kept" + std::to_string(++n));
+    fs::create_directories(crashed);
+    fs::copy(dir_ / "session" / "registry", crashed / "registry");
+    TTempFolder::Write(File(crashed, ".ptr"), c.file);
+    TTempFolder::Write(File(crashed, ".pjn"), Ints({-centre}));
+    MarkSession(crashed, TMarker::ThisCache);
+    std::vector<int32_t> replayed;
+    const std::string line = ReopenAndCompareWithRebuild(crashed, &replayed);
+    EXPECT_NE(line.find(c.said), std::string::npos) << c.what << ": " << line;
+    EXPECT_EQ(replayed, saved) << c.what;
+  }
 }
 
 TEST_F(NameIndexJournalTest, AnEmptyJournalGoesAndAReadOnlyCollectionIsReplayedInMemoryOnly) {

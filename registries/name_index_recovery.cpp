@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "collection/session_recovery.h"
 #include "foundation/errors.h"
 #include "registries/registry.h"
 #include "registries/registry_detail.h"
@@ -24,15 +25,28 @@ void TRegistry::RecoverNameIndex() {
   if (!marked) {
     try {
       noted = ReadNameIndexJournal(journal_->Path(), highest_);
-      // The index read is checked here against the member records, not by
-      // the check of its first use.
+      // The index read is checked here, not by the check of its first use.
       indexChecked_ = true;
       LoadMembers(0);
+      // A journal that missed a change (a power loss that kept a member
+      // record but not its note) leaves a member out, which only the member
+      // records tell: they are all read, unless the session that wrote the
+      // journal was cut off where every write it made was kept (a kill, in
+      // this boot and mount of the files): each note was written before its
+      // change, so none is missing, and the check is the cheap one of every
+      // opening (faults in the index file itself).
+      // The phonetic registries lie in the program's folder.
+      const bool journalWhole = !collectionFolder_.empty() && kind_ != rkPhoneticWord &&
+                                kind_ != rkPhoneticTranscription && LastSessionWritesKept(collectionFolder_);
+      auto sound = [&] {
+        if (!journalWhole) return NameIndexSound();
+        return !indexFileDamaged_ && blockFaults_.Faults == 0 && SampledOrderFaults() == 0 &&
+               SampledMembersUnfound() == 0;
+      };
       if (noted.empty()) {
         // A journal made by a change that then wrote no member; after a
-        // power loss it may be all that is left of one, so the index is
-        // checked against every member record.
-        if (NameIndexSound()) {
+        // power loss it may be all that is left of one.
+        if (sound()) {
           if (FullAccess()) {
             journal_->Remove();
             unsavedMarked_ = false;
@@ -41,9 +55,7 @@ void TRegistry::RecoverNameIndex() {
         }
       } else {
         ReplayNameIndex(noted);
-        // A journal that missed a change (a power loss that kept a member
-        // record but not its note) leaves a member out: the records tell.
-        replayed = !indexFileDamaged_ && NameIndexSound() && std::exchange(blockFaults_.Faults, 0) == 0;
+        replayed = !indexFileDamaged_ && sound() && std::exchange(blockFaults_.Faults, 0) == 0;
       }
     } catch (const std::exception&) {
       replayed = false;  // the whole rebuild below reads what it can

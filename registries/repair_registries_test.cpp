@@ -118,8 +118,10 @@ class CollectionRepair : public ::testing::Test {
     auto files = TTempFolder::Files(fs::path(Db().CollectionPath));
     for (auto it = files.begin(); it != files.end();) {
       const std::string& name = it->first;
+      // The session's marker names the file it is, which the repair's
+      // closing and reopening make anew.
       if (name.rfind("reports", 0) == 0 || name.rfind("stats", 0) == 0 || name.find(".ini") != name.npos ||
-          name.rfind("temp", 0) == 0)
+          name.rfind("temp", 0) == 0 || name == "info/session.run")
         it = files.erase(it);
       else
         ++it;

@@ -123,8 +123,9 @@ TEST(OptimizationWrites, ARepetitionWritesItsElementOnceAndOnlyTheChangedCellsIn
     EXPECT_EQ(+stored.LastRepetition, today);
     EXPECT_EQ(db.GetFirstScheduledElement(stored.LastRepetition + stored.Interval), c.element);
 
-    // The optimization record: exactly the cells that changed, each run by
-    // one write, and the file then holds the committed record.
+    // The optimization record: exactly the cells that changed, the runs of
+    // a page by one write (the bytes between them unchanged), and the file
+    // then holds the committed record.
     const std::vector<uint8_t> after = Bytes(optimization, 0, OptimizationRecordBytes);
     EXPECT_EQ(std::memcmp(after.data(), db.OptimizationData.data(), after.size()), 0);
     std::vector<TRecordRun> written;
@@ -134,17 +135,18 @@ TEST(OptimizationWrites, ARepetitionWritesItsElementOnceAndOnlyTheChangedCellsIn
     std::memcpy(was.get(), before.data(), before.size());
     std::memcpy(is.get(), after.data(), after.size());
     const std::vector<TRecordRun> changed = ChangedOptimizationCells(*was, *is);
-    EXPECT_EQ(written, changed);
+    EXPECT_EQ(written, RunsJoinedByPage(changed, was.get(), is.get()));
     EXPECT_EQ(!changed.empty(), c.learns);
 
-    // The .Kno record: the fields that changed, each whole, and the file
-    // then holds the record.
+    // The .Kno record: the fields that changed, each whole, those of a page
+    // by one write, and the file then holds the record.
     const std::vector<uint8_t> knoAfter = Bytes(kno, 0, DataRecordSize);
     EXPECT_EQ(std::memcmp(knoAfter.data(), &db.DataRecord, DataRecordSize), 0);
     std::vector<TRecordRun> knoWritten;
     for (const TWrite& w : writes)
       if (w.File == "scratch.Kno") knoWritten.push_back({static_cast<uint32_t>(w.Offset), static_cast<uint32_t>(w.Bytes)});
-    EXPECT_EQ(knoWritten, ChangedCells(knoBefore.data(), knoAfter.data(), DataRecordFields));
+    EXPECT_EQ(knoWritten, RunsJoinedByPage(ChangedCells(knoBefore.data(), knoAfter.data(), DataRecordFields),
+                                           knoBefore.data(), knoAfter.data()));
     EXPECT_FALSE(knoWritten.empty()) << "the totals change with every repetition";
 
     // History, element record, optimization record, .Kno record, in that order.

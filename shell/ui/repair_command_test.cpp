@@ -98,9 +98,12 @@ TEST_F(MainWindow, RepairCollectionFromItsKeyMendsTheOpenCollectionAndShowsTheRe
   EXPECT_GE(p.Window->Engine().ElementNo, 1);
 }
 
-// The collection with the whole folder, every file with its bytes.
+// The collection with the whole folder, every file with its bytes; the
+// session's marker aside, which names the file it is and is made anew when
+// the collection is closed and opened again.
 std::map<std::string, std::string> CollectionBytes(TDatabase& db) {
   std::map<std::string, std::string> files = TTempFolder::Files(db.CollectionPath);
+  files.erase("info/session.run");
   files[".Kno"] = TTempFolder::Read(db.KnoPath());
   return files;
 }
