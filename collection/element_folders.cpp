@@ -59,10 +59,12 @@ int32_t GetSiblingPosition(TDatabase& db, int32_t element) {
   const int32_t parent = db.GetParent(element);
   if (parent == 0) return 1;
   // Walked from both ends at once: a new folder is the last of what may be
-  // a million children, and its number is asked for at once.
+  // a million children, and its number is asked for at once. The record's
+  // whole count: the tree's children count is cut to 16 bits.
   const int64_t limit = db.GetElementCount();
-  const int32_t count = db.GetChildrenCount(parent);
-  int32_t front = db.GetFirstChild(parent), back = db.GetLastChild(parent);
+  const TContentsRecord record = db.GetContentsRecord(parent);
+  const int32_t count = record.ChildCount;
+  int32_t front = record.FirstChild, back = record.LastChild;
   for (int32_t steps = 0;; ++steps) {
     if (front == element) return steps + 1;
     if (back == element) return count - steps;
