@@ -36,15 +36,21 @@ void BM_AddToFullHookOfAMillionChildren(benchmark::State& state) {
     category.Hook = 1;
     const int32_t element = db->AppendImportedElement(category, kv::etItem);
     state.PauseTiming();
-    if (element <= 0 || category.Hook == 1 || db->GetParent(element) != category.Hook)
-      state.SkipWithError("the item did not go below a new hook");
-    // The new hook is the root's last child, numbered so (the category has
-    // no name).
-    const std::string number = "[" + std::to_string(db->GetContentsRecord(1).ChildCount) + "]";
-    if (db->GetTitleText(category.Hook) != number)
-      state.SkipWithError(("the new hook is titled " + db->GetTitleText(category.Hook) + ", not " + number).c_str());
+    std::string fault;
+    if (element <= 0 || category.Hook == 1 || db->GetParent(element) != category.Hook) {
+      fault = "the item did not go below a new hook";
+    } else {
+      // The new hook is the root's last child, numbered so.
+      const std::string number = "[" + std::to_string(db->GetContentsRecord(1).ChildCount) + "] ";
+      const std::string title = db->GetTitleText(category.Hook);
+      if (title.rfind(number, 0) != 0) fault = "the new hook is titled " + title + ", not " + number + "...";
+    }
     ++folders;
     state.ResumeTiming();
+    if (!fault.empty()) {
+      state.SkipWithError(fault.c_str());
+      break;
+    }
   }
   state.counters["root_children"] = db->GetContentsRecord(1).ChildCount;
   state.counters["children_limit"] = limit;
