@@ -5,7 +5,7 @@
 // due + 1 due (5 days after their last repetition, today or, as a day counts
 // at most 65,535 repetitions, on the days before when there are more than
 // 50,000), the others due 1 to 300 days from today, after their last
-// repetition 10 to 69 days ago (to 609 days for ten million, so that a day
+// repetition 10 to 69 days ago (to 669 days for ten million, so that a day
 // still counts no more; today moves on by as many days); day chains newest
 // scheduled first; the
 // running averages and distributions of the .Kno record hold the items.
@@ -47,9 +47,11 @@ struct TMemorizedMillion {
   TFixedClock clock{FixtureDay()};
 
   // The items not due were last repeated 10 to 69 days ago, spread so that
-  // no day holds more repetitions than a day's retention counters count:
-  // 60 days more for each million.
-  static int32_t EarlierDays(int32_t count) { return 60 * ((count + Elements - 1) / Elements); }
+  // no day holds more repetitions than a day's retention counters count
+  // (a million comes within 200 of it): beyond a million, 66 days for each.
+  static int32_t EarlierDays(int32_t count) {
+    return count <= Elements ? 60 : 66 * ((count + Elements - 1) / Elements);
+  }
   static int32_t TodayOf(int32_t count) { return Today + EarlierDays(count) - 60; }
   const int32_t TodayNo = TodayOf(Count);
   int32_t Earlier(int32_t n) const { return n % EarlierDays(Count); }
