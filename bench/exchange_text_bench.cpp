@@ -83,6 +83,9 @@ void BM_ImportQAText100kIntoMillion(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("kv-qa-million-bench-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  // The program folder goes back when the folder goes: what is written
+  // there after this run must not make it again.
+  const fs::path programFolder = kv::ProgramFolder();
   kv::SetProgramFolder(dir / "program");
   const std::string file = (dir / "items.txt").string();
   WriteQAText(file);
@@ -114,6 +117,7 @@ void BM_ImportQAText100kIntoMillion(benchmark::State& state) {
   db->CloseCollection();
   kv::Database = nullptr;
   run.Fixture().Remove(kno);
+  kv::SetProgramFolder(programFolder);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_ImportQAText100kIntoMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
