@@ -5,7 +5,9 @@
 // due + 1 due (5 days after their last repetition, today or, as a day counts
 // at most 65,535 repetitions, on the days before when there are more than
 // 50,000), the others due 1 to 300 days from today, after their last
-// repetition 10 to 69 days ago; day chains newest scheduled first; the
+// repetition 10 to 69 days ago (to 669 days for ten million, so that a day
+// still counts no more; today moves on by as many days); day chains newest
+// scheduled first; the
 // running averages and distributions of the .Kno record hold the items.
 // With a branch, item BranchRoot holds every tenth item (20, 30, ...) as
 // its children: a branch of 100,000 items spread over every day chain.
@@ -31,7 +33,7 @@ namespace kv::bench {
 
 struct TMemorizedMillion {
   static constexpr int32_t Elements = 1'000'000;
-  static constexpr int32_t Today = 100;
+  static constexpr int32_t Today = 100;  // up to a million elements
   static constexpr int32_t BranchRoot = 10;
   const int32_t Due;
   const bool Branch;
@@ -45,14 +47,20 @@ struct TMemorizedMillion {
   TFixedClock clock{FixtureDay()};
 
   // The items not due were last repeated 10 to 69 days ago, spread so that
-  // no day holds more repetitions than a day's retention counters count.
-  static int32_t Earlier(int32_t n) { return n % 60; }
+  // no day holds more repetitions than a day's retention counters count
+  // (a million comes within 200 of it): beyond a million, 66 days for each.
+  static int32_t EarlierDays(int32_t count) {
+    return count <= Elements ? 60 : 66 * ((count + Elements - 1) / Elements);
+  }
+  static int32_t TodayOf(int32_t count) { return Today + EarlierDays(count) - 60; }
+  const int32_t TodayNo = TodayOf(Count);
+  int32_t Earlier(int32_t n) const { return n % EarlierDays(Count); }
   uint16_t Interval(int32_t n) const {
     return static_cast<uint16_t>(n <= Due + 1 ? 5 : 11 + n % 300 + Earlier(n));
   }
   int16_t LastRepetition(int32_t n) const {
     const int32_t dueDays = (Due + 49'999) / 50'000;
-    return static_cast<int16_t>(n <= Due + 1 ? Today - 5 - n % dueDays : Today - 10 - Earlier(n));
+    return static_cast<int16_t>(n <= Due + 1 ? TodayNo - 5 - n % dueDays : TodayNo - 10 - Earlier(n));
   }
 
   static bool InBranch(int32_t n) { return n % 10 == 0 && n != BranchRoot; }
@@ -137,7 +145,7 @@ struct TMemorizedMillion {
       std::string path = kno;
       db.OpenCollection(path, true);
       TDataRecord& d = db.DataRecord;
-      d.FirstDay = d.FirstDay - (Today - 1);
+      d.FirstDay = d.FirstDay - (TodayNo - 1);
       d.TotalElements = Count;
       d.TotalItems = Count - 1;
       d.MemorizedItems = Count - 1;

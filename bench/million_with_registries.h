@@ -11,7 +11,6 @@
 // after a hash of the code that builds the collection (fixture_key.h,
 // made by the build from the fixture and the engine's sources), so a
 // collection built by other code is never taken for this one.
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bulk_texts.h"
 #include "bench/fixture_key.h"
 #include "bench/memorized_million.h"
 #include "collection/consistency_check.h"
@@ -42,8 +42,6 @@
 
 namespace kv::bench {
 
-inline std::string MillionTitle(int32_t n) { return "Title " + std::to_string(int64_t{n} * 7919 % 1000003); }
-inline std::string MillionComment(int32_t n) { return "Comment on element " + std::to_string(n); }
 
 // The history chain of memorized item n (record r), appended to `history`
 // and made its head, as grading it would have left it: repetition k of its
@@ -76,7 +74,7 @@ class TMillionWithRegistries {
  public:
   static constexpr int32_t Elements = TMemorizedMillion::Elements;
   static constexpr int32_t Today = TMemorizedMillion::Today;
-  static constexpr int32_t CommentEvery = 10;
+  static constexpr int32_t CommentEvery = FixtureCommentEvery;
   // Names the collection in the scratch folder: the hash of the code that
   // builds it.
   static constexpr const char* Key = KV_MILLION_FIXTURE_KEY;
@@ -154,19 +152,7 @@ class TMillionWithRegistries {
     const fs::path infoFile = folder / "info" / "elinfo.dat";
     std::ifstream(infoFile, std::ios::binary).read(reinterpret_cast<char*>(info.data()),
                                                    static_cast<std::streamsize>(info.size() * sizeof info[0]));
-    {
-      TTextRegistry texts(rkText, nullptr, "text", folder.string());
-      TTextRegistry comments(rkComment, nullptr, "comment", folder.string());
-      bool textsOpened = false, commentsOpened = false;
-      texts.OpenFiles(textsOpened);
-      comments.OpenFiles(commentsOpened);
-      for (int32_t n = 1; n <= count_; ++n) {
-        info[n - 1].Title = texts.AddItem(MillionTitle(n), n);
-        if (n % CommentEvery == 0) info[n - 1].Comment = comments.AddItem(MillionComment(n), n);
-      }
-      texts.CloseFiles(textsOpened);
-      comments.CloseFiles(commentsOpened);
-    }
+    WriteFixtureTexts(folder, info);
     std::vector<TRepetitionRecord> history;
     for (int32_t n = 1; n <= count_; ++n)
       if (info[n - 1].Status == esMemorized) HistoryChain(n, info[n - 1], history);
@@ -175,11 +161,10 @@ class TMillionWithRegistries {
                static_cast<std::streamsize>(history.size() * sizeof history[0]));
     std::ofstream(infoFile, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(info.data()), static_cast<std::streamsize>(info.size() * sizeof info[0]));
-    // Counted again from the histories at the opening below.
-    fs::remove(folder / "info" / RetentionFileName);
-    fs::remove(folder / "info" / BackRetentionFileName);
+    WriteRetention(folder / "info", history);
     {
-      // A first opening by the program builds the retention records.
+      // A first opening by the program, checked: the retention records
+      // against the histories too.
       TSeamGuard<IRegistryFactory> real(RegistryFactorySeam, &factory_);
       TDatabase db;
       Database = &db;
@@ -211,6 +196,48 @@ class TMillionWithRegistries {
     fs::rename(built, cache_, taken);
     if (taken) fs::remove_all(built);
     if (!fs::exists(cache_ / "complete")) throw std::runtime_error("the collection of a million was not kept");
+  }
+
+  // The retention records a first opening counts from the histories when
+  // they are missing, counted here in memory: counted record by record on
+  // the disk they took minutes at ten million. Record d - 1 counts day d: a
+  // first repetition as new, a later one by its grade; the day of the
+  // repetition before counts its grade too (BackRet.dat). Each file is as
+  // long as its last day counted.
+  static void WriteRetention(const std::filesystem::path& info, const std::vector<TRepetitionRecord>& history) {
+    std::vector<TRetentionRecord> ret, back;
+    const auto on = [](std::vector<TRetentionRecord>& file, int32_t day) -> TRetentionRecord& {
+      if (file.size() < static_cast<size_t>(day)) file.resize(static_cast<size_t>(day));
+      return file[static_cast<size_t>(day - 1)];
+    };
+    const auto add = [](uint16_t& counter) {
+      if (counter == 65535) throw std::overflow_error("a day of the collection counts too many repetitions");
+      ++counter;
+    };
+    const auto grade = [&](TRetentionRecord& r, uint8_t g) {
+      if (g < 3) add(r.Failed);
+      else if (g == 3) add(r.Grade3);
+      else if (g == 4) add(r.Grade4);
+      else if (g == 5) add(r.Grade5);
+    };
+    for (const TRepetitionRecord& h : history) {
+      const int32_t day = h.Date, previous = day - h.Interval;
+      if (day < 1 || previous < 1) throw std::runtime_error("a repetition before the first day");
+      if (h.Grade > 5) throw std::runtime_error("an ungraded repetition");
+      TRetentionRecord& r = on(ret, day);
+      if (h.Repetition == 1 && h.Lapses == 0)
+        add(r.NewItems);
+      else
+        grade(r, h.Grade);
+      if (previous != day) grade(on(back, previous), h.Grade);
+    }
+    const auto write = [&](const char* name, const std::vector<TRetentionRecord>& records) {
+      std::ofstream(info / name, std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char*>(records.data()),
+                 static_cast<std::streamsize>(records.size() * sizeof records[0]));
+    };
+    write(RetentionFileName, ret);
+    write(BackRetentionFileName, back);
   }
 
   // Collections of other keys (older code) that no run used for a day.

@@ -15,6 +15,7 @@
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_history.h"
+#include "collection/retention_record.h"
 #include "collection/subset_statistics.h"
 #include "collection/workload_guard.h"
 // The in-memory registries of the tests: the registry module is not needed to
@@ -58,7 +59,10 @@ struct TStatisticsFixture {
     std::ofstream(info / "RepHist.dat", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(history.data()),
                static_cast<std::streamsize>(history.size() * sizeof history[0]));
-    // The first opening builds the retention records from the histories.
+    // The first opening builds the retention records from the histories:
+    // those the base fixture's openings left count none of them.
+    fs::remove(info / kv::RetentionFileName);
+    fs::remove(info / kv::BackRetentionFileName);
     kv::TDatabase db;
     kv::Database = &db;
     std::string path = million.kno;

@@ -58,11 +58,21 @@ int32_t SetNewTitle(TDatabase& db, int32_t element, const std::string& text) {
 int32_t GetSiblingPosition(TDatabase& db, int32_t element) {
   const int32_t parent = db.GetParent(element);
   if (parent == 0) return 1;
+  // Walked from both ends at once: a new folder is the last of what may be
+  // a million children, and its number is asked for at once. The record's
+  // whole count: the tree's children count is cut to 16 bits.
   const int64_t limit = db.GetElementCount();
-  int32_t position = 1;
-  for (int32_t c = db.GetFirstChild(parent); c != element; c = db.GetNextSibling(c), ++position)
-    if (c == 0 || position > limit) throw std::runtime_error("Not among its parent's children: " + db.ElementCaption(element));
-  return position;
+  const TContentsRecord record = db.GetContentsRecord(parent);
+  const int32_t count = record.ChildCount;
+  int32_t front = record.FirstChild, back = record.LastChild;
+  for (int32_t steps = 0;; ++steps) {
+    if (front == element) return steps + 1;
+    if (back == element) return count - steps;
+    if (front == 0 || back == 0 || steps > limit)
+      throw std::runtime_error("Not among its parent's children: " + db.ElementCaption(element));
+    front = db.GetNextSibling(front);
+    back = db.GetPrevSibling(back);
+  }
 }
 
 namespace {

@@ -252,5 +252,36 @@ TEST(ElementFolders, AFullHookMovesToANewFolder) {
   }
 }
 
+TEST(ElementFolders, SiblingPositionFromEitherEnd) {
+  TCategoryTree t;
+  std::vector<int32_t> words;
+  for (int i = 0; i < 7; ++i) words.push_back(t.S.AddElement(etItem, t.Root, "Word"));
+  for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(GetSiblingPosition(t.S.Db, words[i]), int32_t(i + 1)) << i;
+  EXPECT_EQ(GetSiblingPosition(t.S.Db, t.Root), 1);
+}
+
+TEST(ElementFolders, AFullHookOnTheCategoryRootGathersOnlyTheLimit) {
+  // The hook is the category's root, far beyond the limit: its first five
+  // children go into a folder, the new hook is numbered after the
+  // children left, and the others stay where they were.
+  TCategoryTree t;
+  const int32_t first = t.Fill(t.Root, 1);
+  t.Fill(t.Root, 4);
+  const int32_t sixth = t.Fill(t.Root, 1);
+  t.Fill(t.Root, 6);
+  t.Category.Hook = t.Root;
+  EXPECT_TRUE(RelocateFullHook(t.S.Db, t.Category));
+  const std::vector<int32_t> top = Children(t.S.Db, t.Root);
+  ASSERT_EQ(top.size(), 9u);  // 7 left, the gathering folder, the new hook
+  EXPECT_EQ(top[0], sixth);
+  const int32_t gathered = top[7];
+  EXPECT_EQ(Children(t.S.Db, gathered).size(), 5u);
+  EXPECT_EQ(Children(t.S.Db, gathered).front(), first);
+  EXPECT_EQ(t.Category.Hook, top[8]);
+  // The category of this collection has no name: the number alone.
+  EXPECT_EQ(t.S.Db.GetTitleText(gathered), "[8]");
+  EXPECT_EQ(t.S.Db.GetTitleText(t.Category.Hook), "[9]");
+}
+
 }  // namespace
 }  // namespace kv

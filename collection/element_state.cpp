@@ -475,9 +475,12 @@ void TDatabase::ExecuteDone(int32_t element) {
 
 void TDatabase::TransplantChildren(int32_t source, int32_t target, bool withProgress, int32_t count) {
   try {
+    // Only the first count children: a source of a million children is not
+    // walked whole for the few moved out of it.
     TQueue children("", false);
-    CollectChildren(source, children);
-    count = std::min(count, children.Count());
+    for (int32_t c = GetFirstChild(source); c != 0 && children.Count() < count; c = GetNextSibling(c))
+      children.Add(c, true);
+    count = children.Count();
     std::unique_ptr<TProgressBox> box;
     if (withProgress) {
       box = std::make_unique<TProgressBox>(false);

@@ -88,9 +88,10 @@ int32_t TPositionList::At(int32_t place) const {
 
 int32_t TPositionList::Peek(int32_t place, bool& fromFile) const {
   size_t offset = 0;
-  const TBlock& block = blocks_[Locate(place, offset)];
-  fromFile = block.Unread();
-  if (!fromFile) return block.Items[offset];
+  const size_t b = Locate(place, offset);
+  TBlock& block = blocks_[b];
+  fromFile = block.Unread() && ++block.Peeks <= PeeksBeforeRead;
+  if (!fromFile) return Need(b)[offset];
   int32_t position = 0;
   file_.ReadAt((block.FileFirst + static_cast<int64_t>(offset)) * 4, &position, 4);
   return position;

@@ -34,7 +34,11 @@ class TPositionList {
   // yet is read alone (four bytes) and its block stays unread and
   // unchecked (`fromFile` says so, for the caller to check the position):
   // a binary search over a million places, or a sample of them, touches a
-  // place per block it passes and needs no more of the block.
+  // place per block it passes and needs no more of the block. A block
+  // peeked at more often than one search does (a run of lookups, a batch
+  // of additions) is read whole at the next peek: one read instead of a
+  // read per place for every lookup after it.
+  static constexpr int32_t PeeksBeforeRead = 16;
   int32_t Peek(int32_t place, bool& fromFile) const;
   // The positions of the block that holds place, and the place of the
   // block's first position in `first`.
@@ -78,6 +82,7 @@ class TPositionList {
     std::vector<int32_t> Items;
     int64_t FileFirst = -1;  // the place in the file of an unread block's first position
     int32_t FileCount = 0;   // the positions of an unread block
+    int32_t Peeks = 0;       // places of an unread block peeked at alone
     bool Unread() const { return FileFirst >= 0; }
     size_t Count() const { return Unread() ? static_cast<size_t>(FileCount) : Items.size(); }
   };

@@ -105,6 +105,18 @@ TEST(PositionList, AListReadLazilyReadsOnlyTheBlocksItTouches) {
   EXPECT_EQ(list.UnreadBlocks(), blocks - 1);
   EXPECT_EQ(checked.size(), 1u);
 
+  // A block peeked at more often than one search does is read whole, and
+  // checked, at the next peek. Block 3 (places 6,144 to 8,191) has had none.
+  for (int32_t k = 0; k < TPositionList::PeeksBeforeRead; ++k) {
+    EXPECT_EQ(list.Peek(6'144 + 100 * k, fromFile), model[static_cast<size_t>(6'144 + 100 * k)]) << k;
+    EXPECT_TRUE(fromFile) << k;
+  }
+  EXPECT_EQ(list.UnreadBlocks(), blocks - 1);
+  EXPECT_EQ(list.Peek(8'191, fromFile), model[8'191]);
+  EXPECT_FALSE(fromFile);
+  EXPECT_EQ(list.UnreadBlocks(), blocks - 2);
+  EXPECT_EQ(checked.size(), 2u);
+
   // Changes in unread blocks, at the end and across a split.
   list.Insert(3, -1);
   model.insert(model.begin() + 3, -1);
@@ -116,7 +128,7 @@ TEST(PositionList, AListReadLazilyReadsOnlyTheBlocksItTouches) {
     list.Insert(12'000, -3 - k);
     model.insert(model.begin() + 12'000, -3 - k);
   }
-  EXPECT_EQ(list.UnreadBlocks(), blocks - 5);
+  EXPECT_EQ(list.UnreadBlocks(), blocks - 6);
   for (const int32_t place : {0, 3, 4, 12'000, 14'999, 17'999, static_cast<int32_t>(model.size()) - 1})
     EXPECT_EQ(list.At(place), model[static_cast<size_t>(place)]) << place;
   EXPECT_EQ(list.ToVector(), model);
