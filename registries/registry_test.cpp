@@ -620,6 +620,34 @@ TEST_F(RegistryTest, ALargeIndexIsCheckedAsLookupsReadItsBlocks) {
   EXPECT_EQ(box_.Errors().size(), 1u) << "reported once";
 }
 
+// A large index cut short (more than 16 blocks are left, so its first use
+// reads none whole) lost the names at its end: its first use finds a member
+// named after its last place, and reports it with the offer to rebuild.
+TEST_F(RegistryTest, ALargeIndexCutShortIsReportedAtItsFirstUse) {
+  constexpr int32_t kMembers = 40'000;  // 20 blocks of 2,048 places
+  std::vector<std::string> names(kMembers);
+  std::vector<int32_t> index(kMembers);
+  for (int32_t i = 0; i < kMembers; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%06d", i);
+    names[static_cast<size_t>(i)] = name;
+    index[static_cast<size_t>(i)] = i + 1;
+  }
+  for (const int32_t lost : {1, 4'000}) {
+    SCOPED_TRACE(std::to_string(lost) + " places lost");
+    WriteFixture("comment", names, std::vector<int32_t>(index.begin(), index.end() - lost));
+    box_.Clear();
+    box_.Answer(mrNo, "The name index of the comment registry is damaged");
+    auto r = Text(rkComment);
+    int32_t p = 0;
+    EXPECT_TRUE(r->FindMember("m000000", p));
+    const std::vector<std::string> shown = box_.Texts();
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown.front().rfind("The name index of the comment registry is damaged", 0), 0u) << shown.front();
+    EXPECT_NE(shown.front().find("Rebuild it now?"), std::string::npos) << shown.front();
+  }
+}
+
 // Comments may share a text: a reindex keeps both and names the duplicate.
 TEST_F(RegistryTest, ReindexKeepsAndReportsDuplicateComments) {
   WriteFixture("comment", {"same", "Same", "same"}, {});
