@@ -96,6 +96,7 @@ struct TCopy {
   bool Opened = true;  // false: the opening refused the copy
   std::string Found;   // the first fault the checks found before the repair
   std::string Left;    // and after it
+  std::string ShownInRepair;  // what the repair showed in boxes
 };
 
 // The records a file of the collection is made of, for a swap of two.
@@ -244,6 +245,7 @@ class DamageSurvey : public ::testing::Test {
     RepairOptions = {};
     if (!s_.Db.CollectionOpen) return {"the collection does not open after the repair"};
     const std::string report = TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt"));
+    if (std::getenv("KV_SURVEY_REPORT")) std::printf("%s\n", report.c_str());
     std::vector<std::string> failing;
     named.clear();
     for (std::string& f : Checks(s_.Db)) {
@@ -287,11 +289,14 @@ class DamageSurvey : public ::testing::Test {
       return copy;
     }
     std::vector<std::string> named;
+    user.Shown.clear();
     std::vector<std::string> left = Repair(false, named);
     if (s_.Db.CollectionOpen) left = Repair(true, named);
     copy.After = !left.empty() ? TAfterRepair::Failing : !named.empty() ? TAfterRepair::Named : TAfterRepair::Mended;
     if (!left.empty()) copy.Left = left.front();
     else if (!named.empty()) copy.Left = named.front();
+    // A box during the repair stops it to ask what its log should say.
+    for (const std::string& text : user.Shown) copy.ShownInRepair += text.substr(0, 160) + "; ";
     if (s_.Db.CollectionOpen) s_.Close();
     return copy;
   }
@@ -352,6 +357,7 @@ TEST_F(DamageSurvey, DamagedCopiesAreReportedAndMendedOrNamed) {
                   c.Opening == TOpening::Silent ? " SILENT, " : " ", c.Found.c_str(),
                   c.After == TAfterRepair::Failing ? "; FAILING after the repair: " : c.Left.empty() ? "" : "; named: ",
                   c.Left.c_str());
+    if (verbose && !c.ShownInRepair.empty()) std::printf("copy %d: the repair showed %s\n", n, c.ShownInRepair.c_str());
   }
   std::printf("%-40s %6s %6s %8s %6s %7s %6s %6s %5s %7s\n", "file, damage", "copies", "clean", "reported", "SILENT",
               "refused", "repair", "mended", "named", "FAILING");

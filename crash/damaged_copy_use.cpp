@@ -15,9 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The words by which a message sends the user to the repair, or offers a
-// damaged registry's own rebuild at once.
-constexpr const char* OfferWords[] = {"Repair collection (Ctrl+F12)", "Rebuild it now?"};
+// The words by which a message sends the user to the repair, or offers to
+// mend a damaged registry's file at once.
+constexpr const char* OfferWords[] = {"Repair collection (Ctrl+F12)", "Rebuild it now?",
+                                      "Rebuild the missing members from the names file now?",
+                                      "Cut these bytes off now?"};
 
 class TLearningStage final : public TNoElementWindow {
  public:

@@ -19,6 +19,7 @@
 #include "collection/contents_record.h"
 #include "collection/database.h"
 #include "collection/item_info.h"
+#include "collection/registry_services.h"
 #include "collection/repetition_record.h"
 #include "collection/retention_record.h"
 #include "crash/crash_session.h"
@@ -235,6 +236,10 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"elinfo.dat range zeroed", Zero("info/elinfo.dat", element, 11, 3)},
       {"comment.lst users zeroed", Zero("registry/comment.lst", 4, 2, 3)},
       {"template.lst users zeroed", Zero("registry/template.lst", 4, 1, 2)},
+      {"category.lst users zeroed", Zero("registry/category.lst", 4, 2, 3)},
+      {"text.lst users zeroed", Zero("registry/text.lst", 4, 0, 4)},
+      {"text.mem records of titles zeroed", Zero("registry/text.mem", sizeof(TRegistryMemberRecord), 4, 2)},
+      {"font.mem of one member deleted", Remove("registry/font.mem")},
       {"comment.ptr cut", Cut("registry/comment.ptr", 4, 0.5)},
       {"text.ptr cut", Cut("registry/text.ptr", 4, 0.5)},
       {"template.ptr cut", Cut("registry/template.ptr", 4, 0.5)},

@@ -587,20 +587,31 @@ TEST_F(RegistryTest, DamagedFilesAreReportedAndReindexRepairs) {
   EXPECT_NE(box_.Errors().back().find("has no terminator"), std::string::npos);
 }
 
+// Names "m000000" on, in the order of their positions, and the index that
+// lists them so.
+std::vector<std::string> NumberedNames(int32_t count) {
+  std::vector<std::string> names(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%06d", i);
+    names[static_cast<size_t>(i)] = name;
+  }
+  return names;
+}
+std::vector<int32_t> PositionsInOrder(int32_t count) {
+  std::vector<int32_t> index(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) index[static_cast<size_t>(i)] = i + 1;
+  return index;
+}
+
 // A large index is read a block at a time as lookups reach it, each block
 // checked as it is read: damage in a block that the index's first use did
 // not read is reported once, after the lookup that read it, with the way to
 // mend it.
 TEST_F(RegistryTest, ALargeIndexIsCheckedAsLookupsReadItsBlocks) {
   constexpr int32_t kMembers = 200'000;
-  std::vector<std::string> names(kMembers);
-  std::vector<int32_t> index(kMembers);
-  for (int32_t i = 0; i < kMembers; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "m%06d", i);
-    names[static_cast<size_t>(i)] = name;
-    index[static_cast<size_t>(i)] = i + 1;
-  }
+  const std::vector<std::string> names = NumberedNames(kMembers);
+  std::vector<int32_t> index = PositionsInOrder(kMembers);
   // Places 4,096 to 6,143 (one block) lie between the places the first use
   // samples; one of them names its neighbour's member instead of its own.
   index[5000] = 5002;
@@ -625,14 +636,8 @@ TEST_F(RegistryTest, ALargeIndexIsCheckedAsLookupsReadItsBlocks) {
 // named after its last place, and reports it with the offer to rebuild.
 TEST_F(RegistryTest, ALargeIndexCutShortIsReportedAtItsFirstUse) {
   constexpr int32_t kMembers = 40'000;  // 20 blocks of 2,048 places
-  std::vector<std::string> names(kMembers);
-  std::vector<int32_t> index(kMembers);
-  for (int32_t i = 0; i < kMembers; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "m%06d", i);
-    names[static_cast<size_t>(i)] = name;
-    index[static_cast<size_t>(i)] = i + 1;
-  }
+  const std::vector<std::string> names = NumberedNames(kMembers);
+  std::vector<int32_t> index = PositionsInOrder(kMembers);
   for (const int32_t lost : {1, 4'000}) {
     SCOPED_TRACE(std::to_string(lost) + " places lost");
     WriteFixture("comment", names, std::vector<int32_t>(index.begin(), index.end() - lost));
