@@ -303,11 +303,12 @@ struct TEndChecks {
 
   // Every registry whose members list their users: the users the last live
   // member of the comment and the template registry lists name it in their
-  // records, and members spread over each registry list as many users as
-  // they count uses (each user names one comment and one template; a
-  // template's own components count a use without a user) and no user the
-  // collection does not have. A user list lost, cut or crossed with
-  // another's loses users the count keeps.
+  // records, and members spread over each registry list no user the
+  // collection does not have, as many users as they count uses in the
+  // comment and the template registry (each user names one comment and one
+  // template), and some user where they count uses beyond the templates'
+  // own components (which count a use without a user). A user list lost,
+  // cut or crossed with another's loses users the count keeps.
   void RegistryUsers() {
     const std::optional<std::map<std::pair<int, int32_t>, int32_t>> templateUses = TemplateUses();
     for (const int kind : {rkComment, rkTemplate, rkText, rkFont, rkCategory, rkTasklist, rkImage, rkSound, rkVideo,
@@ -341,12 +342,14 @@ struct TEndChecks {
           if (strange++ == 0) firstStrange = m;
           continue;
         }
+        // An element may name a member of the components' kinds more than
+        // once, each a use and one user: only a list that lost every user
+        // tells there.
         int64_t unlinked = 0;
         if (!named)
           if (const auto it = templateUses->find({kind, m}); it != templateUses->end()) unlinked = it->second;
-        if (static_cast<int64_t>(users.size()) + unlinked < uses) {
-          if (unlisted++ == 0) first = m;
-        }
+        const bool lost = named ? static_cast<int64_t>(users.size()) < uses : users.empty() && unlinked < uses;
+        if (lost && unlisted++ == 0) first = m;
       }
       if (unlisted)
         Report("The " + name + " registry lists fewer users than it counts for " + Num(unlisted) +

@@ -24,7 +24,8 @@
 //
 // KV_SURVEY_ONLY=<n> runs copy n alone, KV_SURVEY_FROM=<n> the copies from
 // n on (a share of a survey run in parts), KV_SURVEY_VERBOSE=1 lists what the
-// checks found in each silent or failing copy.
+// checks found in each silent or failing copy and what the repair showed in
+// boxes, KV_SURVEY_REPORT=1 prints each repair's report.
 #include <gtest/gtest.h>
 
 #include <algorithm>

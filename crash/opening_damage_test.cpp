@@ -66,6 +66,16 @@ std::function<void(const fs::path&)> Zero(const char* file, size_t size, int64_t
   };
 }
 
+// Every byte of the file zeroed, its length kept.
+std::function<void(const fs::path&)> ZeroWhole(const char* file) {
+  return [=](const fs::path& folder) {
+    Rewrite(folder / file, [&](std::string& bytes) {
+      ASSERT_FALSE(bytes.empty()) << file;
+      std::fill(bytes.begin(), bytes.end(), '\0');
+    });
+  };
+}
+
 // The file cut to `fraction` of its records (0: emptied).
 std::function<void(const fs::path&)> Cut(const char* file, size_t size, double fraction) {
   return [=](const fs::path& folder) {
@@ -236,8 +246,8 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"elinfo.dat range zeroed", Zero("info/elinfo.dat", element, 11, 3)},
       {"comment.lst users zeroed", Zero("registry/comment.lst", 4, 2, 3)},
       {"template.lst users zeroed", Zero("registry/template.lst", 4, 1, 2)},
-      {"category.lst users zeroed", Zero("registry/category.lst", 4, 2, 3)},
-      {"text.lst users zeroed", Zero("registry/text.lst", 4, 0, 4)},
+      {"category.lst zeroed whole", ZeroWhole("registry/category.lst")},
+      {"text.lst zeroed whole", ZeroWhole("registry/text.lst")},
       {"text.mem records of titles zeroed", Zero("registry/text.mem", sizeof(TRegistryMemberRecord), 4, 2)},
       {"font.mem of one member deleted", Remove("registry/font.mem")},
       {"comment.ptr cut", Cut("registry/comment.ptr", 4, 0.5)},

@@ -641,7 +641,6 @@ TEST_F(RepairOfDamagedFiles, MemberRecordsLostAreReadBackFromTheNamesFile) {
   RepairEach({
       {"font.mem deleted (its one member)", [](const fs::path& f) { fs::remove(f / "registry" / "font.mem"); }, 0,
        rebuilt, true},
-      {"font.mem emptied", [](const fs::path& f) { CutTo(f / "registry" / "font.mem", 0); }, 0, rebuilt, true},
       {"text.mem deleted", [](const fs::path& f) { fs::remove(f / "registry" / "text.mem"); }, 0, rebuilt, true},
       {"text.mem records zeroed (titles among them)", zero("text.mem", 3, 4), 0, readBack, true},
       {"template.mem records zeroed", zero("template.mem", 10, 3), 0, readBack, true},

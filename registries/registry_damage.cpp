@@ -150,15 +150,15 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
   // reach the files a chunk at a time, registry.h) leaves the names of the
   // positions after the last record, after the name index's journal that
   // names them: the names file is read to see that they are just those.
-  // The name index on disk lists a member only once it was written at a
-  // closing, long after its record: a member it lists was never cut off.
-  const int32_t indexed = subsets_[0].Loaded ? SubsetCount(0)
-                                             : static_cast<int32_t>(std::max<int64_t>(SizeOfOwnFile(GetSubsetFileName(0)), 0) / 4);
+  // An addition is cut off in a member file that exists: one that is
+  // missing lost its records.
   const int32_t last = LastEntryPosition(regSize);
-  const bool additionCutOff = last == records + 1 && !cut && memSize >= 0 && indexed <= records;
+  const bool additionCutOff = last == records + 1 && !cut && memSize >= 0;
   const bool batchCutOff = last > records + 1 && !cut && memSize >= 0 && SizeOfOwnFile(journal_->Path()) > 0;
   // Signs that cost no reading: a member file missing, empty or cut inside a
   // record, a name index or a last entry naming positions beyond it.
+  const int32_t indexed = subsets_[0].Loaded ? SubsetCount(0)
+                                             : static_cast<int32_t>(std::max<int64_t>(SizeOfOwnFile(GetSubsetFileName(0)), 0) / 4);
   const bool sign = confirmed || memSize <= 0 || cut || indexed > records || (last > records && !additionCutOff);
   if (!sign) return false;
   ForgetSurvey();  // what follows may change the files
