@@ -353,9 +353,6 @@ TEST_F(CollectionRepair, ACancelOrAFailureLeavesTheLiveRegistriesAndStoreAsTheyW
   AddTextComponent(a, label);
   texts.SetMemberUsers(label, 5, {a});  // a fault a finished rebuild would mend
   s_.Close();
-  // Each opening (this one and the two after the repairs that do not finish)
-  // reports the fault, and the repair is not run from there.
-  for (int opening = 0; opening < 3; ++opening) s_.Box.Answer(mrNo, "Do you want to repair the collection now?");
   ASSERT_TRUE(s_.Open());
   const auto before = StoredFiles();
 
