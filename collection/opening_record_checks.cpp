@@ -2,18 +2,23 @@
 // the repetition history, the pending queue and the retention files; a
 // sample of the elements (every one of a small collection) with their
 // records, tree records, component slots, histories and the retention days
-// those histories count (where the retention files are kept); and the users of the last member of the comment and
-// template registries. A bounded number of reads, whatever the size of the
-// collection; damage the sample misses is the repair's to find.
+// those histories count (where the retention files are kept); the users of
+// the last member of the comment and template registries, and those of
+// members spread over every registry. A bounded number of reads, whatever
+// the size of the collection; damage the sample misses is the repair's to
+// find.
 #include "collection/opening_record_checks.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "collection/component_data.h"
 #include "collection/contents_record.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
@@ -264,46 +269,98 @@ struct TEndChecks {
     }
   }
 
-  // The comment and the template registry: the users the last live member
-  // lists name it in their records, and members spread over the registry
-  // list as many users as they count uses (each user names one comment and
-  // one template). A user list lost or cut loses users the count keeps.
+  // The uses that templates' own components count without listing a user,
+  // by kind and member; none known (nullopt) where the templates are too
+  // many to read at opening.
+  std::optional<std::map<std::pair<int, int32_t>, int32_t>> TemplateUses() {
+    std::map<std::pair<int, int32_t>, int32_t> uses;
+    IRegistry* templates = Db.GetRegistry(rkTemplate);
+    if (!templates) return uses;
+    const int32_t highest = templates->CountMemberRecords();
+    if (highest > MembersLookedAt * 2) return std::nullopt;
+    const std::filesystem::path path = Db.CollectionFile("info\\compon.dat");
+    if (FileSizeOf(path) < 0) return uses;
+    const TFileHandle file = TFileHandle::Open(path, TOpenMode::Read);
+    TComponentData data(&Db.View());
+    for (int32_t p = 1; p <= highest; ++p) {
+      int32_t slot = templates->IsMemberDeleted(p) ? -1 : templates->GetMemberSlot(p);
+      if (slot < 0) continue;
+      // A slot that is not one is the repair's to find; its uses stay unknown.
+      uint16_t marker = 0;
+      if (file.ReadSomeAt(slot, &marker, sizeof marker) != sizeof marker || marker != ComponentSlotMarker)
+        return std::nullopt;
+      data.LoadComponentData(0, "", slot);
+      for (const TNamedMember& m : ParameterMembers(data.Parameters))
+        if (m.Member > 0) ++uses[{m.Kind, m.Member}];
+      for (int i = 1; i <= data.ComponentNo; ++i)
+        for (const TNamedMember& m : ComponentRecordMembers(data.Slots[i].Type, data.Slots[i].Record.data(),
+                                                            data.Slots[i].Record.size()))
+          if (m.Member > 0) ++uses[{m.Kind, m.Member}];
+      data.DisposeComponents();
+    }
+    return uses;
+  }
+
+  // Every registry whose members list their users: the users the last live
+  // member of the comment and the template registry lists name it in their
+  // records, and members spread over each registry list no user the
+  // collection does not have, as many users as they count uses in the
+  // comment and the template registry (each user names one comment and one
+  // template), and some user where they count uses beyond the templates'
+  // own components (which count a use without a user). A user list lost,
+  // cut or crossed with another's loses users the count keeps.
   void RegistryUsers() {
-    struct TUsedBy {
-      IRegistry* Registry;
-      const char* Name;
-      bool Comment;
-    };
-    for (const TUsedBy& r : {TUsedBy{Db.Registries.CommentRegistry.get(), "comment", true},
-                             TUsedBy{Db.Registries.TemplateRegistry.get(), "template", false}}) {
-      if (!r.Registry) continue;
-      const int32_t highest = r.Registry->CountMemberRecords();
-      int32_t p = highest;
-      for (int steps = 0; p > 0 && steps < 16 && r.Registry->IsMemberDeleted(p); ++steps) --p;
-      if (p >= 1 && !r.Registry->IsMemberDeleted(p)) LastMemberUsers(r.Registry, r.Name, r.Comment, p);
-      int64_t unlisted = 0;
-      int32_t first = 0;
+    const std::optional<std::map<std::pair<int, int32_t>, int32_t>> templateUses = TemplateUses();
+    for (const int kind : {rkComment, rkTemplate, rkText, rkFont, rkCategory, rkTasklist, rkImage, rkSound, rkVideo,
+                           rkOLE, rkScript, rkProgram}) {
+      IRegistry* registry = Db.GetRegistry(kind);
+      // Damage a registry found in its own files it has told already.
+      if (!registry || registry->DamageReported()) continue;
+      const std::string name = RegistryKindName(kind);
+      const bool named = kind == rkComment || kind == rkTemplate;  // by the element records alone
+      const int32_t highest = registry->CountMemberRecords();
+      if (named) {
+        int32_t p = highest;
+        for (int steps = 0; p > 0 && steps < 16 && registry->IsMemberDeleted(p); ++steps) --p;
+        if (p >= 1 && !registry->IsMemberDeleted(p)) LastMemberUsers(registry, name, kind == rkComment, p);
+      } else if (!templateUses) {
+        continue;
+      }
+      int64_t unlisted = 0, strange = 0;
+      int32_t first = 0, firstStrange = 0;
       const int32_t looked = std::min(highest, MembersLookedAt);
       for (int32_t k = 0; k < looked; ++k) {
         const int32_t m = looked == 1 ? 1 : 1 + static_cast<int32_t>(int64_t{highest - 1} * k / (looked - 1));
-        if (r.Registry->IsMemberDeleted(m)) continue;
+        if (registry->IsMemberDeleted(m)) continue;
         // A member many share costs as many reads: its count is left to the repair.
-        const int32_t uses = r.Registry->GetUseCount(m);
+        const int32_t uses = registry->GetUseCount(m);
         if (uses < 1 || uses > static_cast<int32_t>(UsersLookedAt)) continue;
         std::vector<int32_t> users;
-        r.Registry->GetNoOfUser(m, users, false);
-        if (static_cast<int32_t>(users.size()) < uses) {
-          ++unlisted;
-          if (first == 0) first = m;
+        registry->GetNoOfUser(m, users, false);
+        // Template members list the templates' own slots beside elements.
+        if (kind != rkTemplate && std::any_of(users.begin(), users.end(), [&](int32_t e) { return Outside(e); })) {
+          if (strange++ == 0) firstStrange = m;
+          continue;
         }
+        // An element may name a member of the components' kinds more than
+        // once, each a use and one user: only a list that lost every user
+        // tells there.
+        int64_t unlinked = 0;
+        if (!named)
+          if (const auto it = templateUses->find({kind, m}); it != templateUses->end()) unlinked = it->second;
+        const bool lost = named ? static_cast<int64_t>(users.size()) < uses : users.empty() && unlinked < uses;
+        if (lost && unlisted++ == 0) first = m;
       }
       if (unlisted)
-        Report("The " + std::string(r.Name) + " registry lists fewer users than it counts for " + Num(unlisted) +
-               " members, the first #" + Num(first) + " (registry\\" + r.Name + ".lst)");
+        Report("The " + name + " registry lists fewer users than it counts for " + Num(unlisted) +
+               " members, the first #" + Num(first) + " (registry\\" + name + ".lst)");
+      if (strange)
+        Report("The " + name + " registry lists users the collection does not have for " + Num(strange) +
+               " members, the first #" + Num(firstStrange) + " (registry\\" + name + ".lst)");
     }
   }
 
-  void LastMemberUsers(IRegistry* registry, const char* name, bool comment, int32_t p) {
+  void LastMemberUsers(IRegistry* registry, const std::string& name, bool comment, int32_t p) {
     std::vector<int32_t> users;
     registry->GetNoOfUser(p, users, false);
     // A member many share: a few of its users tell as much.
@@ -320,7 +377,7 @@ struct TEndChecks {
       strangers += info.Status != esDeleted && (comment ? info.Comment : info.Template) != p;
     }
     if (strangers)
-      Report("The " + std::string(name) + " registry lists " + Num(strangers) + " users of its member #" + Num(p) +
+      Report("The " + name + " registry lists " + Num(strangers) + " users of its member #" + Num(p) +
              " that do not name it");
   }
 };

@@ -132,6 +132,9 @@ class IRegistry {
   // collection, or damage that keeps it to reading): what it cannot read
   // then is not taken as gone.
   virtual bool WritesFiles() const { return true; }
+  // The registry has told the user of damage to its own files since it
+  // opened: the collection's own checks say no more of it.
+  virtual bool DamageReported() const { return false; }
 
   // File bracket: only the outermost pair opens and closes.
   virtual void OpenFiles(bool& openedHere) = 0;

@@ -100,14 +100,27 @@ void TRegistryRepair::RegisterElementComponents(int32_t element) {
   try {
     IRegistry* texts = db_.Registries.TextRegistry.get();
     IRegistry* templates = db_.Registries.TemplateRegistry.get();
+    // A title or template that is deleted is no longer named: the element
+    // would show nothing in its place, and no member counts it.
+    const auto dropDeleted = [&](const char* what, int32_t named) {
+      db_.ReportError(std::string(what) + " #" + std::to_string(named) + " of " + db_.ElementCaption(element) +
+                      RepairNewLine + "It is deleted" + RepairNewLine + "The element no longer names it");
+    };
     if (record.Title > 0 && texts) {
       int32_t title = record.Title;
       texts->AddMemberUser(title, element);
+      if (title == 0) {
+        dropDeleted("Title", record.Title);
+        record.Title = 0;
+      }
     }
     if (record.Template > 0 && templates) {
       int32_t member = record.Template;
       templates->AddMemberUser(member, element);
-      if (member != record.Template && member != 0) {
+      if (member == 0) {
+        dropDeleted("Template", record.Template);
+        record.Template = 0;
+      } else if (member != record.Template) {
         AddRepairLine(db_, "Warning: Template redirected at " + db_.ElementCaption(element) + RepairNewLine +
                                "From: " + std::to_string(record.Template) + RepairNewLine + "To: " +
                                std::to_string(member));
@@ -267,6 +280,15 @@ void TRegistryRepair::VerifyCategoryReference(int32_t element, int32_t& category
   IRegistry* live = swapped_ ? db_.RecoveryRegistries[rrCategory].get() : db_.Registries.CategoryRegistry.get();
   auto* categories = dynamic_cast<ICategoryRegistry*>(live);
   if (!categories) return;
+  // A category the rebuilt registry holds as deleted (its name was lost with
+  // the names file) can no longer be named.
+  IRegistry* copy = swapped_ ? db_.Registries.CategoryRegistry.get() : db_.RecoveryRegistries[rrCategory].get();
+  if (copy && (category > copy->CountMemberRecords() || copy->IsMemberDeleted(category))) {
+    db_.ReportError("Category #" + std::to_string(category) + " of " + db_.ElementCaption(element) + RepairNewLine +
+                    "It is deleted" + RepairNewLine + "The element no longer names it");
+    category = 0;
+    return;
+  }
   std::string description;
   try {
     description = live->DescribeMember(category);

@@ -13,19 +13,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 
 #include "collection/consistency_check.h"
 #include "collection/contents_record.h"
 #include "collection/database.h"
 #include "collection/item_info.h"
+#include "collection/registry_services.h"
 #include "collection/repetition_record.h"
 #include "collection/retention_record.h"
-#include "collection/repetition_data.h"
 #include "crash/crash_session.h"
+#include "crash/damaged_copy_use.h"
 #include "foundation/clock.h"
-#include "foundation/element_window_services.h"
 #include "foundation/message_box.h"
 #include "foundation/seam.h"
 #include "registries/registry_factory.h"
@@ -36,44 +35,6 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The words by which a message sends the user to the repair, or offers a
-// damaged registry's own rebuild at once.
-constexpr const char* OfferWords[] = {"Repair collection (Ctrl+F12)", "Rebuild it now?"};
-
-// A user who reads every box and goes on: No to every question (the repair
-// now, a rebuild now), Continue after an error.
-class TOpeningUser final : public IMessageBox {
- public:
-  TModalResult Show(const TMsgRequest& r) override {
-    Shown.push_back(r.Text);
-    return SafestAnswer(r.Kind);
-  }
-  TModalResult Confirm(const std::string& text, unsigned) override {
-    Shown.push_back(text);
-    return mrNo;
-  }
-  void PlainMessage(const std::string& text) override { Shown.push_back(text); }
-  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-  size_t RepairOffers() const {
-    size_t n = 0;
-    for (const std::string& text : Shown)
-      n += std::any_of(std::begin(OfferWords), std::end(OfferWords),
-                       [&](const char* offer) { return text.find(offer) != std::string::npos; });
-    return n;
-  }
-  std::string All() const {
-    std::string all;
-    for (const std::string& text : Shown) all += "  " + text + "\n";
-    return all;
-  }
-  std::vector<std::string> Shown;
-};
-
-class TLearningStage final : public TNoElementWindow {
- public:
-  uint8_t LearningMode() override { return 1; }
-};
 
 // The file's bytes, changed and written back.
 void Rewrite(const fs::path& file, const std::function<void(std::string&)>& change) {
@@ -101,6 +62,16 @@ std::function<void(const fs::path&)> Zero(const char* file, size_t size, int64_t
       const int64_t from = first < 0 ? records + first : first;
       ASSERT_TRUE(from >= 0 && from + static_cast<int64_t>(count) <= records) << file;
       std::fill_n(bytes.begin() + from * size, count * size, '\0');
+    });
+  };
+}
+
+// Every byte of the file zeroed, its length kept.
+std::function<void(const fs::path&)> ZeroWhole(const char* file) {
+  return [=](const fs::path& folder) {
+    Rewrite(folder / file, [&](std::string& bytes) {
+      ASSERT_FALSE(bytes.empty()) << file;
+      std::fill(bytes.begin(), bytes.end(), '\0');
     });
   };
 }
@@ -179,7 +150,7 @@ class OpeningOfDamagedCopies : public ::testing::Test {
   // Opens the sound copy: no word of damage, nothing the checks find.
   void ExpectSoundCopySilent() {
     Restore(pristine_);
-    TOpeningUser user;
+    crash::TReadingUser user;
     ASSERT_TRUE(OpenAs(user));
     for (const std::string& f : CheckCollectionConsistency(s_.Db)) ADD_FAILURE() << "sound copy: " << f;
     for (const std::string& f : crash::CheckRegistryUses(s_.Db)) ADD_FAILURE() << "sound copy: " << f;
@@ -191,7 +162,7 @@ class OpeningOfDamagedCopies : public ::testing::Test {
 
   // Opens the collection as start-up does, with `user` answering every box
   // until box_ is reset.
-  bool OpenAs(TOpeningUser& user) {
+  bool OpenAs(crash::TReadingUser& user) {
     box_.emplace(MessageBoxSeam, &user);
     s_.Db.TodayCache = 0;
     const bool open = s_.Open();
@@ -213,7 +184,7 @@ class OpeningOfDamagedCopies : public ::testing::Test {
       // The program's own checks, on an opening of their own: what they
       // read must not count as the user's first use.
       Keep(damaged_);
-      TOpeningUser checker, user;
+      crash::TReadingUser checker, user;
       if (!OpenAs(checker)) break;
       std::vector<std::string> found = CheckCollectionConsistency(s_.Db);
       for (std::string& f : crash::CheckRegistryUses(s_.Db)) found.push_back(std::move(f));
@@ -232,53 +203,11 @@ class OpeningOfDamagedCopies : public ::testing::Test {
     return silent;
   }
 
-  // A short session as the user has it: the outstanding repetitions and the
-  // pending items in their learning order, then an element added with its
-  // title, comment and template and another retitled.
-  void Use() {
-    TLearningStage window;
-    TSeamGuard<IElementWindowServices> stage(ElementWindowSeam, &window);
-    window.SetLearningStage(lsOutstanding);
-    TDatabase& db = s_.Db;
-    for (int i = 0; i < 40; ++i) {
-      const int32_t e = db.GetNextToLearn();
-      if (e <= 0) break;
-      if (window.LearningStage() == lsFinalDrill)
-        db.FinalDrillQueue->Remove(e);  // as the element window takes a drilled item out
-      else if (db.IsPending(e))
-        db.CommitElement(e, 0, false);
-      else {
-        TRepetitionData data;
-        db.ComputeRepetitionResults(e, 4, data, false);
-        db.CommitItemOptimizationData(e, data, false);
-      }
-    }
-    const int32_t added = db.AddNewElement(-1, 1, etItem, lmLastChild);
-    if (added > 0) {
-      db.PendingQueue->Add(added, false);
-      db.SetTitleText(added, "Added after the opening");
-      db.SetCommentText(added, "Typed after the opening");
-      // The template chosen by its name, as the template list offers it.
-      IRegistry& templates = *db.GetRegistry(rkTemplate);
-      std::string name;
-      int32_t item = 13, chosen = 0;
-      templates.GetMemberName(item, name);
-      if (templates.FindMember(name, chosen)) db.SetTemplate(added, chosen);
-    }
-    db.SetTitleText(2, "Retitled after the opening");
-  }
+  void Use() { crash::UseBriefly(s_.Db); }
 
-  // The collection's folder and file as kept in `from`, or kept there.
-  void Restore(const fs::path& from) {
-    fs::remove_all(folder_);
-    fs::copy(from, folder_, fs::copy_options::recursive);
-    fs::copy_file(from.string() + ".Kno", s_.KnoPath, fs::copy_options::overwrite_existing);
-  }
-  void Keep(const fs::path& to) {
-    fs::remove_all(to);
-    fs::copy(folder_, to, fs::copy_options::recursive);
-    fs::copy_file(s_.KnoPath, to.string() + ".Kno", fs::copy_options::overwrite_existing);
-  }
+  // The collection as kept in `from`, or kept there.
+  void Restore(const fs::path& from) { crash::RestoreCollection(from, s_.KnoPath); }
+  void Keep(const fs::path& to) { crash::KeepCollection(s_.KnoPath, to); }
 
   TRegistryFactory factory_;
   testing::TScratchCollection s_{0, &factory_};
@@ -317,6 +246,10 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"elinfo.dat range zeroed", Zero("info/elinfo.dat", element, 11, 3)},
       {"comment.lst users zeroed", Zero("registry/comment.lst", 4, 2, 3)},
       {"template.lst users zeroed", Zero("registry/template.lst", 4, 1, 2)},
+      {"category.lst zeroed whole", ZeroWhole("registry/category.lst")},
+      {"text.lst zeroed whole", ZeroWhole("registry/text.lst")},
+      {"text.mem records of titles zeroed", Zero("registry/text.mem", sizeof(TRegistryMemberRecord), 4, 2)},
+      {"font.mem of one member deleted", Remove("registry/font.mem")},
       {"comment.ptr cut", Cut("registry/comment.ptr", 4, 0.5)},
       {"text.ptr cut", Cut("registry/text.ptr", 4, 0.5)},
       {"template.ptr cut", Cut("registry/template.ptr", 4, 0.5)},

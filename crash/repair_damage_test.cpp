@@ -619,6 +619,42 @@ TEST_F(RepairOfDamagedFiles, ACommentRegistryCutShortIsCountedAgainFromTheElemen
               {"comment.reg cut short", half("comment.reg"), 0, "Its text is lost: comment.reg was cut short", true}});
 }
 
+// Member records lost while the names file still names their positions:
+// the repair's own opening gives them back from their names without a
+// question that would stop it (a member file deleted, emptied or with
+// records zeroed), every element keeps its title and its components, and
+// the registry step counts the members' users again.
+TEST_F(RepairOfDamagedFiles, MemberRecordsLostAreReadBackFromTheNamesFile) {
+  const auto zero = [](const char* name, size_t first, size_t count) {
+    return [=](const fs::path& f) {
+      const fs::path file = f / "registry" / name;
+      std::string bytes = TTempFolder::Read(file);
+      ASSERT_GE(bytes.size(), (first + count) * sizeof(TRegistryMemberRecord)) << name;
+      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(first * sizeof(TRegistryMemberRecord)),
+                  count * sizeof(TRegistryMemberRecord), '\0');
+      TTempFolder::Write(file, bytes);
+    };
+  };
+  const char* const rebuilt = "The missing members were rebuilt from the names file";
+  const char* const readBack = "Their names were read back from the names file";
+  // Whom the members served is counted again by the registry step alone.
+  RepairEach({
+      {"font.mem deleted (its one member)", [](const fs::path& f) { fs::remove(f / "registry" / "font.mem"); }, 0,
+       rebuilt, true},
+      {"text.mem deleted", [](const fs::path& f) { fs::remove(f / "registry" / "text.mem"); }, 0, rebuilt, true},
+      {"text.mem records zeroed (titles among them)", zero("text.mem", 3, 4), 0, readBack, true},
+      {"template.mem records zeroed", zero("template.mem", 10, 3), 0, readBack, true},
+  });
+}
+
+// The names of the category registry lost with its names file: the rebuilt
+// registry holds its members as deleted, and the folders that named one
+// name none, each reported.
+TEST_F(RepairOfDamagedFiles, ACategoryWhoseNameIsLostIsNoLongerNamed) {
+  RepairEach({{"category.reg deleted", [](const fs::path& f) { fs::remove(f / "registry" / "category.reg"); }, 0,
+               "It is deleted\r\n   The element no longer names it", true}});
+}
+
 // Font members whose record was set to none or beyond font.dat lead to
 // their fonts again: one found by the description it is named by, then the
 // other as the only record no member claims. Where the names tell nothing

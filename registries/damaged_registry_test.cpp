@@ -14,6 +14,7 @@
 
 #include "registries/registry.h"
 #include "collection/component_data.h"
+#include "collection/opening_checks.h"
 #include "platform/ini_file.h"
 #include "foundation/codecs.h"
 #include "foundation/font_record.h"
@@ -285,7 +286,8 @@ std::vector<int32_t> SortedPositions(const std::string& bytes) {
 std::vector<std::string> Reports(const testing::TScriptedMessageBox& box) {
   std::vector<std::string> reports;
   for (const std::string& t : box.Texts())
-    if (t != "Registry checkup complete" && t.rfind("Wrong size of registry index", 0) != 0) reports.push_back(t);
+    if (t != "Registry checkup complete" && t.rfind("Wrong size of registry index", 0) != 0 && t != RepairNowQuestion)
+      reports.push_back(t);
   return reports;
 }
 
@@ -333,6 +335,9 @@ TEST(DamagedCollectionRegistries, NoDamagedFileTakesWhatTheOthersHold) {
           continue;
         }
         c.S.Box.Clear();
+        // Users lost with a list, or with a record cut in two, are the
+        // repair's to count again: the next opening sends the user there.
+        if (ext == ".lst" || (ext == ".mem" && damage == TDamage::Cut)) c.S.Box.Answer(mrNo, RepairNowQuestion);
         ASSERT_TRUE(c.S.Open());
         const TSnapshot after = Take(c.S.Db, c.T);
         c.S.Close();

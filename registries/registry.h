@@ -113,6 +113,7 @@ class TRegistry : public virtual IRegistry {
   // call reported it.
   bool ReportDamage(TRegistryDamage damage, const std::string& text);
   bool DamageReported(TRegistryDamage damage) const { return (reportedDamage_ & DamageBit(damage)) != 0; }
+  bool DamageReported() const override { return reportedDamage_ != 0; }
   void ReportAccessError(const std::string& text);
   bool IsInvalidPosition(int32_t& position);
 
@@ -457,6 +458,9 @@ class TRegistry : public virtual IRegistry {
   // damaged. With `confirmed` the names file is read without a sign first.
   bool CheckMemberFile(bool confirmed);
   void RebuildMemberRecords(const std::vector<TNamesEntry>& entries, int32_t count);
+  // During the repair: member records left without a name whose position
+  // an entry of the names file still names get it back.
+  void RestoreClearedRecords();
   // Bytes after the last whole record that no name lists (appended to the
   // file, not a member cut short) go; the records stay as they are.
   void CutMemberFileTail(int32_t records);

@@ -12,6 +12,7 @@
 
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "registries/registry.h"
 #include "registries/registry_detail.h"
@@ -67,6 +68,7 @@ void TRegistry::CheckFilesAtOpening() {
   if (recoveryCopy_) return;  // the repair builds it afresh
   try {
     if (!CheckMemberFile(false)) {
+      if (RepairRunning) RestoreClearedRecords();
       CheckNamesFile();
       CheckUserLists();
       // A name index file lost or cut is read now, so that its check
@@ -148,8 +150,10 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
   // reach the files a chunk at a time, registry.h) leaves the names of the
   // positions after the last record, after the name index's journal that
   // names them: the names file is read to see that they are just those.
+  // An addition is cut off in a member file that exists: one that is
+  // missing lost its records.
   const int32_t last = LastEntryPosition(regSize);
-  const bool additionCutOff = last == records + 1 && !cut;
+  const bool additionCutOff = last == records + 1 && !cut && memSize >= 0;
   const bool batchCutOff = last > records + 1 && !cut && memSize >= 0 && SizeOfOwnFile(journal_->Path()) > 0;
   // Signs that cost no reading: a member file missing, empty or cut inside a
   // record, a name index or a last entry naming positions beyond it.
@@ -180,17 +184,24 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
                       std::to_string(records) + " member records that no name of its names file lists"
                 : head + "It holds " + std::to_string(records) + (cut ? " whole" : "") + " of the " +
                       std::to_string(std::max(named, records)) + " member records that its names file lists";
-  if (kv::FullAccess() && !UnattendedRegistryAdd) {
+  // The repair's own opening mends at once what an opening offers to: a
+  // question would stop the repair, and its log says what was done.
+  if (kv::FullAccess() && (RepairRunning || !UnattendedRegistryAdd)) {
     if (strayTail) {
-      if (AskYesNo(text + kCrlf + "Cut these bytes off now? (The member records stay as they are)" + kCrlf +
+      if (RepairRunning) ShowError(text + kCrlf + "The bytes were cut off; the member records stay as they are");
+      if (RepairRunning ||
+          AskYesNo(text + kCrlf + "Cut these bytes off now? (The member records stay as they are)" + kCrlf +
                    "(Otherwise the registry can only be read until it is repaired)") == mrYes) {
         CutMemberFileTail(records);
         return false;  // the files are sound again: the other checks follow
       }
-    } else if (AskYesNo(text + kCrlf + "Rebuild the missing members from the names file now?" + kCrlf +
-                        "(Otherwise the registry can only be read until it is rebuilt)") == mrYes) {
-      RebuildMemberRecords(entries, std::max(named, records + (cut ? 1 : 0)));
-      return true;
+    } else {
+      if (RepairRunning) ShowError(text + kCrlf + "The missing members were rebuilt from the names file");
+      if (RepairRunning || AskYesNo(text + kCrlf + "Rebuild the missing members from the names file now?" + kCrlf +
+                                    "(Otherwise the registry can only be read until it is rebuilt)") == mrYes) {
+        RebuildMemberRecords(entries, std::max(named, records + (cut ? 1 : 0)));
+        return true;
+      }
     }
   } else {
     ShowError(text + kCrlf + "The registry can only be read" + kCrlf + "Run File > Repair collection (Ctrl+F12)");
@@ -262,6 +273,42 @@ void TRegistry::RebuildMemberRecords(const std::vector<TNamesEntry>& entries, in
     if (!records.empty()) mem.Write(int64_t{whole} * kRecordSize, records.data(), records.size());
   }
   highest_ = count;
+  freeKnown_ = false;
+  recent_.Clear();
+  names_.Clear();
+  Reindex(true);
+  SaveMembers(0);
+}
+
+void TRegistry::RestoreClearedRecords() {
+  // A deletion or a rename blanks the entry its member had, so a member
+  // record that holds no text while an entry of the names file still names
+  // its position was zeroed or overwritten: the entry gives its name back.
+  // The whole names file is read; the repair reads it all anyway.
+  if (highest_ < 1 || !FullAccess() || SizeOfOwnFile(FileWithExtension(".reg")) <= 0) return;
+  std::unordered_map<int32_t, TNamesEntry> newest;  // the last entry of a position wins
+  for (const TNamesEntry& e : ScanNamesFile(highest_)) newest[e.Position] = e;
+  std::vector<int32_t> restored;
+  {
+    TFilesBracket files(*this);
+    for (const auto& [p, e] : newest) {
+      TRegistryMemberRecord r;
+      ReadRecord(p, r);
+      if (r.TextOffset != 0 || r.Redirected != 0 || r.RedirectTo != 0) continue;
+      r.TextOffset = e.Offset;
+      r.TextLength = e.Length;
+      // Whom it served is not in the entry: a count beyond any list keeps it
+      // from being taken as unused until its uses are counted again.
+      if (r.UseCount <= 0) r.UseCount = MaxListedUsers;
+      WriteRecord(p, r);
+      restored.push_back(p);
+    }
+  }
+  if (restored.empty()) return;
+  std::sort(restored.begin(), restored.end());
+  ShowError("The member records of " + std::to_string(restored.size()) + " members of the " + RegistryKindName(kind_) +
+            " registry held no name, the first #" + std::to_string(restored.front()) + kCrlf +
+            FileWithExtension(".mem").string() + kCrlf + "Their names were read back from the names file");
   freeKnown_ = false;
   recent_.Clear();
   names_.Clear();

@@ -266,13 +266,18 @@ int32_t TRegistry::SampledOrderFaults() {
 
 // Live members spread over the member file, looked up by their names: an
 // index cut short or with places lost misses them, though what is left of
-// it stands in order. Only an index read whole at once: the lookups would
-// read the blocks of a large one that its lookups are to read as they come.
+// it stands in order. A large index is not searched (the lookups would read
+// the blocks its own lookups are to read as they come): a cut one lost the
+// names at its end, so a member whose name stands after the last place's
+// name is missing from it, a test that reads one place.
 int32_t TRegistry::SampledMembersUnfound() {
-  if (highest_ < 1 || subsets_[0].Items.UnreadBlocks() > 0) return 0;
+  const TPositionList& list = subsets_[0].Items;
+  if (highest_ < 1 || list.Size() < 1) return 0;
   TFilesBracket files(*this);
   const int saved = current_;
   SetSubset(0);
+  const bool searched = list.UnreadBlocks() == 0;
+  const std::string last = searched ? std::string() : IndexName(PeekPlace(list, list.Size() - 1));
   constexpr int32_t kSamples = 64;
   const int32_t samples = std::min(highest_, kSamples);
   int32_t unfound = 0;
@@ -281,7 +286,8 @@ int32_t TRegistry::SampledMembersUnfound() {
     if (IsMemberDeleted(p)) continue;
     const std::string name = IndexName(p);
     int32_t index = 0;
-    if (!name.empty() && !BinarySearchIndex(name, index)) ++unfound;
+    if (name.empty()) continue;
+    if (searched ? !BinarySearchIndex(name, index) : NameIndexLess(last, name)) ++unfound;
   }
   SetSubset(saved);
   return unfound;

@@ -587,20 +587,31 @@ TEST_F(RegistryTest, DamagedFilesAreReportedAndReindexRepairs) {
   EXPECT_NE(box_.Errors().back().find("has no terminator"), std::string::npos);
 }
 
+// Names "m000000" on, in the order of their positions, and the index that
+// lists them so.
+std::vector<std::string> NumberedNames(int32_t count) {
+  std::vector<std::string> names(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%06d", i);
+    names[static_cast<size_t>(i)] = name;
+  }
+  return names;
+}
+std::vector<int32_t> PositionsInOrder(int32_t count) {
+  std::vector<int32_t> index(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) index[static_cast<size_t>(i)] = i + 1;
+  return index;
+}
+
 // A large index is read a block at a time as lookups reach it, each block
 // checked as it is read: damage in a block that the index's first use did
 // not read is reported once, after the lookup that read it, with the way to
 // mend it.
 TEST_F(RegistryTest, ALargeIndexIsCheckedAsLookupsReadItsBlocks) {
   constexpr int32_t kMembers = 200'000;
-  std::vector<std::string> names(kMembers);
-  std::vector<int32_t> index(kMembers);
-  for (int32_t i = 0; i < kMembers; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "m%06d", i);
-    names[static_cast<size_t>(i)] = name;
-    index[static_cast<size_t>(i)] = i + 1;
-  }
+  const std::vector<std::string> names = NumberedNames(kMembers);
+  std::vector<int32_t> index = PositionsInOrder(kMembers);
   // Places 4,096 to 6,143 (one block) lie between the places the first use
   // samples; one of them names its neighbour's member instead of its own.
   index[5000] = 5002;
@@ -618,6 +629,28 @@ TEST_F(RegistryTest, ALargeIndexIsCheckedAsLookupsReadItsBlocks) {
   EXPECT_NE(box_.Errors().front().find("Run File > Repair collection"), std::string::npos);
   EXPECT_TRUE(r->FindMember("m004000", p));
   EXPECT_EQ(box_.Errors().size(), 1u) << "reported once";
+}
+
+// A large index cut short (more than 16 blocks are left, so its first use
+// reads none whole) lost the names at its end: its first use finds a member
+// named after its last place, and reports it with the offer to rebuild.
+TEST_F(RegistryTest, ALargeIndexCutShortIsReportedAtItsFirstUse) {
+  constexpr int32_t kMembers = 40'000;  // 20 blocks of 2,048 places
+  const std::vector<std::string> names = NumberedNames(kMembers);
+  std::vector<int32_t> index = PositionsInOrder(kMembers);
+  for (const int32_t lost : {1, 4'000}) {
+    SCOPED_TRACE(std::to_string(lost) + " places lost");
+    WriteFixture("comment", names, std::vector<int32_t>(index.begin(), index.end() - lost));
+    box_.Clear();
+    box_.Answer(mrNo, "The name index of the comment registry is damaged");
+    auto r = Text(rkComment);
+    int32_t p = 0;
+    EXPECT_TRUE(r->FindMember("m000000", p));
+    const std::vector<std::string> shown = box_.Texts();
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown.front().rfind("The name index of the comment registry is damaged", 0), 0u) << shown.front();
+    EXPECT_NE(shown.front().find("Rebuild it now?"), std::string::npos) << shown.front();
+  }
 }
 
 // Comments may share a text: a reindex keeps both and names the duplicate.
