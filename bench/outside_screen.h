@@ -1,20 +1,26 @@
 #pragma once
 // A program's windows seen from another process, as a person meets them:
 // keys go in through the X server (XTest), and what the program draws is
-// read back from the server's screen (the Damage extension says when a
-// window was drawn, a shared-memory image says what it shows).
+// read back from the server's screen (the Damage extension says when and
+// where a window was drawn, a shared-memory image says what it shows).
 //
-// When a key's drawing ends (WaitUntilStill): after the key, each drawing
-// of the watched window that the server reports is followed by a picture
-// of the window. Once the window has not been drawn for the quiet time and
-// shows what the key should lead to (a program held up longer than the
-// quiet time is waited for), that picture is the key's result; the key's
-// drawing ended at the first report after which the window kept showing
-// exactly that picture. A later drawing that changes nothing a person sees
-// does not move the end; one that changes a pixel does. The end is when the
-// driver received the server's report; a drawing made while a picture was
-// being taken counts from the report before it, so the end may come early
-// by at most one picture (a fraction of a millisecond).
+// When a key's drawing ends (WaitUntilStill): this side keeps a copy of the
+// watched window's pixels. Each batch of drawings the server reports is
+// followed at once by a read of the smallest rectangle holding the areas
+// drawn, copied into that copy; a report after which a pixel differs
+// "changed" the window. Once the window has not been drawn for the quiet
+// time, the whole window is read again (a pixel that differs from the copy
+// counts as a change at that moment) and it must show what the key should
+// lead to (a program held up longer than the quiet time is waited for:
+// partial drawings and pictures it does not accept are waited past). The
+// key's drawing ended at the last report that changed a pixel: the next
+// question fully drawn, not the first pixel of it, and a later drawing that
+// changes nothing a person sees does not move the end. The time of a report
+// is when this side received it; a drawing made while an area was being
+// read counts from the report before it, so the end may come early by at
+// most one read of the areas drawn (a small fraction of a millisecond).
+// Only the areas drawn are read while the program draws, so that this side
+// takes as little as it can of the server's and the machine's time meanwhile.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -27,6 +33,7 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +41,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kv::bench {
@@ -106,6 +112,7 @@ class TOutsideScreen {
     XSelectInput(display_, w.Id, StructureNotifyMask);
     damage_ = XDamageCreate(display_, w.Id, XDamageReportRawRectangles);
     MakeImage();
+    picture_ = Take();
   }
 
   // A key pressed and let go, as a person types it.
@@ -122,14 +129,8 @@ class TOutsideScreen {
   // `limit`.
   std::optional<TStill> WaitUntilStill(Clock::duration quiet, Clock::duration limit,
                                        const std::function<bool(const std::vector<uint32_t>&)>& shows) {
-    struct TSeen {
-      Clock::time_point At;
-      size_t Hash;
-    };
-    std::vector<TSeen> seen;
-    TStill still;
     const Clock::time_point start = Clock::now();
-    Clock::time_point quietFrom = start;
+    Clock::time_point quietFrom = start, changed = start;
     for (;;) {
       if (Clock::now() - start > limit) return std::nullopt;
       if (XPending(display_) == 0) {
@@ -137,20 +138,30 @@ class TOutsideScreen {
         pollfd fd{ConnectionNumber(display_), POLLIN, 0};
         const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
         if (ms <= 0 || ::poll(&fd, 1, ms) == 0) {
-          still.Picture = Take();
-          if (shows(still.Picture)) break;
+          std::vector<uint32_t> whole = Take();
+          if (whole != picture_) {
+            changed = Clock::now();
+            picture_ = std::move(whole);
+          }
+          if (shows(picture_)) break;
           quietFrom = Clock::now();
           continue;
         }
         if (XPending(display_) == 0) continue;
       }
       const Clock::time_point at = Clock::now();
-      int drawings = 0;
+      int left = watched_.Width, top = watched_.Height, right = 0, bottom = 0;  // the areas drawn
       bool resized = false;
       while (XPending(display_) > 0) {
         XEvent e;
         XNextEvent(display_, &e);
-        if (e.type == damageEvent_ + XDamageNotify) ++drawings;
+        if (e.type == damageEvent_ + XDamageNotify) {
+          const XRectangle& a = reinterpret_cast<const XDamageNotifyEvent&>(e).area;
+          left = std::max(0, std::min(left, static_cast<int>(a.x)));
+          top = std::max(0, std::min(top, static_cast<int>(a.y)));
+          right = std::max(right, a.x + static_cast<int>(a.width));
+          bottom = std::max(bottom, a.y + static_cast<int>(a.height));
+        }
         if (e.type == ConfigureNotify && e.xconfigure.window == watched_.Id &&
             (e.xconfigure.width != watched_.Width || e.xconfigure.height != watched_.Height)) {
           watched_.Width = e.xconfigure.width;
@@ -158,15 +169,17 @@ class TOutsideScreen {
           resized = true;
         }
       }
-      if (resized) MakeImage();
-      if (drawings == 0) continue;
-      seen.push_back({at, Hash(Take())});
+      if (resized) {
+        MakeImage();
+        picture_ = Take();
+        changed = at;
+      } else if (right > left && bottom > top && ReadArea(left, top, std::min(right, watched_.Width) - left,
+                                                           std::min(bottom, watched_.Height) - top)) {
+        changed = at;
+      }
       quietFrom = Clock::now();
     }
-    const size_t last = Hash(still.Picture);
-    still.Shown = seen.empty() ? start : seen.back().At;
-    for (size_t i = seen.size(); i > 0 && seen[i - 1].Hash == last; --i) still.Shown = seen[i - 1].At;
-    return still;
+    return TStill{picture_, changed};
   }
 
   const TWindow& Watched() const { return watched_; }
@@ -179,6 +192,7 @@ class TOutsideScreen {
     XGetWindowAttributes(display_, watched_.Id, &a);
     watched_.Width = a.width;
     watched_.Height = a.height;
+    visual_ = a.visual;
     image_ = XShmCreateImage(display_, a.visual, static_cast<unsigned>(a.depth), ZPixmap, nullptr, &shm_,
                              static_cast<unsigned>(a.width), static_cast<unsigned>(a.height));
     if (image_ == nullptr || image_->bits_per_pixel != 32)
@@ -201,9 +215,27 @@ class TOutsideScreen {
                   static_cast<size_t>(watched_.Width) * 4);
     return pixels;
   }
-  static size_t Hash(const std::vector<uint32_t>& pixels) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size() * sizeof pixels[0]));
+  // Reads the area of the watched window into the copy; true when a pixel
+  // changed.
+  bool ReadArea(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    XImage* area = XShmCreateImage(display_, visual_, static_cast<unsigned>(image_->depth), ZPixmap, shm_.shmaddr, &shm_,
+                                   static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (area == nullptr) throw std::runtime_error("cannot read an area of the window");
+    const bool read = XShmGetImage(display_, watched_.Id, area, x, y, AllPlanes);
+    bool changed = false;
+    if (read)
+      for (int row = 0; row < height; ++row) {
+        uint32_t* to = &picture_[static_cast<size_t>(y + row) * watched_.Width + x];
+        const char* from = area->data + static_cast<size_t>(row) * area->bytes_per_line;
+        if (std::memcmp(to, from, static_cast<size_t>(width) * 4) == 0) continue;
+        std::memcpy(to, from, static_cast<size_t>(width) * 4);
+        changed = true;
+      }
+    area->data = nullptr;  // the shared image's
+    XDestroyImage(area);
+    if (!read) throw std::runtime_error("cannot read the window \"" + watched_.Title + "\" from the screen");
+    return changed;
   }
 
   std::string Property(Window w, Atom name, Atom type) {
@@ -237,7 +269,9 @@ class TOutsideScreen {
   Damage damage_ = 0;
   TWindow watched_;
   XImage* image_ = nullptr;
+  Visual* visual_ = nullptr;
   XShmSegmentInfo shm_{};
+  std::vector<uint32_t> picture_;  // the watched window as last read
 };
 
 }  // namespace kv::bench

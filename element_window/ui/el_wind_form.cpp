@@ -379,7 +379,14 @@ void TElWindForm::OpenTextSearch(int) {
 
 void TElWindForm::OpenAddress(const std::string& address) { ShellOpen(address); }
 
-void TElWindForm::SetUpdatesEnabled(bool enabled) { area_->setUpdatesEnabled(enabled); }
+void TElWindForm::SetUpdatesEnabled(bool enabled) {
+  area_->setUpdatesEnabled(enabled);
+  // While the window is held, the engine asks for the commands' states
+  // several times over (a learning step did so five times): they are set
+  // once, as the hold ends.
+  refreshHeld_ = !enabled;
+  if (enabled && refreshWanted_) RefreshCommandsNow();
+}
 
 void TElWindForm::SetBusyCursor(bool busy) {
   if (busy) {
@@ -402,6 +409,8 @@ void TElWindForm::BringToFront() {
 
 void TElWindForm::FocusDefaultButton() {
   if (!isVisible()) return;
+  // The default button depends on what the buttons allow now.
+  if (refreshWanted_) RefreshCommandsNow();
   const int page = bottom_->currentIndex();
   if (page < 0 || page > 3) return;
   const QPushButton* learn = Button("Learn");

@@ -235,6 +235,10 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QPointer<QWidget> titleEditor_;
   TAccessLayout layout_;
   TColor areaColor_ = clBtnFace;
+  // The commands' states are set once a hold of the window ends.
+  void RefreshCommandsNow();
+  bool refreshHeld_ = false;
+  bool refreshWanted_ = false;
   QImage background_;  // the element's background picture; null: none
   QImage backgroundFrame_;  // a script's frame over the background; null: none
   QTimer* scriptTimer_ = nullptr;  // the next step of a running script

@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <unordered_map>
 
 #include "element_window/component_tests.h"
 #include "element_window/el_wind_commands.h"
@@ -87,7 +88,11 @@ void TElWindForm::ApplyShortcut(QAction* action, const TElementCommandRow& row, 
     if (action->text() != caption) action->setText(caption);
     return;
   }
-  const QKeySequence sequence = key ? QKeySequence(Text(key)) : QKeySequence();
+  // The key texts are the command table's own, so each is parsed once: the
+  // commands are brought up to date several times a learning step.
+  static std::unordered_map<const char*, QKeySequence> parsed;
+  const QKeySequence sequence =
+      key ? parsed.try_emplace(key, QKeySequence(Text(key))).first->second : QKeySequence();
   if (action->shortcut() != sequence) action->setShortcut(sequence);
 }
 
@@ -232,6 +237,12 @@ std::vector<TMenuOffer>& SharedMenuOffers() {
 void TElWindForm::FollowMainMenus(std::vector<TMenuOffer> offers) { SharedMenuOffers() = std::move(offers); }
 
 void TElWindForm::RefreshCommands() {
+  if (refreshHeld_) refreshWanted_ = true;
+  else RefreshCommandsNow();
+}
+
+void TElWindForm::RefreshCommandsNow() {
+  refreshWanted_ = false;
   if (!engine_ || actions_.empty()) return;
   try {
     TCommandContext context = GatherCommandContext(*engine_);
@@ -290,7 +301,7 @@ void TElWindForm::RefreshCommands() {
 }
 
 bool TElWindForm::OpenPopup(QMenu* menu, const QPoint& at) {
-  RefreshCommands();
+  RefreshCommandsNow();
   if (!ShowsEntry(*menu)) return false;
   menu->popup(at);
   return true;

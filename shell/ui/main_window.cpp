@@ -142,12 +142,23 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   datePickerTimer_->setObjectName("DatePickerTimer");
   datePickerTimer_->setInterval(1000);
   connect(datePickerTimer_, &QTimer::timeout, this, &TKV8Main::DateTimerTick);
-  // Between commands the open collection's changes reach the disk.
+  // Between commands the open collection's changes reach the disk, at a
+  // moment no key waits for: shortly after a key or click, once what it led
+  // to is drawn and the person looks at it, or after a second without input.
+  // A sync takes tens of milliseconds, tenths on a busy disk; running at any
+  // other moment it held up the key that came meanwhile.
   auto* upkeepTimer = new QTimer(this);
   upkeepTimer->setObjectName("UpkeepTimer");
-  upkeepTimer->setInterval(1000);
-  connect(upkeepTimer, &QTimer::timeout, this, [this] { Run([this] { CollectionUpkeep(shell_->Db()); }); });
+  upkeepTimer->setInterval(UpkeepIdleMs);
+  connect(upkeepTimer, &QTimer::timeout, this, [this] {
+    if (!lastInput_.isValid() || lastInput_.hasExpired(UpkeepIdleMs)) RunUpkeep();
+  });
   upkeepTimer->start();
+  upkeepAfterInput_ = new QTimer(this);
+  upkeepAfterInput_->setObjectName("UpkeepAfterInputTimer");
+  upkeepAfterInput_->setSingleShot(true);
+  upkeepAfterInput_->setInterval(UpkeepAfterInputMs);
+  connect(upkeepAfterInput_, &QTimer::timeout, this, &TKV8Main::RunUpkeep);
   SyncLeftToUpkeep = true;
   planTimer_ = new QTimer(this);
   planTimer_->setObjectName("PlanTimer");
@@ -201,6 +212,10 @@ void TKV8Main::CommitSessionData() {
   Run([this] { shell_->SessionEnding(); });
   // Still running after a while: the session went on.
   QTimer::singleShot(SessionResumeDelayMs, this, [this] { Run([this] { shell_->SessionGoesOn(); }); });
+}
+
+void TKV8Main::RunUpkeep() {
+  Run([this] { CollectionUpkeep(shell_->Db()); });
 }
 
 void TKV8Main::Run(const std::function<void()>& command) {

@@ -10,6 +10,7 @@
 // table (shell/main_commands.h): menu items, toolbar buttons and hidden
 // shortcuts carry the rows' stored names as object names (MILearnAll,
 // MIRandomizePending, PathListButton ...), so that tests find them.
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QKeySequence>
 #include <QPointer>
@@ -92,6 +93,10 @@ class TKV8Main final : public QMainWindow,
   // (a cancelled logout) and the collection is opened again.
   void CommitSessionData();
   int SessionResumeDelayMs = 5000;
+  // The collection's upkeep (its periodic sync) runs this long after a key
+  // or click, or every this long while no input comes.
+  static constexpr int UpkeepAfterInputMs = 100;
+  static constexpr int UpkeepIdleMs = 1000;
 
   QAction* Action(const char* name) const;
   QMenu* Menu(const char* name) const;
@@ -366,6 +371,7 @@ class TKV8Main final : public QMainWindow,
   void DateTimerTick();
   // Runs a command of the engine; a halt asked for on the way ends here.
   void Run(const std::function<void()>& command);
+  void RunUpkeep();
 
   std::unique_ptr<TMainShell> shell_;
   std::unique_ptr<TContentsWindows> contents_;
@@ -419,6 +425,8 @@ class TKV8Main final : public QMainWindow,
   QTimer* repetitionTimer_ = nullptr;
   QTimer* datePickerTimer_ = nullptr;
   QTimer* planTimer_ = nullptr;
+  QTimer* upkeepAfterInput_ = nullptr;
+  QElapsedTimer lastInput_;  // since the last key or click; invalid before the first
   QMediaPlayer* planAlarm_ = nullptr;
   QMediaPlayer* soundPlayer_ = nullptr;  // the sounds of grading
   QToolBar* reading_ = nullptr;

@@ -233,6 +233,10 @@ void TKV8Main::changeEvent(QEvent* event) {
 }
 
 bool TKV8Main::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && upkeepAfterInput_) {
+    lastInput_.start();
+    upkeepAfterInput_->start();
+  }
   // A key is matched to the commands after this event: they are brought up
   // to date first, so that a key finds the state of the moment it is
   // pressed.

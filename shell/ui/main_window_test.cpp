@@ -42,6 +42,7 @@
 #include "contents/ui/params_form.h"
 #include "contents/ui/path_list_form.h"
 #include "element_window/ui/el_wind_form.h"
+#include "platform/file_handle.h"
 #include "platform/ini_file.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
@@ -687,6 +688,32 @@ TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
   // An ordinary refusal, no fault.
   EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
   EXPECT_LE(Box.Texts().size(), 1u) << testing::JoinedLines(Box.Texts());
+  EXPECT_TRUE(p.Close());
+}
+
+// The collection's periodic sync runs shortly after a key, once the key's
+// work is done and drawn, not within it nor at a moment of its own, where a
+// key coming meanwhile waited for the disk.
+TEST_F(MainWindow, TheCollectionSyncsJustAfterAKeyAndNotWithinIt) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  const auto* periodic = p.Main.findChild<QTimer*>("UpkeepTimer");
+  const auto* afterInput = p.Main.findChild<QTimer*>("UpkeepAfterInputTimer");
+  ASSERT_TRUE(periodic && afterInput);
+  EXPECT_TRUE(periodic->isActive());
+  EXPECT_FALSE(afterInput->isActive()) << "no input yet";
+  for (int round = 0; round < 2; ++round) {
+    p.Activate();
+    // A sync due, of every file (the interval is seconds of activity).
+    p.Db().Sync.Reset();
+    const uint64_t before = FileSyncsSoFar();
+    QTest::keyClick(&p.Main, Qt::Key_A, Qt::AltModifier);  // a new item
+    EXPECT_EQ(FileSyncsSoFar(), before) << "the key's work waits for no disk";
+    EXPECT_TRUE(afterInput->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(FileSyncsSoFar() > before, 5000);
+  }
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
 
