@@ -144,14 +144,17 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   connect(datePickerTimer_, &QTimer::timeout, this, &TKV8Main::DateTimerTick);
   // Between commands the open collection's changes reach the disk, at a
   // moment no key waits for: shortly after a key or click, once what it led
-  // to is drawn and the person looks at it, or after a second without input.
+  // to is drawn and the person looks at it, or after a second without input;
+  // input that never pauses holds it off a few seconds at most.
   // A sync takes tens of milliseconds, tenths on a busy disk; running at any
   // other moment it held up the key that came meanwhile.
   auto* upkeepTimer = new QTimer(this);
   upkeepTimer->setObjectName("UpkeepTimer");
   upkeepTimer->setInterval(UpkeepIdleMs);
   connect(upkeepTimer, &QTimer::timeout, this, [this] {
-    if (!lastInput_.isValid() || lastInput_.hasExpired(UpkeepIdleMs)) RunUpkeep();
+    if (!lastInput_.isValid() || lastInput_.hasExpired(UpkeepIdleMs) || !lastUpkeep_.isValid() ||
+        lastUpkeep_.hasExpired(UpkeepAtMostMs))
+      RunUpkeep();
   });
   upkeepTimer->start();
   upkeepAfterInput_ = new QTimer(this);
@@ -215,6 +218,7 @@ void TKV8Main::CommitSessionData() {
 }
 
 void TKV8Main::RunUpkeep() {
+  lastUpkeep_.start();
   Run([this] { CollectionUpkeep(shell_->Db()); });
 }
 

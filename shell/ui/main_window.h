@@ -97,6 +97,8 @@ class TKV8Main final : public QMainWindow,
   // or click, or every this long while no input comes.
   static constexpr int UpkeepAfterInputMs = 100;
   static constexpr int UpkeepIdleMs = 1000;
+  // Input that never pauses (a key held down) holds the upkeep off no longer.
+  static constexpr int UpkeepAtMostMs = 5000;
 
   QAction* Action(const char* name) const;
   QMenu* Menu(const char* name) const;
@@ -427,6 +429,7 @@ class TKV8Main final : public QMainWindow,
   QTimer* planTimer_ = nullptr;
   QTimer* upkeepAfterInput_ = nullptr;
   QElapsedTimer lastInput_;  // since the last key or click; invalid before the first
+  QElapsedTimer lastUpkeep_;  // since the last upkeep began; invalid before the first
   QMediaPlayer* planAlarm_ = nullptr;
   QMediaPlayer* soundPlayer_ = nullptr;  // the sounds of grading
   QToolBar* reading_ = nullptr;

@@ -713,6 +713,17 @@ TEST_F(MainWindow, TheCollectionSyncsJustAfterAKeyAndNotWithinIt) {
     EXPECT_TRUE(afterInput->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(FileSyncsSoFar() > before, 5000);
   }
+  // Keys that never pause for the after-input timer (a key held down) hold
+  // the sync off a few seconds at most.
+  p.Db().Sync.Reset();
+  const uint64_t before = FileSyncsSoFar();
+  QElapsedTimer held;
+  held.start();
+  while (FileSyncsSoFar() == before && !held.hasExpired(TKV8Main::UpkeepAtMostMs + 3000)) {
+    QTest::keyClick(&p.Main, Qt::Key_Shift);
+    QTest::qWait(TKV8Main::UpkeepAfterInputMs / 2);
+  }
+  EXPECT_GT(FileSyncsSoFar(), before) << "no sync while keys came without a pause";
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
