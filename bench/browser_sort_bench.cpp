@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/collection_at_rest.h"
@@ -20,6 +21,27 @@ namespace {
 
 using kv::bench::TMillionWithRegistries;
 
+// A copy of the collection opened as the program's, with the browser of all
+// its elements filled out; the collection is closed before the browser goes.
+struct TBrowserOfAll {
+  std::unique_ptr<kv::TDatabase> Db = std::make_unique<kv::TDatabase>();
+  std::optional<kv::TBrowser> Browser;
+  TBrowserOfAll(const std::string& kno, benchmark::State& state) {
+    kv::Database = Db.get();
+    std::string path = kno;
+    Db->OpenCollection(path, true);
+    if (!Db->CollectionOpen) state.SkipWithError("the collection did not open");
+    Browser.emplace(*Db, kv::bkElements, kv::DefaultBrowserColumns());
+    Browser->FillOut({});
+  }
+  ~TBrowserOfAll() {
+    Db->CloseCollection();
+    kv::Database = nullptr;
+  }
+  TBrowserOfAll(const TBrowserOfAll&) = delete;
+  TBrowserOfAll& operator=(const TBrowserOfAll&) = delete;
+};
+
 void BM_BrowserSortAll(benchmark::State& state) {
   const auto key = static_cast<kv::TBrowserSortKey>(state.range(0));
   kv::bench::TCountingBox box;
@@ -27,18 +49,14 @@ void BM_BrowserSortAll(benchmark::State& state) {
   kv::InstallRegistryFactory();
   TMillionWithRegistries& fixture = TMillionWithRegistries::Get(20'000);
   const std::string kno = fixture.Copy("browser_sort");
-  auto db = std::make_unique<kv::TDatabase>();
-  kv::Database = db.get();
-  std::string path = kno;
-  db->OpenCollection(path, true);
-  if (!db->CollectionOpen) state.SkipWithError("the collection did not open");
-  kv::TBrowser browser(*db, kv::bkElements, kv::DefaultBrowserColumns());
-  browser.FillOut({});
-  for (auto _ : state) browser.SortBy(0, key);
-  if (browser.ElementCount() != TMillionWithRegistries::Elements) state.SkipWithError("not every element is in the set");
-  state.counters["elements"] = browser.ElementCount();
-  db->CloseCollection();
-  kv::Database = nullptr;
+  {
+    TBrowserOfAll open(kno, state);
+    kv::TBrowser& browser = *open.Browser;
+    for (auto _ : state) browser.SortBy(0, key);
+    if (browser.ElementCount() != TMillionWithRegistries::Elements)
+      state.SkipWithError("not every element is in the set");
+    state.counters["elements"] = browser.ElementCount();
+  }
   fixture.Remove(kno);
   if (box.Messages != 0) state.SkipWithError(("reported: " + box.First).c_str());
   kv::MessageBoxSeam.Install(nullptr);
@@ -58,21 +76,15 @@ void BM_FirstTitleSort(benchmark::State& state) {
   for (auto _ : state) {
     const std::string kno = fixture.Copy("first_title_sort");
     kv::bench::DropFromCache(kno);
-    auto db = std::make_unique<kv::TDatabase>();
-    kv::Database = db.get();
-    std::string path = kno;
-    db->OpenCollection(path, true);
-    if (!db->CollectionOpen) state.SkipWithError("the collection did not open");
-    kv::TBrowser browser(*db, kv::bkElements, kv::DefaultBrowserColumns());
-    browser.FillOut({});
+    std::optional<TBrowserOfAll> open(std::in_place, kno, state);
+    kv::TBrowser& browser = *open->Browser;
     const double cpu0 = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
     const auto wall0 = std::chrono::steady_clock::now();
     browser.SortBy(0, kv::TBrowserSortKey::Title);
     wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
     state.SetIterationTime(static_cast<double>(std::clock()) / CLOCKS_PER_SEC - cpu0);
     if (browser.ElementCount() != TMillionWithRegistries::Elements) state.SkipWithError("not every element is in the set");
-    db->CloseCollection();
-    kv::Database = nullptr;
+    open.reset();
     fixture.Remove(kno);
   }
   state.counters["wall_ms"] = wallMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));

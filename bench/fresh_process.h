@@ -3,6 +3,7 @@
 // on a collection and reads what it measured of itself: the figures of a
 // first operation in a fresh process, as a person meets it when the program
 // starts.
+#include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,33 @@ inline std::optional<TFreshRun> RunFreshProcess(const char* what, const std::str
     return std::nullopt;
   }
   return r;
+}
+
+// The figures of a benchmark's fresh-process samples, summed (the peak is
+// the highest).
+struct TFreshTotals {
+  double WallMs = 0, StartMs = 0, Reads = 0, ReadBytes = 0, PeakMb = 0;
+};
+
+// One sample: fresh_process_run `what` on the collection, whose CPU is the
+// iteration's time. False, the benchmark skipped with the cause, when the
+// process failed or the engine reported a message.
+inline bool FreshProcessSample(benchmark::State& state, const char* what, const std::string& kno,
+                               TFreshTotals& totals) {
+  std::string fault;
+  const std::optional<TFreshRun> r = RunFreshProcess(what, kno, fault);
+  if (r && r->Messages != 0) fault = "reported: " + r->First;
+  if (!fault.empty()) {
+    state.SkipWithError(fault.c_str());
+    return false;
+  }
+  state.SetIterationTime(r->CpuMs / 1e3);
+  totals.WallMs += r->WallMs;
+  totals.StartMs += r->StartMs;
+  totals.Reads += static_cast<double>(r->Reads);
+  totals.ReadBytes += static_cast<double>(r->ReadBytes);
+  totals.PeakMb = std::max(totals.PeakMb, r->PeakMb);
+  return true;
 }
 
 }  // namespace kv::bench

@@ -80,24 +80,11 @@ class TRun : public kv::bench::TMillionRun {
  public:
   explicit TRun(benchmark::State& state) : TMillionRun(state, kDueToday) {}
 
-  // Opens the collection of a .Kno file as the program's collection.
-  std::unique_ptr<kv::TDatabase> Open(const std::string& kno) {
-    auto db = std::make_unique<kv::TDatabase>();
-    kv::Database = db.get();
-    std::string path = kno;
-    db->OpenCollection(path, true);
-    return db;
-  }
   // The messages reported so far are not the run's fault: the caller
   // looked at them.
   int TakeMessages(std::string& first) {
     first = std::exchange(box_.First, {});
     return std::exchange(box_.Messages, 0);
-  }
-  void Close(std::unique_ptr<kv::TDatabase>& db) {
-    db->CloseCollection();
-    kv::Database = nullptr;
-    db.reset();
   }
 };
 
@@ -130,18 +117,7 @@ BENCHMARK(BM_OpeningChecks)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMil
 
 void BM_FirstOutstandingElement(benchmark::State& state) {
   TRun run(state);
-  const std::string kno = run.Fixture().Copy("first");
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto db = run.Open(kno);
-    state.ResumeTiming();
-    const int32_t first = db->GetNextOutstanding();
-    state.PauseTiming();
-    if (first <= 1 || !db->IsOutstanding(first)) state.SkipWithError("no outstanding element");
-    run.Close(db);
-    state.ResumeTiming();
-  }
-  run.Fixture().Remove(kno);
+  kv::bench::FirstOutstandingAfterOpening(state, run);
 }
 BENCHMARK(BM_FirstOutstandingElement)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
@@ -397,28 +373,16 @@ void BM_FirstAddition(benchmark::State& state) {
     }
     run.Close(db);
   }
-  double wall = 0, loading = 0, reads = 0, bytes = 0;
-  for (auto _ : state) {
-    std::string fault;
-    const std::optional<TFreshRun> r = RunFreshProcess("add", kno, fault);
-    if (r && r->Messages != 0) fault = "reported: " + r->First;
-    if (!fault.empty()) {
-      state.SkipWithError(fault.c_str());
-      break;
-    }
-    state.SetIterationTime(r->CpuMs / 1e3);
-    wall += r->WallMs;
-    loading += r->StartMs;
-    reads += static_cast<double>(r->Reads);
-    bytes += static_cast<double>(r->ReadBytes);
-  }
+  kv::bench::TFreshTotals totals;
+  for (auto _ : state)
+    if (!kv::bench::FreshProcessSample(state, "add", kno, totals)) break;
   const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   // The loading of the program and its libraries, before its main, and
   // the opening and addition after it.
-  state.counters["loading_cpu_ms"] = loading / n;
-  state.counters["open_add_wall_ms"] = wall / n;
-  state.counters["reads"] = reads / n;
-  state.counters["read_kb"] = bytes / n / 1024.0;
+  state.counters["loading_cpu_ms"] = totals.StartMs / n;
+  state.counters["open_add_wall_ms"] = totals.WallMs / n;
+  state.counters["reads"] = totals.Reads / n;
+  state.counters["read_kb"] = totals.ReadBytes / n / 1024.0;
   run.Fixture().Remove(kno);
 }
 BENCHMARK(BM_FirstAddition)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

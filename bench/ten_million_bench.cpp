@@ -13,7 +13,6 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "bench/collection_at_rest.h"
@@ -28,7 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kv::bench::TFreshRun;
 
 constexpr int32_t kElements = 10'000'000;
 constexpr int32_t kDueToday = 20'000;
@@ -38,18 +36,6 @@ double CpuMs() { return 1e3 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC
 class TTenMillion : public kv::bench::TMillionRun {
  public:
   explicit TTenMillion(benchmark::State& state) : TMillionRun(state, kDueToday, kElements) {}
-  std::unique_ptr<kv::TDatabase> Open(const std::string& kno) {
-    auto db = std::make_unique<kv::TDatabase>();
-    kv::Database = db.get();
-    std::string path = kno;
-    db->OpenCollection(path, true);
-    return db;
-  }
-  void Close(std::unique_ptr<kv::TDatabase>& db) {
-    db->CloseCollection();
-    kv::Database = nullptr;
-    db.reset();
-  }
 };
 
 // The bytes of the collection's files.
@@ -67,25 +53,15 @@ void FreshProcessRow(benchmark::State& state, const char* what) {
   TTenMillion run(state);
   const std::string kno = run.Fixture().Copy(what);
   state.counters["collection_gb"] = GigabytesOf(kno);
-  double wall = 0, loading = 0, peak = 0;
+  kv::bench::TFreshTotals totals;
   for (auto _ : state) {
     if (state.range(0) == 1) kv::bench::DropFromCache(kno);
-    std::string fault;
-    const std::optional<TFreshRun> r = kv::bench::RunFreshProcess(what, kno, fault);
-    if (r && r->Messages != 0) fault = "reported: " + r->First;
-    if (!fault.empty()) {
-      state.SkipWithError(fault.c_str());
-      break;
-    }
-    state.SetIterationTime(r->CpuMs / 1e3);
-    wall += r->WallMs;
-    loading += r->StartMs;
-    peak = std::max(peak, r->PeakMb);
+    if (!kv::bench::FreshProcessSample(state, what, kno, totals)) break;
   }
   const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  state.counters["wall_ms"] = wall / n;
-  state.counters["loading_cpu_ms"] = loading / n;
-  state.counters["peak_mb"] = peak;
+  state.counters["wall_ms"] = totals.WallMs / n;
+  state.counters["loading_cpu_ms"] = totals.StartMs / n;
+  state.counters["peak_mb"] = totals.PeakMb;
   run.Fixture().Remove(kno);
 }
 
@@ -97,18 +73,7 @@ BENCHMARK(BM_FirstAdditionTenMillion)->Arg(0)->Arg(1)->Iterations(5)->UseManualT
 
 void BM_FirstOutstandingTenMillion(benchmark::State& state) {
   TTenMillion run(state);
-  const std::string kno = run.Fixture().Copy("first");
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto db = run.Open(kno);
-    state.ResumeTiming();
-    const int32_t first = db->GetNextOutstanding();
-    state.PauseTiming();
-    if (first <= 1 || !db->IsOutstanding(first)) state.SkipWithError("no outstanding element");
-    run.Close(db);
-    state.ResumeTiming();
-  }
-  run.Fixture().Remove(kno);
+  kv::bench::FirstOutstandingAfterOpening(state, run);
 }
 BENCHMARK(BM_FirstOutstandingTenMillion)->Iterations(5)->Unit(benchmark::kMicrosecond);
 
