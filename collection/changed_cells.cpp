@@ -53,13 +53,14 @@ std::vector<TRecordRun> RunsJoinedByPage(std::span<const TRecordRun> runs, const
   constexpr uint32_t kPage = 4096;
   const auto* a = static_cast<const uint8_t*>(before);
   const auto* b = static_cast<const uint8_t*>(after);
-  const auto onePage = [](uint32_t from, uint32_t to) { return from / kPage == (to - 1) / kPage; };
   std::vector<TRecordRun> joined;
   for (const TRecordRun& run : runs) {
     if (!joined.empty()) {
       TRecordRun& last = joined.back();
       const uint32_t gap = last.Offset + last.Size;
-      if (run.Offset >= gap && onePage(last.Offset, run.Offset + run.Size) &&
+      // The run begins on the page where the span ends or on the next one:
+      // the span over both touches no page the runs do not.
+      if (run.Offset >= gap && run.Offset / kPage <= (gap - 1) / kPage + 1 &&
           SameBytes(a + gap, b + gap, run.Offset - gap)) {
         last.Size = run.Offset + run.Size - last.Offset;
         continue;

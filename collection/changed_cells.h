@@ -32,16 +32,17 @@ struct TRecordRun {
 // them are not compared.
 std::vector<TRecordRun> ChangedCells(const void* before, const void* after, std::span<const TRecordField> fields);
 
-// The runs as fewer writes: runs that lie on one page of the file (from the
-// record's start, which is the file's) joined into one run spanning them
-// where the bytes between them are the same in before and after, so that
-// writing the span changes nothing else. A run over two pages stays alone.
+// The runs as fewer writes: runs joined into one run spanning them where
+// no page of the file (from the record's start, which is the file's) lies
+// between them untouched, and the bytes between them are the same in
+// before and after, so that writing the span changes nothing else and
+// dirties no page the runs would not.
 std::vector<TRecordRun> RunsJoinedByPage(std::span<const TRecordRun> runs, const void* before, const void* after);
 
 // Writes the runs of `record` that changed from `onDisk` (the record as the
 // file holds it, which follows each write) into the file: each a change of
-// the mapping where one is given, or else of the file's handle. Runs of a
-// page that would go to the file as positioned writes go as one (a grade
+// the mapping where one is given, or else of the file's handle. Runs that
+// would go to the file as positioned writes go joined as above (a grade
 // after a sync changes some twenty runs on a few pages, each write a system
 // call); stores into the mapping stay one per run, so that a kill leaves
 // each cell old or new. Throws what the file's write throws.

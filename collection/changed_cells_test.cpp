@@ -66,8 +66,9 @@ TEST(ChangedCells, RunsAcrossTheBlocksOfLongFields) {
   }
 }
 
-// Runs of one page go as one write where nothing else lies between them.
-TEST(ChangedCells, RunsOfAPageAreJoinedWhereTheBytesBetweenThemAreTheSame) {
+// Runs go as one write where nothing else lies between them and no page
+// between them would be written that the runs leave alone.
+TEST(ChangedCells, RunsAreJoinedWhereTheBytesAndPagesBetweenThemAreTheirs) {
   struct TCase {
     const char* what;
     std::vector<TRecordRun> runs;
@@ -78,8 +79,11 @@ TEST(ChangedCells, RunsOfAPageAreJoinedWhereTheBytesBetweenThemAreTheSame) {
       {"none", {}, {}, {}},
       {"three runs of the first page", {{0, 2}, {100, 6}, {4000, 4}}, {}, {{0, 4004}}},
       {"a byte between them differs", {{0, 2}, {100, 6}, {4000, 4}}, {50}, {{0, 2}, {100, 3904}}},
-      {"runs of two pages", {{10, 2}, {4090, 6}, {4096, 2}, {5000, 1}}, {}, {{10, 4086}, {4096, 905}}},
-      {"a run over two pages stays alone", {{10, 2}, {4094, 4}, {4200, 2}}, {}, {{10, 2}, {4094, 4}, {4200, 2}}},
+      {"runs of two neighbouring pages", {{10, 2}, {4090, 6}, {4096, 2}, {5000, 1}}, {}, {{10, 4991}}},
+      {"a run over two pages joins both", {{10, 2}, {4094, 4}, {4200, 2}}, {}, {{10, 4192}}},
+      {"a page between them untouched", {{10, 2}, {8200, 2}}, {}, {{10, 2}, {8200, 2}}},
+      {"a run ending on the page before the next", {{4090, 6}, {8190, 4}, {8998, 2}}, {}, {{4090, 4910}}},
+      {"a byte between pages differs", {{10, 2}, {4100, 2}, {4200, 2}}, {4096}, {{10, 2}, {4100, 102}}},
   };
   for (const TCase& c : cases) {
     std::vector<uint8_t> before(9000, 1), after(9000, 1);
@@ -106,7 +110,7 @@ TEST(ChangedCells, WrittenRunsJoinWhereTheyGoToTheFileAndStayApartAsStores) {
   TMappedRecord mapped;
   ASSERT_TRUE(mapped.Map(file, record.size()));
   const std::vector<TRecordRun> runs = {{8, 4}, {200, 2}, {4100, 4}};
-  const std::vector<TRecordRun> joined = {{8, 194}, {4100, 4}};
+  const std::vector<TRecordRun> joined = {{8, 4096}};
   WatchWrites(&NoteWrite);
   for (int change = 1; change <= 18; ++change) {
     if (change == 18) file.Sync();  // the sync a person's pause brings
