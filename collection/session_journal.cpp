@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "collection/database.h"
 #include "collection/element_member_uses.h"
@@ -207,23 +208,45 @@ void TSessionJournal::Write(const std::vector<uint8_t>& entry, bool mayHold) {
     held_.insert(held_.end(), entry.begin(), entry.end());
     return;
   }
-  // One write, with the held notes before it: entries are whole or torn
-  // at the end, never mixed.
-  if (!held_.empty()) {
-    held_.insert(held_.end(), entry.begin(), entry.end());
-    WriteHeldNotes();
+  if (held_.empty() && waitingDay_ == 0) {
+    file_.WriteAt(size_, entry.data(), entry.size());
+    size_ += static_cast<int64_t>(entry.size());
     return;
   }
-  file_.WriteAt(size_, entry.data(), entry.size());
-  size_ += static_cast<int64_t>(entry.size());
+  // One write, with the held notes before it and a waiting day after it:
+  // entries are whole or torn at the end, never mixed.
+  held_.insert(held_.end(), entry.begin(), entry.end());
+  WriteHeldNotes();
+}
+
+std::vector<uint8_t> TSessionJournal::DayEntry(TDatabase& db, int32_t day) const {
+  const int32_t first = day <= db.WorkloadFile.RecordCount() ? db.WorkloadFile.Read(day - 1).FirstScheduled : 0;
+  std::vector<uint8_t> entry(sizeof(TEntryHead) + sizeof first);
+  const TEntryHead head{day, 0, fdDay};
+  std::memcpy(entry.data(), &head, sizeof head);
+  std::memcpy(entry.data() + sizeof head, &first, sizeof first);
+  return entry;
 }
 
 void TSessionJournal::WriteHeldNotes() {
-  if (held_.empty()) return;
+  if (held_.empty() && waitingDay_ == 0) return;
+  const size_t held = held_.size();
+  if (waitingDay_ != 0) {
+    // Read now: the day is not written before its note.
+    const std::vector<uint8_t> day = DayEntry(*waitingDb_, waitingDay_);
+    held_.insert(held_.end(), day.begin(), day.end());
+  }
   // Whole entries in one write: a kill leaves them whole or a torn tail.
-  file_.WriteAt(size_, held_.data(), held_.size());
+  // Refused, the held notes stay held and the day waits.
+  try {
+    file_.WriteAt(size_, held_.data(), held_.size());
+  } catch (...) {
+    held_.resize(held);
+    throw;
+  }
   size_ += static_cast<int64_t>(held_.size());
   held_.clear();
+  if (waitingDay_ != 0) days_[static_cast<size_t>(std::exchange(waitingDay_, 0))] = true;
 }
 
 void TSessionJournal::ReleaseNotes() {
@@ -232,13 +255,20 @@ void TSessionJournal::ReleaseNotes() {
 
 void TSessionJournal::NoteDayWrite(TDatabase& db, int32_t day) {
   if (day < 1 || day > kLastDay || days_[static_cast<size_t>(day)]) return;
-  const int32_t first = day <= db.WorkloadFile.RecordCount() ? db.WorkloadFile.Read(day - 1).FirstScheduled : 0;
-  std::vector<uint8_t> entry(sizeof(TEntryHead) + sizeof first);
-  const TEntryHead head{day, 0, fdDay};
-  std::memcpy(entry.data(), &head, sizeof head);
-  std::memcpy(entry.data() + sizeof head, &first, sizeof first);
-  Write(entry, false);
+  if (waitingDay_ == day) {
+    WriteHeldNotes();  // the waiting note alone, with any held before it
+    return;
+  }
+  Write(DayEntry(db, day), false);
   days_[static_cast<size_t>(day)] = true;
+}
+
+void TSessionJournal::NoteDayWriteWithNext(TDatabase& db, int32_t day) {
+  if (day < 1 || day > kLastDay || days_[static_cast<size_t>(day)] || waitingDay_ == day) return;
+  // Only one day waits: another one waiting goes out now.
+  if (waitingDay_ != 0) WriteHeldNotes();
+  waitingDay_ = day;
+  waitingDb_ = &db;
 }
 
 void TSessionJournal::NoteRecordWrite(TDatabase& db, int32_t element, const TItemInfo* before, const TItemInfo& after) {

@@ -124,6 +124,15 @@ class TSessionJournal {
   // Before day d of the schedule (open in the collection object) is
   // written: its first element as the session found it, the first time.
   void NoteDayWrite(TDatabase& db, int32_t day);
+  // The same, for a day whose first write follows the next note (an
+  // element's record joining the day's chain, noted before the record is
+  // written): the day's note waits to go out in one write with that note,
+  // or alone at the day's own write (NoteDayWrite), whichever comes first.
+  // A grade after a sync thus writes the journal once, not twice.
+  void NoteDayWriteWithNext(TDatabase& db, int32_t day);
+  // Forgets a day's note still waiting (the writes it came for failed):
+  // a later write of the day notes it then.
+  void DropWaitingDay() { waitingDay_ = 0; }
   // The collection record as the opening leaves it, while no element is
   // touched yet: the checks of the opening may have set its counts right.
   void Rebase(const TDataRecord& base);
@@ -156,6 +165,8 @@ class TSessionJournal {
     return static_cast<size_t>(element) < touched_.size() && touched_[static_cast<size_t>(element)];
   }
   void Write(const std::vector<uint8_t>& entry, bool mayHold);
+  // The entry of a day's note.
+  std::vector<uint8_t> DayEntry(TDatabase& db, int32_t day) const;
   void Touch(int32_t element);
   TFileHandle file_;
   int holding_ = 0;
@@ -166,6 +177,8 @@ class TSessionJournal {
   std::vector<bool> touched_;
   std::vector<bool> filed_;  // with an entry
   std::vector<bool> days_;
+  int32_t waitingDay_ = 0;  // noted, not written yet (0: none)
+  TDatabase* waitingDb_ = nullptr;
   // The element and the member of the last use noted alone (NoteMembers).
   std::pair<int32_t, TNamedMember> lastUse_{};
   uint64_t heldUseKinds_ = 0;  // a bit per registry kind (HoldUsesOf)

@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "collection/session_recovery.h"
+#include "platform/kill_points.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
@@ -193,6 +197,78 @@ TEST(SessionJournalWriter, ListsTouchedElementsTheMembersTheyStopNamingAndTheDay
   EXPECT_EQ(std::filesystem::file_size(path), journalSize);
   s.Close();
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The writes of a session's files, in order: the file's name, where, how many bytes.
+struct TSeenWrite {
+  std::string File;
+  int64_t Offset;
+  size_t Bytes;
+};
+std::vector<TSeenWrite> seenWrites;
+void SeeWrite(const std::filesystem::path& file, int64_t offset, size_t bytes) {
+  seenWrites.push_back({file.filename().string(), offset, bytes});
+}
+
+// An element scheduled on a day the session has not written yet: the day's
+// note goes to the journal in the one write of the element's note, before
+// the element's record and the day change; when the element needs no note
+// (touched before), the day's note goes alone, still before the day
+// changes. Either way the day is noted once, with its first element as found.
+TEST(SessionJournalWriter, ADaysNoteGoesWithTheElementsNoteBeforeEitherRecordChanges) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const int32_t a = s.AddPendingElement(), b = s.AddPendingElement(), c = s.AddPendingElement();
+  // b heads day today + 3; the schedule reaches today + 5 (c).
+  ASSERT_TRUE(s.Db.CommitElement(b, 3, true));
+  ASSERT_TRUE(s.Db.CommitElement(c, 5, true));
+  const int32_t today = s.Db.GetToday();
+  s.Close();
+  ASSERT_TRUE(s.Open());
+  ASSERT_EQ(s.Db.GetToday(), today);
+  struct TCase {
+    const char* what;
+    std::function<void()> write;
+    int32_t day;
+    size_t note;  // bytes of the journal write before the record's
+  };
+  const TCase cases[] = {
+      {"a pending element memorized onto b's day, unwritten in this session: its note and the day's in one write",
+       [&] { ASSERT_TRUE(s.Db.CommitElement(a, 3, true)); }, today + 3, sizeof(TItemInfo) + 7 + 11},
+      {"the same element rescheduled to a new day: the day's note alone",
+       [&] { s.Db.Reschedule(a, today + 4); }, today + 4, 11},
+  };
+  for (const TCase& c : cases) {
+    seenWrites.clear();
+    WatchWrites(&SeeWrite);
+    c.write();
+    WatchWrites(nullptr);
+    const int64_t dayAt = int64_t{c.day - 1} * static_cast<int64_t>(sizeof(TWorkloadRecord));
+    const auto dayWrite = std::find_if(seenWrites.begin(), seenWrites.end(), [&](const TSeenWrite& w) {
+      return w.File == "workload.dat" && w.Offset == dayAt;
+    });
+    ASSERT_NE(dayWrite, seenWrites.end()) << c.what;
+    const auto record = std::find_if(seenWrites.begin(), dayWrite, [&](const TSeenWrite& w) {
+      return w.File == "elinfo.dat" && w.Offset == int64_t{a - 1} * static_cast<int64_t>(sizeof(TItemInfo));
+    });
+    ASSERT_NE(record, dayWrite) << c.what << ": the record joins the day's chain before the day names it";
+    std::vector<size_t> notes;
+    for (auto w = seenWrites.begin(); w != dayWrite; ++w)
+      if (w->File == "session.jnl") notes.push_back(w->Bytes);
+    ASSERT_FALSE(notes.empty()) << c.what;
+    EXPECT_EQ(notes.back(), c.note) << c.what;
+    EXPECT_EQ(notes.size(), 1u) << c.what << ": one write of the journal";
+  }
+  std::string fault;
+  const std::optional<TTouchedElements> read = ReadSessionJournal(s.Db, fault);
+  ASSERT_TRUE(read) << fault;
+  for (const auto& [day, first] : {std::pair{today + 3, b}, std::pair{today + 4, 0}}) {
+    const auto noted = std::count_if(read->Days.begin(), read->Days.end(), [&](const TStartDay& d) {
+      return d.Day == day && d.FirstScheduled == first;
+    });
+    EXPECT_EQ(noted, 1) << "day " << day;
+  }
+  s.Close();
 }
 
 }  // namespace

@@ -211,6 +211,7 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
 }
 
 void TDatabase::ScheduleRecord(int32_t element, TItemInfo r, int32_t day) {
+  TSessionJournal* journal = nullptr;
   try {
     CheckDay(day);
     TWorkloadGuard workload(*this);
@@ -229,6 +230,9 @@ void TDatabase::ScheduleRecord(int32_t element, TItemInfo r, int32_t day) {
     }
     const int32_t formerHead = w.FirstScheduled;
     r.NextScheduled = formerHead;
+    // The day's note goes to the journal with the element's, in one write.
+    journal = SessionJournalOf(*this);
+    if (journal) journal->NoteDayWriteWithNext(*this, day);
     WriteItemInfo(element, r);
     // The new head and the day's count in one write.
     w.FirstScheduled = element;
@@ -244,6 +248,8 @@ void TDatabase::ScheduleRecord(int32_t element, TItemInfo r, int32_t day) {
     }
     if (day < DataRecord.FirstWorkloadDay) DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
   } catch (const std::exception& e) {
+    // A day's note that waited for writes that failed is not written for it.
+    if (journal) journal->DropWaitingDay();
     ShowExceptionError("Cannot schedule item " + Num(element) + " on day " + Num(day), e);
   }
 }
