@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,8 +28,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "bench/component_slots.h"
 #include "bench/collection_at_rest.h"
@@ -201,6 +204,15 @@ std::string lastWritten;
 int64_t writtenAtLast = 0;
 int64_t appendedWrites = 0;
 bool noting = false, attributing = false;
+// A write as noted while the grade runs: kept without an allocation, so
+// that the watcher's own work stays out of the grade's CPU, and counted
+// into touchedPages after it (CountNotedWrites).
+struct TNotedWrite {
+  char File[40];
+  int64_t Offset;
+  size_t Bytes;
+};
+std::vector<TNotedWrite> notedWrites;
 void NotePages(const fs::path& file, int64_t offset, size_t bytes) {
   if (!noting) return;
   if (attributing) {
@@ -213,9 +225,25 @@ void NotePages(const fs::path& file, int64_t offset, size_t bytes) {
     ++appendedWrites;  // at the file's offset: its page is not known here
     return;
   }
-  auto& pages = touchedPages[file.filename().string()];
-  for (int64_t p = offset / 4096; p <= (offset + static_cast<int64_t>(std::max<size_t>(bytes, 1)) - 1) / 4096; ++p)
-    pages.insert(p);
+  const std::string& path = file.native();
+  const size_t slash = path.rfind('/');
+  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  TNotedWrite& w = notedWrites.emplace_back();
+  const size_t n = std::min(name.size(), sizeof w.File - 1);
+  std::memcpy(w.File, name.data(), n);
+  w.File[n] = 0;
+  w.Offset = offset;
+  w.Bytes = bytes;
+}
+int64_t countedWrites = 0;
+void CountNotedWrites() {
+  countedWrites += static_cast<int64_t>(notedWrites.size());
+  for (const TNotedWrite& w : notedWrites) {
+    auto& pages = touchedPages[w.File];
+    const int64_t last = (w.Offset + static_cast<int64_t>(std::max<size_t>(w.Bytes, 1)) - 1) / 4096;
+    for (int64_t p = w.Offset / 4096; p <= last; ++p) pages.insert(p);
+  }
+  notedWrites.clear();
 }
 
 // Grades at a person's pace on the collection of a million: each grade
@@ -223,7 +251,8 @@ void NotePages(const fs::path& file, int64_t offset, size_t bytes) {
 // before the next grade bring (the program's periodic sync, its interval
 // passed). Per grade: the bytes the process had written (/proc/self/io
 // write_bytes, whole pages as they are dirtied, the sync included), the CPU
-// of the grade and of the sync, and the pages of each file the writes
+// of the grade and of the sync, the grade's positioned writes (grade_writes,
+// each a system call at this pace), and the pages of each file the writes
 // touched (pages_<file>; appended_writes: writes at a file's end). The
 // collection is at rest before it is opened (DropFromCache). With /1 each
 // write's bytes as the system counted them go to its file (kb_<file>; the
@@ -232,6 +261,7 @@ void BM_GradeAtPersonsPace(benchmark::State& state) {
   constexpr int kGrades = 200;
   TRun run(state);
   double gradeCpu = 0, syncCpu = 0, bytes = 0;
+  int64_t gradeWrites = 0;
   int64_t grades = 0;
   std::map<std::string, int64_t> pagesByFile;
   appendedWrites = 0;
@@ -253,6 +283,7 @@ void BM_GradeAtPersonsPace(benchmark::State& state) {
       const int64_t written0 = WrittenBytes();
       touchedPages.clear();
       lastWritten.clear();
+      notedWrites.reserve(64);
       noting = true;
       const double cpu0 = ThreadCpuUs();
       const int32_t e = db->GetNextOutstanding();
@@ -260,16 +291,21 @@ void BM_GradeAtPersonsPace(benchmark::State& state) {
       db->ComputeRepetitionResults(e, static_cast<uint8_t>(i % 10 == 0 ? 2 : 3 + i % 3), data, false);
       db->CommitItemOptimizationData(e, data, false);
       const double cpu1 = ThreadCpuUs();
+      const int64_t counted0 = countedWrites;
+      CountNotedWrites();
+      gradeWrites += countedWrites - counted0;
       if (attributing && !lastWritten.empty()) writtenByFile[lastWritten] += WrittenBytes() - writtenAtLast;
       const int64_t beforeSync = WrittenBytes();
       now += kv::TCollectionSync::SyncInterval + 1;
+      const double cpuSync = ThreadCpuUs();
       db->Sync.SyncIfDue(*db, now);
       const double cpu2 = ThreadCpuUs();
       noting = false;
+      CountNotedWrites();
       if (attributing) writtenByFile["sync"] += WrittenBytes() - beforeSync;
       bytes += static_cast<double>(WrittenBytes() - written0);
       gradeCpu += cpu1 - cpu0;
-      syncCpu += cpu2 - cpu1;
+      syncCpu += cpu2 - cpuSync;
       for (const auto& [file, pages] : touchedPages) pagesByFile[file] += static_cast<int64_t>(pages.size());
     }
     state.PauseTiming();
@@ -284,6 +320,7 @@ void BM_GradeAtPersonsPace(benchmark::State& state) {
   state.counters["written_kb"] = bytes / n / 1024.0;
   state.counters["written_pages"] = bytes / n / 4096.0;
   state.counters["grade_cpu_us"] = gradeCpu / n;
+  state.counters["grade_writes"] = static_cast<double>(gradeWrites) / n;
   state.counters["sync_cpu_us"] = syncCpu / n;
   state.counters["appended_writes"] = static_cast<double>(appendedWrites) / n;
   for (const auto& [file, pages] : pagesByFile) state.counters["pages_" + file] = static_cast<double>(pages) / n;
