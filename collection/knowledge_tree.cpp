@@ -269,7 +269,7 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, TMoveMode mode) {
     }
     TContentsGuard guard(*this);
     // The size of the branch moved is read from its record.
-    SettleTreeCountsForMove(*this);
+    SettleTreeCounts(*this);
     CheckTreeElement(b);
     const int32_t newParent = mode == mmLastChild ? b : GetContentsRecord(b).Parent;
     for (int32_t e : {b, newParent})

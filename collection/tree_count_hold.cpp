@@ -282,11 +282,6 @@ void SettleTreeCounts(TDatabase& db) {
   }
 }
 
-void SettleTreeCountsForMove(TDatabase& db) {
-  SettleTreeCounts(db);
-  if (db.TreeCounts.Marked && !db.TreeCounts.Whole) EmptyMarker(db);
-}
-
 bool TreeCountsMarked(TDatabase& db) { return FileSizeOf(std::filesystem::path(db.CollectionFile(TreeCountsMarkerFile))) >= 0; }
 
 namespace {

@@ -106,11 +106,6 @@ void TreeChangeEnded(TDatabase& db, bool stood);
 // marker; nothing while a change is in flight. Throws (the marker stays).
 void SettleTreeCounts(TDatabase& db);
 
-// Before a branch moves: settles, and when counts still wait (a settling
-// failed, a change is in flight) empties the marker, since the branch may
-// take elements out of the anchors' branches.
-void SettleTreeCountsForMove(TDatabase& db);
-
 // The next opening's part: when the marker stands, counts the children and
 // descendants of every element of the anchors' branches (of the whole tree
 // when it names none) from their links, gives the anchors' ancestors their

@@ -195,6 +195,16 @@ TEST_F(TreeCountHold, TheOpeningAfterAKillCountsTheBranchesThatGrewAsAWholeRecou
          s.AddPendingElement(etItem, t.Leaf);
        },
        true},
+      {"in one change, a branch of the hook moved beside it", TKilled::Waiting,
+       [](TScratchCollection& s, const TBuilt& t) {
+         TTreeChange batch(s.Db);
+         const int32_t topic = s.AddPendingElement(etTopic, t.Hook);
+         s.AddPendingElement(etItem, s.AddPendingElement(etTopic, topic));
+         ASSERT_TRUE(s.Db.MoveElement(topic, t.Sibling, mmLastChild));
+         s.AddPendingElement(etItem, topic);
+         batch.Commit();
+       },
+       true},
       {"more branches than the marker names", TKilled::Waiting,
        [](TScratchCollection& s, const TBuilt& t) {
          for (const int32_t topic : t.Topics) s.AddPendingElement(etItem, topic);
