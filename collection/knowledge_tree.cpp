@@ -243,6 +243,7 @@ void TDatabase::DeleteHierarchyElement(int32_t n) {
     CheckTreeElement(r.Parent);
     if (r.PrevSibling != 0) CheckTreeElement(r.PrevSibling);
     if (r.NextSibling != 0) CheckTreeElement(r.NextSibling);
+    ElementLeavesTree(*this, n);
     TTreeChange change(*this);
     r.Deleted = 1;
     SetContentsRecord(n, r);

@@ -282,6 +282,13 @@ void SettleTreeCounts(TDatabase& db) {
   }
 }
 
+void ElementLeavesTree(TDatabase& db, int32_t element) {
+  THeldTreeCounts& held = db.TreeCounts;
+  if (!held.Marked || held.Whole) return;
+  if (held.Before.contains(element)) EmptyMarker(db);
+  held.Covered.erase(element);
+}
+
 bool TreeCountsMarked(TDatabase& db) { return FileSizeOf(std::filesystem::path(db.CollectionFile(TreeCountsMarkerFile))) >= 0; }
 
 namespace {

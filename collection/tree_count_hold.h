@@ -32,8 +32,10 @@
 // below; that holds however much of the waiting counts reached the file
 // before the kill. While the marker names anchors no ancestor's count is
 // written but by a settling: a change outside a hold waits too, and a count
-// written outside a change of the tree, a marker found on disk, or too many
-// anchors empty the marker, and an empty marker has the whole tree counted.
+// written outside a change of the tree, a marker found on disk, too many
+// anchors, or an element it names leaving the tree (its record may be
+// taken over by an addition elsewhere) empty the marker, and an empty
+// marker has the whole tree counted.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -105,6 +107,10 @@ void TreeChangeEnded(TDatabase& db, bool stood);
 // Writes every waiting count, as one change of the tree, and removes the
 // marker; nothing while a change is in flight. Throws (the marker stays).
 void SettleTreeCounts(TDatabase& db);
+
+// Before an element leaves the tree: its record may come back as another
+// element, elsewhere. Throws when the marker cannot be emptied.
+void ElementLeavesTree(TDatabase& db, int32_t element);
 
 // The next opening's part: when the marker stands, counts the children and
 // descendants of every element of the anchors' branches (of the whole tree

@@ -205,6 +205,13 @@ TEST_F(TreeCountHold, TheOpeningAfterAKillCountsTheBranchesThatGrewAsAWholeRecou
          batch.Commit();
        },
        true},
+      {"an anchor taken out of the tree", TKilled::Waiting,
+       [](TScratchCollection& s, const TBuilt& t) {
+         ASSERT_TRUE(s.Db.DeleteElement(s.AddPendingElement(etItem, t.Leaf)));
+         ASSERT_TRUE(s.Db.DeleteElement(t.Leaf));
+         s.AddPendingElement(etItem, t.Hook);
+       },
+       false},
       {"more branches than the marker names", TKilled::Waiting,
        [](TScratchCollection& s, const TBuilt& t) {
          for (const int32_t topic : t.Topics) s.AddPendingElement(etItem, topic);
