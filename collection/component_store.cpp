@@ -31,8 +31,31 @@ class TCurrentBuffer {
 
 }  // namespace
 
+namespace {
+// Every load and save of an element's slot takes a buffer of 40 KB. The
+// bytes of the last one that went are kept for the next: an import of
+// 100,000 items otherwise asks the heap for a large block twice an item,
+// and each such request sweeps the heap's small free blocks together.
+thread_local std::unique_ptr<uint8_t[]> spareBytes;
+thread_local size_t spareSize = 0;
+}  // namespace
+
 TComponentBuffer::TComponentBuffer(size_t capacity, int32_t element, ICollectionView* host)
-    : start_(new uint8_t[capacity]), capacity_(capacity), element_(element), host_(host) {}
+    : allocated_(capacity), capacity_(capacity), element_(element), host_(host) {
+  if (spareBytes && spareSize >= capacity) {
+    start_ = std::move(spareBytes);
+    allocated_ = spareSize;
+    spareSize = 0;
+  } else {
+    start_.reset(new uint8_t[capacity]);
+  }
+}
+
+TComponentBuffer::~TComponentBuffer() {
+  if (spareBytes && spareSize >= allocated_) return;
+  spareBytes = std::move(start_);
+  spareSize = allocated_;
+}
 
 void TComponentBuffer::Write(const void* data, size_t n) {
   if (n > capacity_ - pointer_)

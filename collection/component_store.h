@@ -24,6 +24,10 @@ inline constexpr size_t ComponentBufferCapacity = 40400;
 class TComponentBuffer {
  public:
   TComponentBuffer(size_t capacity, int32_t element, ICollectionView* host = nullptr);
+  // Its bytes are kept for the next buffer of this thread.
+  ~TComponentBuffer();
+  TComponentBuffer(const TComponentBuffer&) = delete;
+  TComponentBuffer& operator=(const TComponentBuffer&) = delete;
 
   // Throws std::length_error ("Error writing to component buffer: n bytes")
   // when the bytes do not fit; Pointer then stays where it was.
@@ -57,6 +61,7 @@ class TComponentBuffer {
   // Not cleared: only bytes written or loaded are ever read (a cleared
   // buffer per load and save cost seconds over a million elements).
   std::unique_ptr<uint8_t[]> start_;
+  size_t allocated_;  // the bytes at start_, capacity_ or more
   size_t capacity_;
   size_t pointer_ = 0;
   size_t loaded_ = 0;  // bytes a load put in the buffer

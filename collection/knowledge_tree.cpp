@@ -52,7 +52,7 @@ void SetPrevSibling(TDatabase& db, int32_t element, int32_t prev) {
 // before the first of them is written. Failures are the caller's to report.
 void WriteCounts(TDatabase& db, int32_t element, TContentsRecord& r, int32_t delta,
                 std::initializer_list<int32_t> alsoWritten) {
-  const bool ancestorsWait = AncestorCountsWait(db);
+  const bool ancestorsWait = AncestorCountsWait(db, element, r);
   std::vector<std::pair<int32_t, TContentsRecord>> ancestors;
   for (int32_t p = ancestorsWait ? 0 : r.Parent; p != 0; p = ancestors.back().second.Parent) {
     if (static_cast<int64_t>(ancestors.size()) >= db.ContentsFile.RecordCount()) CycleError(p);
@@ -243,6 +243,7 @@ void TDatabase::DeleteHierarchyElement(int32_t n) {
     CheckTreeElement(r.Parent);
     if (r.PrevSibling != 0) CheckTreeElement(r.PrevSibling);
     if (r.NextSibling != 0) CheckTreeElement(r.NextSibling);
+    ElementLeavesTree(*this, n);
     TTreeChange change(*this);
     r.Deleted = 1;
     SetContentsRecord(n, r);

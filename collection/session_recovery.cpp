@@ -672,13 +672,15 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   TRecovery recovery(db, lines);
   recovery.Load();
   recovery.RemoveUnlinkedAdditions();
-  recovery.UnlinkDeletedLeaves();
-  // Counts of ancestors that waited for a run of additions to end.
+  // Counts of ancestors that waited for a run of additions to end; before
+  // any count is written through, since the recount of the branches that
+  // grew takes their ancestors' counts from before.
   if (const int counts = RecountTreeCounts(db); counts > 0)
     lines.push_back("Counts of children and descendants in the knowledge tree set right: " + Num(counts));
   else if (counts < 0)
     lines.push_back("The links of the knowledge tree are damaged, so its counts were not set right: run File > Repair "
                     "collection (Ctrl+F12)");
+  recovery.UnlinkDeletedLeaves();
   recovery.RebuildDayChains();
   recovery.RecountTotals();
   recovery.RecheckQueues();

@@ -16,15 +16,30 @@
 // Before the first record whose ancestors' counts wait is written, the
 // marker info\counts.run reaches the disk; once they are written (and the
 // tree synced) it goes. A kill in between leaves the marker: the next
-// opening counts the children and descendants of every element afresh
-// (RecountTreeCounts). Counts read while some wait are those of the tree
-// file: shown in the middle of an import they lag behind, and a move, which
-// takes the size of the branch it moves from its record, settles them first
+// opening counts the children and descendants afresh (RecountTreeCounts).
+// Counts read while some wait are those of the tree file: shown in the
+// middle of an import they lag behind, and a move, which takes the size of
+// the branch it moves from its record, settles them first
 // (SettleTreeCounts; a run that holds counts moves no branch inside a tree
 // change of its own).
+//
+// So that the opening after a kill counts the branches a run grew, not a
+// tree of a million, the marker names anchors: elements whose branches hold
+// every element whose ancestors wait (an import's hook), each with the
+// descendant counts of the anchor and of its ancestors as they were before
+// anything below them waited. The opening counts each anchor's branch from
+// its links and gives each ancestor its count from then plus what grew
+// below; that holds however much of the waiting counts reached the file
+// before the kill. While the marker names anchors no ancestor's count is
+// written but by a settling: a change outside a hold waits too, and a count
+// written outside a change of the tree, a marker found on disk, too many
+// anchors, or an element it names leaving the tree (its record may be
+// taken over by an addition elsewhere) empty the marker, and an empty
+// marker has the whole tree counted.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kv {
 
@@ -35,6 +50,11 @@ inline constexpr const char* TreeCountsMarkerFile = "info\\counts.run";
 // So many elements with waiting ancestors are settled at the end of the
 // change that reached them.
 inline constexpr size_t TreeCountsWaitingAtMost = 4096;
+// Beyond so many anchors the marker is emptied: the opening counts the
+// whole tree.
+inline constexpr int TreeCountsAnchorsAtMost = 64;
+
+struct TContentsRecord;
 
 // The waiting counts of an open collection.
 struct THeldTreeCounts {
@@ -49,6 +69,14 @@ struct THeldTreeCounts {
   // The settling's own change is in flight, and whether it stood.
   bool Settling = false;
   bool SettleStood = false;
+  // What the marker names: the elements known to lie in an anchor's branch
+  // (the anchors too), and the counts of the anchors and their ancestors
+  // before anything below them waited.
+  std::unordered_set<int32_t> Covered;
+  std::unordered_map<int32_t, int32_t> Before;
+  int Anchors = 0;
+  size_t MarksWritten = 0;
+  bool Whole = false;  // the marker is empty: the whole tree is counted
 };
 
 // For its scope, the descendant counts of ancestors wait (nested scopes:
@@ -64,10 +92,12 @@ class TTreeCountHold {
   TDatabase& db_;
 };
 
-// True when a change of the tree is in flight under a hold: the ancestors'
-// share of a count change may wait. The marker is then on disk (throws
-// when it cannot be written, before anything changed).
-bool AncestorCountsWait(TDatabase& db);
+// True when the ancestors' share of a count change of the element (its
+// record as the tree file holds it) waits: a change of the tree is in
+// flight under a hold, or while the marker stands. The marker then names
+// an anchor whose branch holds the element (throws when it cannot be
+// written, before anything changed).
+bool AncestorCountsWait(TDatabase& db, int32_t element, const TContentsRecord& record);
 // The element's ancestors' descendants change by delta, once the change in
 // flight stands.
 void HoldAncestorCounts(TDatabase& db, int32_t element, int32_t delta);
@@ -78,11 +108,17 @@ void TreeChangeEnded(TDatabase& db, bool stood);
 // marker; nothing while a change is in flight. Throws (the marker stays).
 void SettleTreeCounts(TDatabase& db);
 
+// Before an element leaves the tree: its record may come back as another
+// element, elsewhere. Throws when the marker cannot be emptied.
+void ElementLeavesTree(TDatabase& db, int32_t element);
+
 // The next opening's part: when the marker stands, counts the children and
-// descendants of every element of the tree from its links and writes those
-// that differ, then removes the marker. Returns the records set right, -1
-// when the tree's links are damaged (nothing is written then and the marker
-// stays for the repair). Throws when the tree cannot be read or written.
+// descendants of every element of the anchors' branches (of the whole tree
+// when it names none) from their links, gives the anchors' ancestors their
+// descendants, writes the records that differ, then removes the marker.
+// Returns the records set right, -1 when the links counted are damaged
+// (nothing is written then and the marker stays, emptied, for the repair).
+// Throws when the tree cannot be read or written.
 int RecountTreeCounts(TDatabase& db);
 bool TreeCountsMarked(TDatabase& db);
 

@@ -139,5 +139,141 @@ TEST_F(TreeCountHold, TheOpeningRecountsWhatTheMarkerSaysWaited) {
   EXPECT_EQ(TTempFolder::Read(db.CollectionFile("info\\contents.dat")), before);
 }
 
+// What a kill in the middle of a run leaves, for the opening to count:
+// the counts still waiting never written (settled: written, the marker
+// left as a kill before its removal leaves it), and a fresh process.
+enum class TKilled { Waiting, Settled };
+
+void KillRun(TDatabase& db, TKilled killed) {
+  if (killed == TKilled::Waiting) db.TreeCounts.Waiting.clear();
+  // A settling that counts as failed keeps the marker.
+  db.TreeCounts.Lost = true;
+}
+
+// Each run grows branches under a hold and is killed; the opening counts
+// the branches the marker names and their ancestors, and every count of
+// the tree is that of a whole recount. A count out of place beside the
+// branches shows that the recount stayed in them (the whole tree's would
+// set it right).
+TEST_F(TreeCountHold, TheOpeningAfterAKillCountsTheBranchesThatGrewAsAWholeRecountWould) {
+  // Built before the hold: a hook two deep under the root, a sibling
+  // branch beside it, a leaf below the hook and one below the sibling, and
+  // more topics under the root than the marker names branches.
+  struct TBuilt {
+    int32_t Hook, Sibling, Leaf;
+    std::vector<int32_t> Topics;
+  };
+  struct TRun {
+    const char* Name;
+    TKilled Killed;
+    void (*Grow)(TScratchCollection& s, const TBuilt& t);  // under the hold
+    bool Bounded;  // the recount keeps to the branches
+  };
+  const TRun runs[] = {
+      {"items under the hook, settled every few", TKilled::Waiting,
+       [](TScratchCollection& s, const TBuilt& t) {
+         s.Db.TreeCounts.WaitingAtMost = 3;
+         for (int i = 0; i < 5; ++i) s.AddPendingElement(etItem, s.AddPendingElement(etTopic, t.Hook));
+       },
+       true},
+      {"the same with the settling written before the kill", TKilled::Settled,
+       [](TScratchCollection& s, const TBuilt& t) {
+         for (int i = 0; i < 4; ++i) s.AddPendingElement(etItem, s.AddPendingElement(etTopic, t.Hook));
+       },
+       true},
+      {"two branches side by side, and one removal", TKilled::Waiting,
+       [](TScratchCollection& s, const TBuilt& t) {
+         for (int i = 0; i < 3; ++i) s.AddPendingElement(etItem, t.Sibling);
+         s.AddPendingElement(etItem, s.AddPendingElement(etTopic, t.Hook));
+         ASSERT_TRUE(s.Db.DeleteElement(t.Leaf));
+       },
+       true},
+      {"a branch, then the branch of its grandparent", TKilled::Settled,
+       [](TScratchCollection& s, const TBuilt& t) {
+         s.AddPendingElement(etItem, t.Leaf);
+         s.AddPendingElement(etItem, s.Db.GetParent(t.Hook));
+         s.AddPendingElement(etItem, t.Leaf);
+       },
+       true},
+      {"in one change, a branch of the hook moved beside it", TKilled::Waiting,
+       [](TScratchCollection& s, const TBuilt& t) {
+         TTreeChange batch(s.Db);
+         const int32_t topic = s.AddPendingElement(etTopic, t.Hook);
+         s.AddPendingElement(etItem, s.AddPendingElement(etTopic, topic));
+         ASSERT_TRUE(s.Db.MoveElement(topic, t.Sibling, mmLastChild));
+         s.AddPendingElement(etItem, topic);
+         batch.Commit();
+       },
+       true},
+      {"an anchor taken out of the tree", TKilled::Waiting,
+       [](TScratchCollection& s, const TBuilt& t) {
+         ASSERT_TRUE(s.Db.DeleteElement(s.AddPendingElement(etItem, t.Leaf)));
+         ASSERT_TRUE(s.Db.DeleteElement(t.Leaf));
+         s.AddPendingElement(etItem, t.Hook);
+       },
+       false},
+      {"more branches than the marker names", TKilled::Waiting,
+       [](TScratchCollection& s, const TBuilt& t) {
+         for (const int32_t topic : t.Topics) s.AddPendingElement(etItem, topic);
+       },
+       false},
+  };
+  for (const TRun& run : runs) {
+    SCOPED_TRACE(run.Name);
+    TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    TDatabase& db = s.Db;
+    TBuilt t;
+    t.Hook = s.AddPendingElement(etTopic, s.AddPendingElement(etTopic, 1));
+    t.Sibling = s.AddPendingElement(etTopic, db.GetParent(t.Hook));
+    t.Leaf = s.AddPendingElement(etItem, t.Hook);
+    s.AddPendingElement(etItem, t.Sibling);
+    for (int i = 0; i <= TreeCountsAnchorsAtMost; ++i) t.Topics.push_back(s.AddPendingElement(etTopic, 1));
+    const int32_t aside = s.AddPendingElement(etItem, s.AddPendingElement(etTopic, 1));
+    {
+      TTreeCountHold hold(db);
+      run.Grow(s, t);
+      KillRun(db, run.Killed);
+    }
+    ASSERT_TRUE(TreeCountsMarked(db));
+    db.TreeCounts = THeldTreeCounts{};
+    {
+      TContentsGuard tree(db);
+      TContentsRecord r = db.GetContentsRecord(aside);
+      r.DescendantCount = 5;
+      db.ContentsFile.Write(aside - 1, r);
+    }
+    EXPECT_GE(RecountTreeCounts(db), 0);
+    EXPECT_FALSE(TreeCountsMarked(db));
+    const std::vector<std::string> wrongAside{"Tree: element #" + std::to_string(aside) + " counts 5 descendants, has 0"};
+    EXPECT_EQ(TreeFaults(db), run.Bounded ? wrongAside : std::vector<std::string>{});
+  }
+}
+
+// A marker that names branches and one found on disk at the first
+// placement (left by an opening that could not count) are told apart: the
+// latter is emptied, and the whole tree is counted.
+TEST_F(TreeCountHold, AMarkerFoundOnDiskHasTheWholeTreeCounted) {
+  TDatabase& db = s.Db;
+  const int32_t hook = s.AddPendingElement(etTopic, 1);
+  const int32_t aside = s.AddPendingElement(etTopic, 1);
+  TFileHandle::Open(db.CollectionFile(TreeCountsMarkerFile), TOpenMode::OpenOrCreate).WriteAt(0, "left over", 9);
+  {
+    TTreeCountHold hold(db);
+    s.AddPendingElement(etItem, s.AddPendingElement(etTopic, hook));
+    KillRun(db, TKilled::Waiting);
+  }
+  EXPECT_EQ(FileSizeOf(db.CollectionFile(TreeCountsMarkerFile)), 0);
+  db.TreeCounts = THeldTreeCounts{};
+  {
+    TContentsGuard tree(db);
+    TContentsRecord r = db.GetContentsRecord(aside);
+    r.DescendantCount = 5;
+    db.ContentsFile.Write(aside - 1, r);
+  }
+  EXPECT_GT(RecountTreeCounts(db), 0);
+  EXPECT_EQ(TreeFaults(db), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace kv
