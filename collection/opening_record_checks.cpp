@@ -152,22 +152,20 @@ struct TEndChecks {
     }
   }
 
-  // The members an element's components name are members of their
-  // registries: a component naming one beyond the registry's end, or one
-  // deleted, shows nothing (a slot changed by bits flipped or bytes moved).
-  // A registry that told of damage to its own files may read members as
-  // deleted that the elements rightly name.
+  // The members an element's components name lie within their registries:
+  // a component naming one beyond the registry's end shows nothing (a slot
+  // changed by bits flipped or bytes moved). One that reads deleted may be
+  // merged into another, which the component then shows. A registry that
+  // told of damage to its own files may have lost members the elements
+  // rightly name.
   void ComponentMembers(int32_t n, int64_t position) {
     // Kept for the look at the users of the members it names.
     const std::optional<std::vector<TNamedMember>>& slot = Slots.emplace(n, SlotMembers(Db, position)).first->second;
     for (const TNamedMember& m : *slot) {
       IRegistry* registry = m.Member > 0 ? Db.GetRegistry(m.Kind) : nullptr;
-      if (!registry || registry->DamageReported()) continue;
-      const bool beyond = m.Member > registry->CountMemberRecords();
-      if (!beyond && !registry->IsMemberDeleted(m.Member)) continue;
+      if (!registry || registry->DamageReported() || m.Member <= registry->CountMemberRecords()) continue;
       MemberFaults.Add("The components of element #" + Num(n) + " (info\\compon.dat) name " +
-                       RegistryKindName(m.Kind) + " member #" + Num(m.Member) + ", which the registry " +
-                       (beyond ? "does not have" : "has deleted"));
+                       RegistryKindName(m.Kind) + " member #" + Num(m.Member) + ", which the registry does not have");
       return;
     }
   }
@@ -360,8 +358,8 @@ struct TEndChecks {
   // How the listed users of a member of the components' kinds hold with
   // what their component slots name.
   enum class TListedUsers { Sound, Lost, Strangers, Unknown };
-  TListedUsers ComponentUsers(int kind, int32_t m, int32_t uses, const std::vector<int32_t>& users,
-                              int64_t templateUses) {
+  TListedUsers ComponentUsers(IRegistry* registry, int kind, int32_t m, int32_t uses,
+                              const std::vector<int32_t>& users, int64_t templateUses) {
     // An element may name a member more than once, each a use and one user:
     // the uses the users' slots name add up to the count.
     int64_t named = templateUses;
@@ -370,8 +368,15 @@ struct TEndChecks {
       if (!ReadUserSlot(e, slot)) return TListedUsers::Unknown;
       // A deleted user is let go by the recount of an interrupted session.
       if (!slot->has_value()) continue;
-      const auto n = std::count_if((*slot)->begin(), (*slot)->end(),
-                                   [&](const TNamedMember& x) { return x.Kind == kind && x.Member == m; });
+      int64_t n = 0;
+      for (const TNamedMember& x : **slot) {
+        if (x.Kind != kind || x.Member <= 0) continue;
+        if (x.Member == m) ++n;
+        // A member merged into this one passes its users on while the
+        // components go on naming it: what they count is not known here.
+        else if (x.Member <= registry->CountMemberRecords() && registry->IsMemberDeleted(x.Member))
+          return TListedUsers::Unknown;
+      }
       if (n == 0) return TListedUsers::Strangers;
       named += n;
     }
@@ -439,7 +444,7 @@ struct TEndChecks {
           // user tells there.
           if (users.empty() && unlinked < uses) listed = TListedUsers::Lost;
         } else {
-          listed = ComponentUsers(kind, m, uses, users, unlinked);
+          listed = ComponentUsers(registry, kind, m, uses, users, unlinked);
           // Past the slots to read, only a list that lost every user tells.
           if (listed == TListedUsers::Unknown && users.empty() && unlinked < uses) listed = TListedUsers::Lost;
         }

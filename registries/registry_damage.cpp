@@ -334,6 +334,10 @@ void TRegistry::CheckIndexedRecords() {
   const int64_t places = std::max<int64_t>(SizeOfOwnFile(file), 0) / 4;
   if (places < 1) return;
   TFileHandle index = TFileHandle::Open(file, TOpenMode::Read);
+  // The member file alone: the registry's bracket would open its kind's
+  // files too, and their own check comes after this one.
+  TRegistryFile mem;
+  mem.Open(FileWithExtension(".mem"), false, false);
   constexpr int64_t kSamples = 16;
   const int64_t looked = std::min(places, kSamples);
   int32_t nameless = 0, first = 0;
@@ -343,7 +347,9 @@ void TRegistry::CheckIndexedRecords() {
     if (index.ReadSomeAt(place * 4, &p, 4) != 4) break;
     // A place beyond the member file is the index's own check's to tell.
     TRegistryMemberRecord r;
-    if (p < 1 || p > highest_ || !GetMemberRecord(p, r) || r.TextOffset != 0) continue;
+    if (p < 1 || p > highest_) continue;
+    mem.Read(int64_t{p - 1} * kRecordSize, &r, kRecordSize);
+    if (r.TextOffset != 0) continue;
     if (nameless++ == 0) first = p;
   }
   if (nameless)
