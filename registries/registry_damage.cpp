@@ -329,7 +329,7 @@ void TRegistry::RestoreClearedRecords() {
 void TRegistry::CheckIndexedRecords() {
   // An index file with a journal beside it lacks the changes since it was
   // written (members deleted among them): the journal's replay sets it right.
-  if (withoutFiles_ || IndexJournalLeft()) return;
+  if (withoutFiles_ || highest_ < 1 || IndexJournalLeft()) return;
   const fs::path file = GetSubsetFileName(0);
   const int64_t places = std::max<int64_t>(SizeOfOwnFile(file), 0) / 4;
   if (places < 1) return;
