@@ -1,8 +1,9 @@
 // The opening's look at the record files: the first and the last record of
 // the repetition history, the pending queue and the retention files; a
 // sample of the elements (every one of a small collection) with their
-// records, tree records, component slots, histories and the retention days
-// those histories count (where the retention files are kept); the users of
+// records, tree records, component slots and the members these name,
+// histories and the retention days those histories count (where the
+// retention files are kept); the users of
 // the last member of the comment and template registries, and those of
 // members spread over every registry. A bounded number of reads, whatever
 // the size of the collection; damage the sample misses is the repair's to
@@ -23,6 +24,7 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/component_store.h"
+#include "collection/element_member_uses.h"
 #include "collection/repetition_record.h"
 #include "collection/retention_counts.h"
 #include "collection/scheduling_services.h"
@@ -43,6 +45,12 @@ constexpr int64_t LargestComponentSize = 40400;
 constexpr int32_t ElementsLookedAt = 256;
 // Damaged records named one by one; more are counted in one line.
 constexpr size_t RecordsNamed = 3;
+// The links read in all of the lists of members counting more than
+// UsersLookedAt uses.
+constexpr int32_t LongListLinksLookedAt = 1024;
+// The component slots of listed users read to count what they name, beyond
+// those of the sample, in all the registries together.
+constexpr size_t UserSlotsLookedAt = 256;
 
 std::vector<int32_t> SampledElements(int32_t count) {
   std::vector<int32_t> sample;
@@ -78,6 +86,15 @@ struct TEndChecks {
   std::vector<std::pair<int32_t, TItemInfo>> Sample{};
   // What the histories of the sample count in the retention files.
   TExpectedRetention Expected{};
+  // Components naming members their registries lack.
+  TRecordFaults MemberFaults{Damage, " more elements (info\\compon.dat) name members their registries do not have"};
+  // The links of lists longer than UsersLookedAt left to read.
+  int32_t LongListLinks = LongListLinksLookedAt;
+  // What the component slots read so far name, by element; nullopt for a
+  // deleted element.
+  std::map<int32_t, std::optional<std::vector<TNamedMember>>> Slots{};
+  // The slots read for users beyond the sample.
+  size_t UserSlotsRead = 0;
 
   void Report(const std::string& line) { Damage.push_back(line); }
   bool Outside(int64_t e) const { return e < 0 || e > Count; }
@@ -130,6 +147,26 @@ struct TEndChecks {
       if (got != sizeof head || head.Marker != ComponentSlotMarker || head.Element != n)
         faults.Add("Element #" + Num(n) + " (info\\elinfo.dat) points to component data at " +
                    Num(r.ComponentPosition) + " that is not its own (info\\compon.dat)");
+      else
+        ComponentMembers(n, r.ComponentPosition);
+    }
+  }
+
+  // The members an element's components name lie within their registries:
+  // a component naming one beyond the registry's end shows nothing (a slot
+  // changed by bits flipped or bytes moved). One that reads deleted may be
+  // merged into another, which the component then shows. A registry that
+  // told of damage to its own files may have lost members the elements
+  // rightly name.
+  void ComponentMembers(int32_t n, int64_t position) {
+    // Kept for the look at the users of the members it names.
+    const std::optional<std::vector<TNamedMember>>& slot = Slots.emplace(n, SlotMembers(Db, position)).first->second;
+    for (const TNamedMember& m : *slot) {
+      IRegistry* registry = m.Member > 0 ? Db.GetRegistry(m.Kind) : nullptr;
+      if (!registry || registry->DamageReported() || m.Member <= registry->CountMemberRecords()) continue;
+      MemberFaults.Add("The components of element #" + Num(n) + " (info\\compon.dat) name " +
+                       RegistryKindName(m.Kind) + " member #" + Num(m.Member) + ", which the registry does not have");
+      return;
     }
   }
 
@@ -301,14 +338,61 @@ struct TEndChecks {
     return uses;
   }
 
+  // What the component slot of element e names (read once), none for a
+  // deleted element; false when the slots to read are used up.
+  bool ReadUserSlot(int32_t e, const std::optional<std::vector<TNamedMember>>*& slot) {
+    auto it = Slots.find(e);
+    if (it == Slots.end()) {
+      if (UserSlotsRead++ >= UserSlotsLookedAt) return false;
+      TElementInfoGuard guard(Db);
+      const TItemInfo r = Db.ElementInfoFile.Read(e - 1);
+      std::optional<std::vector<TNamedMember>> members;
+      if (r.Status != esDeleted)
+        members = r.ComponentPosition < 0 ? std::vector<TNamedMember>{} : SlotMembers(Db, r.ComponentPosition);
+      it = Slots.emplace(e, std::move(members)).first;
+    }
+    slot = &it->second;
+    return true;
+  }
+
+  // How the listed users of a member of the components' kinds hold with
+  // what their component slots name.
+  enum class TListedUsers { Sound, Lost, Strangers, Unknown };
+  TListedUsers ComponentUsers(IRegistry* registry, int kind, int32_t m, int32_t uses,
+                              const std::vector<int32_t>& users, int64_t templateUses) {
+    // An element may name a member more than once, each a use and one user:
+    // the uses the users' slots name add up to the count.
+    int64_t named = templateUses;
+    for (const int32_t e : users) {
+      const std::optional<std::vector<TNamedMember>>* slot = nullptr;
+      if (!ReadUserSlot(e, slot)) return TListedUsers::Unknown;
+      // A deleted user is let go by the recount of an interrupted session.
+      if (!slot->has_value()) continue;
+      int64_t n = 0;
+      for (const TNamedMember& x : **slot) {
+        if (x.Kind != kind || x.Member <= 0) continue;
+        if (x.Member == m) ++n;
+        // A member merged into this one passes its users on while the
+        // components go on naming it: what they count is not known here.
+        else if (x.Member <= registry->CountMemberRecords() && registry->IsMemberDeleted(x.Member))
+          return TListedUsers::Unknown;
+      }
+      if (n == 0) return TListedUsers::Strangers;
+      named += n;
+    }
+    return named < uses ? TListedUsers::Lost : TListedUsers::Sound;
+  }
+
   // Every registry whose members list their users: the users the last live
   // member of the comment and the template registry lists name it in their
   // records, and members spread over each registry list no user the
   // collection does not have, as many users as they count uses in the
   // comment and the template registry (each user names one comment and one
-  // template), and some user where they count uses beyond the templates'
-  // own components (which count a use without a user). A user list lost,
-  // cut or crossed with another's loses users the count keeps.
+  // template), and in the registries of the components' kinds users whose
+  // component slots name the member as often as it counts uses beyond the
+  // templates' own components (which count a use without a user). A user
+  // list lost, cut or crossed with another's loses users the count keeps,
+  // or lists users of another member.
   void RegistryUsers() {
     const std::optional<std::map<std::pair<int, int32_t>, int32_t>> templateUses = TemplateUses();
     for (const int kind : {rkComment, rkTemplate, rkText, rkFont, rkCategory, rkTasklist, rkImage, rkSound, rkVideo,
@@ -326,15 +410,21 @@ struct TEndChecks {
       } else if (!templateUses) {
         continue;
       }
-      int64_t unlisted = 0, strange = 0;
-      int32_t first = 0, firstStrange = 0;
+      int64_t unlisted = 0, strange = 0, crossed = 0;
+      int32_t first = 0, firstStrange = 0, firstCrossed = 0;
       const int32_t looked = std::min(highest, MembersLookedAt);
       for (int32_t k = 0; k < looked; ++k) {
         const int32_t m = looked == 1 ? 1 : 1 + static_cast<int32_t>(int64_t{highest - 1} * k / (looked - 1));
         if (registry->IsMemberDeleted(m)) continue;
-        // A member many share costs as many reads: its count is left to the repair.
+        // A member many share costs as many reads: the comments' and the
+        // templates' lists are read while the links left to read last, the
+        // others' are left to the repair, as are lists beyond the longest.
         const int32_t uses = registry->GetUseCount(m);
-        if (uses < 1 || uses > static_cast<int32_t>(UsersLookedAt)) continue;
+        if (uses < 1) continue;
+        if (uses > static_cast<int32_t>(UsersLookedAt)) {
+          if (!named || uses >= IRegistry::MaxListedUsers || uses > LongListLinks) continue;
+          LongListLinks -= uses;
+        }
         std::vector<int32_t> users;
         registry->GetNoOfUser(m, users, false);
         // Template members list the templates' own slots beside elements.
@@ -342,14 +432,32 @@ struct TEndChecks {
           if (strange++ == 0) firstStrange = m;
           continue;
         }
-        // An element may name a member of the components' kinds more than
-        // once, each a use and one user: only a list that lost every user
-        // tells there.
         int64_t unlinked = 0;
         if (!named)
           if (const auto it = templateUses->find({kind, m}); it != templateUses->end()) unlinked = it->second;
-        const bool lost = named ? static_cast<int64_t>(users.size()) < uses : users.empty() && unlinked < uses;
-        if (lost && unlisted++ == 0) first = m;
+        TListedUsers listed = TListedUsers::Sound;
+        if (named) {
+          if (static_cast<int64_t>(users.size()) < uses) listed = TListedUsers::Lost;
+        } else if (kind == rkText) {
+          // Titles name texts too, and a task's element is listed by its
+          // description without naming it: only a list that lost every
+          // user tells there.
+          if (users.empty() && unlinked < uses) listed = TListedUsers::Lost;
+        } else {
+          listed = ComponentUsers(registry, kind, m, uses, users, unlinked);
+          // Past the slots to read, only a list that lost every user tells.
+          if (listed == TListedUsers::Unknown && users.empty() && unlinked < uses) listed = TListedUsers::Lost;
+        }
+        switch (listed) {
+          case TListedUsers::Sound:
+          case TListedUsers::Unknown: break;
+          case TListedUsers::Lost:
+            if (unlisted++ == 0) first = m;
+            break;
+          case TListedUsers::Strangers:
+            if (crossed++ == 0) firstCrossed = m;
+            break;
+        }
       }
       if (unlisted)
         Report("The " + name + " registry lists fewer users than it counts for " + Num(unlisted) +
@@ -357,6 +465,9 @@ struct TEndChecks {
       if (strange)
         Report("The " + name + " registry lists users the collection does not have for " + Num(strange) +
                " members, the first #" + Num(firstStrange) + " (registry\\" + name + ".lst)");
+      if (crossed)
+        Report("The " + name + " registry lists users that do not name them for " + Num(crossed) +
+               " members, the first #" + Num(firstCrossed) + " (registry\\" + name + ".lst)");
     }
   }
 

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 
+#include "collection/component_data.h"
 #include "collection/consistency_check.h"
 #include "collection/contents_record.h"
 #include "collection/database.h"
@@ -250,6 +252,31 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"text.lst zeroed whole", ZeroWhole("registry/text.lst")},
       {"text.mem records of titles zeroed", Zero("registry/text.mem", sizeof(TRegistryMemberRecord), 4, 2)},
       {"font.mem of one member deleted", Remove("registry/font.mem")},
+      // An empty member file beside a name that the index lists is no
+      // first addition cut off: that one's name is not in the index yet.
+      {"font.mem of one member emptied",
+       [](const fs::path& folder) { fs::resize_file(folder / "registry/font.mem", 0); }},
+      {"font.mem record of its one member zeroed", Zero("registry/font.mem", sizeof(TRegistryMemberRecord), 0, 1)},
+      // The first two links belong to the two categories' first folders.
+      {"category.lst lists of two members crossed", Swap("registry/category.lst", 8, 0, 1)},
+      // One user of the font's eight lost, the others kept.
+      {"font.lst a user zeroed", Zero("registry/font.lst", 4, 2, 1)},
+      {"compon.dat a category beyond the registry",
+       [](const fs::path& folder) {
+         const TItemInfo firstFolder = [&] {
+           TItemInfo r;
+           std::memcpy(&r, TTempFolder::Read((folder / "info/elinfo.dat").string()).data() + sizeof r, sizeof r);
+           return r;
+         }();
+         Rewrite(folder / "info/compon.dat", [&](std::string& bytes) {
+           // After the slot's marker, length, element, count and the
+           // parameters' size.
+           const int64_t at = firstFolder.ComponentPosition + 11 + offsetof(TElementParameters, Category);
+           ASSERT_LE(at + 4, static_cast<int64_t>(bytes.size()));
+           const int32_t beyond = 200;
+           std::memcpy(bytes.data() + at, &beyond, 4);
+         });
+       }},
       {"comment.ptr cut", Cut("registry/comment.ptr", 4, 0.5)},
       {"text.ptr cut", Cut("registry/text.ptr", 4, 0.5)},
       {"template.ptr cut", Cut("registry/template.ptr", 4, 0.5)},
@@ -267,6 +294,25 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
   std::string names;
   for (const std::string& n : silent) names += "\n  " + n;
   std::printf("%zu of %zu damaged copies silent%s\n", silent.size(), damages.size(), names.c_str());
+}
+
+// A member whose users are more than the opening reads for every member:
+// its list is read whole while few such lists are.
+TEST_F(OpeningOfDamagedCopies, AListOfAMemberWithManyUsersIsReadWhole) {
+  ASSERT_TRUE(s_.Open());
+  const int32_t folder = s_.Db.AddNewElement(0, 1, etTopic, lmLastChild);
+  s_.Db.PendingQueue->Add(folder, false);
+  for (int i = 0; i < 70; ++i) {
+    const int32_t e = s_.Db.AddNewElement(-1, folder, etItem, lmLastChild);
+    s_.Db.PendingQueue->Add(e, false);
+    s_.Db.SetTemplate(e, 13);
+  }
+  s_.Close();
+  Keep(pristine_);
+  ExpectSoundCopySilent();
+  // The last link is the last item's, one of the item template's 94 users
+  // (the seed's 24 items and these 70).
+  OpenEach({{"template.lst a user zeroed in a list longer than 64", Zero("registry/template.lst", 4, -2, 1)}});
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ const TLearnedTemplate& Learned() {
       record.Hook = made->Elements[i];
       int32_t p = categories->AddCategory(record, made->CategoryNames[i], false);
       made->CategoryPositions.push_back(p);
-      for (size_t k = 0; k < 2; ++k) s.Db.Registries.CategoryRegistry->AddMemberUser(p, made->Elements[i + k]);
+      // Two users each, that take the category as theirs.
+      for (size_t k = 0; k < 2; ++k) s.Db.SetCategory(made->Elements[i + 3 * k], p);
     }
     made->RtfTitle = s.Db.GetItemInfo(made->Elements[5]).Title;
     dynamic_cast<TTextRegistry*>(s.Db.Registries.TextRegistry.get())->IntegrateRtf(made->RtfTitle, kRtf, false);

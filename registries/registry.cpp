@@ -79,8 +79,11 @@ void TRegistry::Initialize() {
     // What is left of the registry is what the repair works from: it is
     // neither emptied now nor removed at closing.
     withoutFiles_ = true;
-    ShowError("Registry file missing:" + std::string(kCrlf) + FileWithExtension(".reg").string() + kCrlf +
-              "The other files of the registry are kept for the repair" + kCrlf + "Run File > Repair collection (Ctrl+F12)");
+    // Told once: the collection's own checks say nothing more of it.
+    ReportDamage(TRegistryDamage::NamesFile, "Registry file missing:" + std::string(kCrlf) +
+                                                 FileWithExtension(".reg").string() + kCrlf +
+                                                 "The other files of the registry are kept for the repair" + kCrlf +
+                                                 "Run File > Repair collection (Ctrl+F12)");
   } else if (!hasMembers && hasTexts) {
     // The names rebuild the member file (checked below); nothing is made
     // over them. Without a name there is nothing to rebuild.

@@ -470,8 +470,15 @@ class TRegistry : public virtual IRegistry {
   // a blanked entry or not in an entry at all (-1).
   int32_t LastEntryPosition(int64_t regSize);
   int32_t ReadLastEntryPosition(int64_t regSize);
+  // A journal of the name index (or the mark of an unsaved one) lies on
+  // disk: the index file lacks changes made since it was written.
+  bool IndexJournalLeft();
   void CheckNamesFile();
   void CheckUserLists();
+  // Places spread over the name index file, written after every change it
+  // lists, hold members whose records hold a name: a record zeroed under
+  // the index reads as a member gone that elements still name.
+  void CheckIndexedRecords();
   // Links up to the farthest that a member names exist (empty ones for the
   // lost), so that new links never take a number an old chain names.
   void MendUserLists();

@@ -14,6 +14,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
+#include "platform/file_handle.h"
 #include "registries/registry.h"
 #include "registries/registry_detail.h"
 
@@ -71,13 +72,13 @@ void TRegistry::CheckFilesAtOpening() {
       if (RepairRunning) RestoreClearedRecords();
       CheckNamesFile();
       CheckUserLists();
+      CheckIndexedRecords();
       // A name index file lost or cut is read now, so that its check
       // reports it as the registry opens rather than at some later lookup.
       // A journal of the index (or the mark of an unsaved one) left by the
       // session before is replayed next, which checks the index itself.
       const int64_t ptrSize = SizeOfOwnFile(GetSubsetFileName(0));
-      const bool journalLeft = SizeOfOwnFile(journal_->Path()) >= 0 || OwnFileExists(FileWithExtension(kUnsavedIndexExtension));
-      if (!journalLeft && (ptrSize < 0 || ptrSize % 4 != 0 || (ptrSize == 0 && highest_ > 0 && HasLiveMemberRecords())))
+      if (!IndexJournalLeft() && (ptrSize < 0 || ptrSize % 4 != 0 || (ptrSize == 0 && highest_ > 0 && HasLiveMemberRecords())))
         NameIndex();
     }
     if (!withoutFiles_) CheckKindFiles();
@@ -87,6 +88,10 @@ void TRegistry::CheckFilesAtOpening() {
 }
 
 // ---------------------------------------------------------------- member file
+
+bool TRegistry::IndexJournalLeft() {
+  return SizeOfOwnFile(journal_->Path()) >= 0 || OwnFileExists(FileWithExtension(kUnsavedIndexExtension));
+}
 
 int32_t TRegistry::LastEntryPosition(int64_t regSize) {
   if (regSize < 6) return regSize == 0 ? 0 : -1;
@@ -152,13 +157,18 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
   // names them: the names file is read to see that they are just those.
   // An addition is cut off in a member file that exists: one that is
   // missing lost its records.
+  // The name index is written only after the records it lists: one that
+  // lists more members than the file holds, with no journal of changes
+  // since it was written, tells of records lost (a file emptied or cut at a
+  // record's end), not of an addition cut off.
+  const int32_t indexed = subsets_[0].Loaded ? SubsetCount(0)
+                                             : static_cast<int32_t>(std::max<int64_t>(SizeOfOwnFile(GetSubsetFileName(0)), 0) / 4);
+  const bool indexAhead = indexed > records && !IndexJournalLeft();
   const int32_t last = LastEntryPosition(regSize);
-  const bool additionCutOff = last == records + 1 && !cut && memSize >= 0;
+  const bool additionCutOff = last == records + 1 && !cut && memSize >= 0 && !indexAhead;
   const bool batchCutOff = last > records + 1 && !cut && memSize >= 0 && SizeOfOwnFile(journal_->Path()) > 0;
   // Signs that cost no reading: a member file missing, empty or cut inside a
   // record, a name index or a last entry naming positions beyond it.
-  const int32_t indexed = subsets_[0].Loaded ? SubsetCount(0)
-                                             : static_cast<int32_t>(std::max<int64_t>(SizeOfOwnFile(GetSubsetFileName(0)), 0) / 4);
   const bool sign = confirmed || memSize <= 0 || cut || indexed > records || (last > records && !additionCutOff);
   if (!sign) return false;
   ForgetSurvey();  // what follows may change the files
@@ -314,6 +324,41 @@ void TRegistry::RestoreClearedRecords() {
   names_.Clear();
   Reindex(true);
   SaveMembers(0);
+}
+
+void TRegistry::CheckIndexedRecords() {
+  // An index file with a journal beside it lacks the changes since it was
+  // written (members deleted among them): the journal's replay sets it right.
+  if (withoutFiles_ || highest_ < 1 || IndexJournalLeft()) return;
+  const fs::path file = GetSubsetFileName(0);
+  const int64_t places = std::max<int64_t>(SizeOfOwnFile(file), 0) / 4;
+  if (places < 1) return;
+  TFileHandle index = TFileHandle::Open(file, TOpenMode::Read);
+  // The member file alone: the registry's bracket would open its kind's
+  // files too, and their own check comes after this one.
+  TRegistryFile mem;
+  mem.Open(FileWithExtension(".mem"), false, false);
+  constexpr int64_t kSamples = 16;
+  const int64_t looked = std::min(places, kSamples);
+  int32_t nameless = 0, first = 0;
+  for (int64_t k = 0; k < looked; ++k) {
+    const int64_t place = looked == 1 ? 0 : (places - 1) * k / (looked - 1);
+    int32_t p = 0;
+    if (index.ReadSomeAt(place * 4, &p, 4) != 4) break;
+    // A place beyond the member file is the index's own check's to tell.
+    TRegistryMemberRecord r;
+    if (p < 1 || p > highest_) continue;
+    mem.Read(int64_t{p - 1} * kRecordSize, &r, kRecordSize);
+    if (r.TextOffset != 0) continue;
+    if (nameless++ == 0) first = p;
+  }
+  if (nameless)
+    ReportDamage(TRegistryDamage::MemberFile, "The member records of the " + RegistryKindName(kind_) +
+                                                  " registry hold no name for " + std::to_string(nameless) +
+                                                  " members its name index lists, the first #" +
+                                                  std::to_string(first) + kCrlf +
+                                                  FileWithExtension(".mem").string() + kCrlf +
+                                                  "Run File > Repair collection (Ctrl+F12)");
 }
 
 // ---------------------------------------------------------------- names file

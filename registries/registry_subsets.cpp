@@ -212,9 +212,11 @@ void TRegistry::CheckNameIndex() {
   // from what is left of it.
   if (blockFaults_.Beyond > 0 && CheckMemberFile(true)) return;
   int32_t faults = std::exchange(blockFaults_.Faults, 0) + (fileFault ? 1 : 0);
-  // Names the names file lost read as empty and stand out of order: that
-  // damage is the names file's, reported apart (reading them reports it).
-  if (faults == 0 && !DamageReported(TRegistryDamage::NamesFile)) faults += misplaced;
+  // Names the names file lost, or member records zeroed, read as empty and
+  // stand out of order: that damage is the names' or the records', reported
+  // apart (reading the names reports it; the records at opening).
+  if (faults == 0 && !DamageReported(TRegistryDamage::NamesFile) && !DamageReported(TRegistryDamage::MemberFile))
+    faults += misplaced;
   if (faults == 0) return;
   reportedDamage_ |= DamageBit(TRegistryDamage::NameIndex);
   if (!FullAccess() || UnattendedRegistryAdd) {
