@@ -202,6 +202,10 @@ class RepairOfDamagedFiles : public ::testing::Test {
     for (const TMsgRequest& shown : user.Shown) ADD_FAILURE() << "shown during the repair: " << shown.Text;
     EXPECT_NE(report.find(damage.Reported), std::string::npos) << report;
     EXPECT_EQ(report.find("Expected: -"), std::string::npos) << report;
+    // Mended whole: the report names nothing as left, and its summary is
+    // not one of damage left.
+    EXPECT_EQ(report.find("Not mended: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("NOT MENDED"), std::string::npos) << report;
 
     if (damage.Remains)
       if (const std::string left = damage.Remains(s_.Db); !left.empty()) ADD_FAILURE() << "not mended: " << left;
@@ -645,6 +649,19 @@ TEST_F(RepairOfDamagedFiles, MemberRecordsLostAreReadBackFromTheNamesFile) {
       {"text.mem records zeroed (titles among them)", zero("text.mem", 3, 4), 0, readBack, true},
       {"template.mem records zeroed", zero("template.mem", 10, 3), 0, readBack, true},
   });
+}
+
+// A member file emptied with its one member reads as an addition cut off
+// (the member deleted) while element data still names it: the registry
+// step takes the reference out of each component that names it, with a
+// line for each, so that nothing names a deleted member.
+TEST_F(RepairOfDamagedFiles, AComponentNamingADeletedMemberNoLongerNamesIt) {
+  RepairEach({{"font.mem emptied (its one member)", [](const fs::path& f) { CutTo(f / "registry" / "font.mem", 0); },
+               0, "font #1 named by component 1 of ", true}});
+  ASSERT_TRUE(s_.Open());
+  const std::string report = TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt"));
+  EXPECT_NE(report.find("It is deleted\r\n   It is no longer named there"), std::string::npos) << report;
+  s_.Close();
 }
 
 // The names of the category registry lost with its names file: the rebuilt
