@@ -33,12 +33,11 @@ void CheckMemberUses(TDatabase& db, std::vector<TConsistencyFault>& faults) {
     }
     std::vector<int64_t> named(static_cast<size_t>(members) + 1, 0);
     for (const TMemberUse& u : uses.Uses) {
-      // A position beyond the members the registry lost with its files is
-      // not known to be deleted.
-      if (u.Member > members) continue;
-      const int32_t at = landsOn[static_cast<size_t>(u.Member)];
+      const int32_t at = u.Member <= members ? landsOn[static_cast<size_t>(u.Member)] : 0;
       if (at > 0)
         ++named[static_cast<size_t>(at)];
+      // A position the registry lost with its files is not known to be
+      // deleted; one beyond its members otherwise is.
       else if (u.User != 0 && registry->IsMemberDeleted(u.Member))
         faults.push_back({TFaultArea::MemberUses, file, 0, u.User,
                           kind + " #" + Num(u.Member) + " is deleted, but the element names it"});
