@@ -997,7 +997,7 @@ TNamedMembers ComponentRecordMembers(uint8_t type, const uint8_t* record, size_t
   auto name = [&](uint8_t kind, TField field) {
     const int at = FieldOffset(type, field);
     const bool inside = at >= 0 && static_cast<size_t>(at) + sizeof(int32_t) <= size;
-    named.At[static_cast<size_t>(named.Count++)] = {kind, inside ? LoadLE<int32_t>(record + at) : 0};
+    named.At[static_cast<size_t>(named.Count++)] = {kind, inside ? LoadLE<int32_t>(record + at) : 0, inside ? at : -1};
   };
   switch (type) {
     case ctText:
@@ -1025,8 +1025,9 @@ TNamedMembers ComponentRecordMembers(uint8_t type, const uint8_t* record, size_t
 
 TNamedMembers ParameterMembers(const TElementParameters& parameters) {
   TNamedMembers named;
-  named.At = {TNamedMember{rkImage, parameters.BackgroundImage}, TNamedMember{rkTasklist, parameters.Tasklist},
-              TNamedMember{rkCategory, parameters.Category}};
+  named.At = {TNamedMember{rkImage, parameters.BackgroundImage, static_cast<int>(offsetof(TElementParameters, BackgroundImage))},
+              TNamedMember{rkTasklist, parameters.Tasklist, static_cast<int>(offsetof(TElementParameters, Tasklist))},
+              TNamedMember{rkCategory, parameters.Category, static_cast<int>(offsetof(TElementParameters, Category))}};
   named.Count = 3;
   return named;
 }
@@ -1048,6 +1049,31 @@ void TComponentData::RegisterMembers() {
   if (Parameters.Task != 0 && Database)
     AddUser(rkText, Database->GetTaskDescriptionMember(Parameters.Tasklist, Parameters.Task));
   for (int i = 1; i <= ComponentNo; ++i) RegisterComponentMembers(i);
+}
+
+std::vector<TComponentData::TResolvedMember> TComponentData::RegisterResolvedMembers() {
+  std::vector<TResolvedMember> resolved;
+  const auto add = [&](int component, const TNamedMember& m) {
+    IRegistry* r = m.Member > 0 && Database ? Database->GetRegistry(m.Kind) : nullptr;
+    if (r == nullptr) return int32_t{m.Member};
+    NoteMemberUse(Database, ParentElement, {m.Kind, m.Member});
+    int32_t position = m.Member;
+    r->AddMemberUser(position, ParentElement);
+    if (position != m.Member) resolved.push_back({component, m, position});
+    return position;
+  };
+  for (const TNamedMember& m : ParameterMembers(Parameters))
+    if (const int32_t now = add(0, m); now != m.Member)
+      std::memcpy(reinterpret_cast<uint8_t*>(&Parameters) + m.Offset, &now, sizeof now);
+  if (Parameters.Task != 0 && Database)
+    AddUser(rkText, Database->GetTaskDescriptionMember(Parameters.Tasklist, Parameters.Task));
+  for (int i = 1; i <= ComponentNo; ++i) {
+    TComponentSlot& s = Slots[i];
+    for (const TNamedMember& m : ComponentRecordMembers(s.Type, s.Record.data(), s.Record.size()))
+      if (const int32_t now = add(i, m); now != m.Member) Poke<int32_t>(s, m.Offset, now);
+  }
+  if (!resolved.empty()) Modified = true;
+  return resolved;
 }
 
 void TComponentData::UnregisterMembers() {

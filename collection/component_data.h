@@ -248,6 +248,9 @@ uint8_t AlignmentToCenter(TAlignment alignment);
 struct TNamedMember {
   uint8_t Kind = rkNone;
   int32_t Member = 0;  // 0: none
+  // Where the component record or the parameter block holds it; -1: in
+  // neither (a record too short for the field).
+  int Offset = -1;
 };
 // The members one component record or one parameter block names (at most
 // three). The one rule of which field names which registry: registering,
@@ -446,6 +449,19 @@ class TComponentData {
   bool HoldReleases = false;
   void ReleaseHeld();
   void RegisterMembers();
+  // A reference the registry resolved to another member while counting its
+  // user: to the one a member was merged into, or to none (0) for a member
+  // deleted.
+  struct TResolvedMember {
+    int Component = 0;  // 0: the element's parameters
+    TNamedMember Named;
+    int32_t Now = 0;
+  };
+  // RegisterMembers for data whose references may be stale: each reference
+  // the registry resolves otherwise is set to what it resolved to, so that
+  // the data no longer names a member that does not count it. The
+  // references so changed.
+  std::vector<TResolvedMember> RegisterResolvedMembers();
   void UnregisterMembers();
   void RegisterComponentMembers(int component);
   void UnregisterComponentMembers(int component);

@@ -4,6 +4,7 @@
 // pending queue and final drill, subset learning, the .kno totals and
 // outstanding counts, the repetition history and the retention records.
 // It reads only; repair work builds on its list of faults.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,17 +24,45 @@ struct TConsistencyOptions {
   bool ExactRetention = false;
 };
 
-// The faults found, one line each; empty when the structures agree.
+// What a fault concerns, and so which part of the collection would set it
+// right.
+enum class TFaultArea {
+  Schedule, PendingQueue, FinalDrill, Subset, ElementRecord, Totals, Tree, RecordFile, History, Retention,
+  MemberUses,  // what a registry member counts against what names it
+  Unreadable   // the check itself could not read the collection
+};
+
+// One fault: where it lies, for the person who reads of it, and what it is.
+struct TConsistencyFault {
+  TFaultArea Area = TFaultArea::Totals;
+  // The file it lies in, as the collection folder names it ("info\\workload.dat";
+  // empty for the collection file itself or what lives in memory alone).
+  std::string File;
+  int32_t Day = 0;      // the day of the schedule it concerns, or 0
+  int32_t Element = 0;  // the element it concerns, or 0
+  std::string Text;
+};
+
+// The faults found; empty when the structures agree.
+std::vector<TConsistencyFault> FindConsistencyFaults(TDatabase& db, const TConsistencyOptions& options = {});
+// The same, one line each (the faults' texts).
 std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsistencyOptions& options = {});
+std::vector<std::string> FaultTexts(const std::vector<TConsistencyFault>& faults);
+
+// The registry members the live elements and templates name against the
+// members: none named is deleted, and each live member counts the uses that
+// name it (where no task's description may use it unseen). Faults are added
+// to the list.
+void CheckMemberUses(TDatabase& db, std::vector<TConsistencyFault>& faults);
 
 // The knowledge tree: every branch reached once from the root, links that
 // agree both ways, child and descendant counts, no deleted element linked
 // and every live element linked. Faults are added to the list.
-void CheckKnowledgeTree(TDatabase& db, std::vector<std::string>& faults);
+void CheckKnowledgeTree(TDatabase& db, std::vector<TConsistencyFault>& faults);
 
 // The record files: whole records in each, a tree record for every element
 // record and none more, an optimization record of its size. Faults are added
 // to the list.
-void CheckRecordFiles(TDatabase& db, std::vector<std::string>& faults);
+void CheckRecordFiles(TDatabase& db, std::vector<TConsistencyFault>& faults);
 
 }  // namespace kv

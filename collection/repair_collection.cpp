@@ -34,6 +34,7 @@ void MinimizeWindows(bool minimized) {
 void RunChecks(TRDatabase& db, const std::string& path) {
   const TRepairOptions& o = RepairOptions;
   bool distributionsRebuilt = !o.BasicCheckup;
+  bool stoppedEarly = false;
   try {
     if (o.BasicCheckup) {
       if (!db.Cancelled) db.VerifyElementData();
@@ -63,6 +64,16 @@ void RunChecks(TRDatabase& db, const std::string& path) {
     // ended must not leave them so.
     if (!distributionsRebuilt) db.RestoreDistributions();
     ShowExceptionError("Error recovering " + path, e);
+    stoppedEarly = true;
+  }
+  // What is left is named, also after a failure; a cancelled repair did not
+  // mean to be done.
+  if (!db.Cancelled) {
+    try {
+      db.ReportDamageLeft(stoppedEarly);
+    } catch (const std::exception& e) {
+      ShowExceptionError("Error recovering " + path, e);
+    }
   }
 }
 

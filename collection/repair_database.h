@@ -24,6 +24,8 @@
 
 namespace kv {
 
+struct TConsistencyFault;
+
 // What the repair does; set by the repair options dialog, read by the
 // sequence and its steps.
 struct TRepairOptions {
@@ -108,6 +110,17 @@ class TRDatabase : public TDatabase {
   // After the history step: the retention records against the histories
   // (repair_retention.cpp).
   void VerifyRetention();
+
+  // ---- the end of the repair (repair_damage_left.cpp) -----------------------
+  // What the collection's consistency check still finds, each finding named
+  // in the report as not mended, with the reason (the first
+  // DamageLeftListed, then how many more); the progress box's summary then
+  // says damage was left. `stoppedEarly`: a step failed and the rest were
+  // skipped.
+  void ReportDamageLeft(bool stoppedEarly);
+  // The report line of one finding: where it lies, in a person's words, what
+  // it is and why it was left.
+  std::string DamageLeftLine(const TConsistencyFault& fault, bool stoppedEarly);
 
   // ---- state of the repair ---------------------------------------------------
   uint32_t ElementCount = 0;
@@ -262,6 +275,8 @@ inline constexpr const char* RepairNewLine = "\r\n   ";
 inline constexpr const char* KeptHistoryNote = "Its repetition history is kept";
 // Problems listed one by one; past this the box only counts them.
 inline constexpr uint32_t RepairErrorLimit = 3000;
+// Findings left after a repair named one by one; the rest are counted.
+inline constexpr size_t DamageLeftListed = 50;
 
 // Runs the whole repair on the collection that is open.
 void RepairCollection();

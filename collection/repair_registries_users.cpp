@@ -20,6 +20,21 @@ namespace kv {
 
 namespace fs = std::filesystem;
 
+namespace {
+// A member reference of component data that the registry resolved
+// otherwise while counting its user (`whose`: the element or template the
+// data belongs to).
+void ReportResolvedMember(TRDatabase& db, const std::string& whose, const TComponentData::TResolvedMember& r) {
+  const std::string named = RegistryKindName(r.Named.Kind) + " #" + std::to_string(r.Named.Member) + " named by " +
+                            (r.Component == 0 ? std::string("the parameters") : "component " + std::to_string(r.Component)) +
+                            " of " + whose;
+  if (r.Now > 0)
+    db.ReportError(named + " was merged into " + RegistryKindName(r.Named.Kind) + " #" + std::to_string(r.Now));
+  else
+    db.ReportError(named + RepairNewLine + "It is deleted" + RepairNewLine + "It is no longer named there");
+}
+}  // namespace
+
 std::string TRegistryRepair::NewStoreFile() const { return db_.CollectionFile("info\\newcomp.dat"); }
 std::string TRegistryRepair::StoreFile() const { return db_.CollectionFile("info\\compon.dat"); }
 
@@ -153,7 +168,8 @@ void TRegistryRepair::RegisterElementComponents(int32_t element) {
     if (record.ComponentPosition >= 0) {
       if (own.ComponentNo == 0) CheckEmptyElement(element, record);
       own.ParentElement = element;
-      own.RegisterMembers();
+      for (const TComponentData::TResolvedMember& r : own.RegisterResolvedMembers())
+        ReportResolvedMember(db_, db_.ElementCaption(element), r);
       int32_t position = -1;
       uint16_t size = 0;
       if (!newStore_ || !AppendComponentData(own, element, *newStore_, position, size))
@@ -350,7 +366,8 @@ bool TRegistryRepair::TransferTemplates() {
           parameters.Tasklist = 0;
         }
         data.ParentElement = 0;
-        data.RegisterMembers();
+        for (const TComponentData::TResolvedMember& r : data.RegisterResolvedMembers())
+          ReportResolvedMember(db_, "the template " + description, r);
         saved = newStore_ && AppendComponentData(data, 0, *newStore_, position, size);
       }
       if (!saved) {

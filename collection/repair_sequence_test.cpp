@@ -150,5 +150,39 @@ TEST_F(RepairSequence, SwappedTreeRecordsMoveNoElementAwayFromTheParentItNames) 
   ExpectConsistent("after the repair");
 }
 
+// Damage left by a repair whose options do not cover it: the first 50
+// findings are named one by one, the rest counted in one line, and the
+// summary counts them all; the repair that covers it names none.
+TEST_F(RepairSequence, DamageLeftIsNamedFiftyTimesAtMostAndCountedInTheSummary) {
+  std::vector<int32_t> topics;
+  for (int i = 0; i < 60; ++i) topics.push_back(S.AddPendingElement(etTopic));
+  for (int32_t e : topics) {
+    TContentsRecord c = S.Db.GetContentsRecord(e);
+    c.DescendantCount = 5;
+    S.Db.SetContentsRecord(e, c);
+  }
+  RepairOptions.BasicCheckup = false;
+  Repair();
+  std::string report = Report();
+  size_t named = 0;
+  for (size_t at = report.find("Not mended: "); at != std::string::npos; at = report.find("Not mended: ", at + 1))
+    ++named;
+  EXPECT_EQ(named, 51u) << report;
+  EXPECT_NE(report.find("Not mended: info\\contents.dat, " + S.Db.ElementCaption(topics.back()) + ": Tree: element #" +
+                        std::to_string(topics.back()) +
+                        " counts 5 descendants, has 0 (\"Basic checkup\", which sets it right, was not chosen)"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Not mended: and 10 more"), std::string::npos) << report;
+  EXPECT_NE(report.find(" ERRORS, 60 NOT MENDED"), std::string::npos) << report;
+
+  RepairOptions.BasicCheckup = true;
+  Repair();
+  report = Report();
+  EXPECT_EQ(report.find("Not mended"), std::string::npos) << report;
+  EXPECT_EQ(report.find("NOT MENDED"), std::string::npos) << report;
+  ExpectConsistent("after the basic checkup");
+}
+
 }  // namespace
 }  // namespace kv

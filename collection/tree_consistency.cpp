@@ -12,7 +12,10 @@ namespace kv {
 namespace {
 }  // namespace
 
-void CheckKnowledgeTree(TDatabase& db, std::vector<std::string>& faults) {
+void CheckKnowledgeTree(TDatabase& db, std::vector<TConsistencyFault>& found) {
+  const auto fault = [&found](int32_t element, std::string text) {
+    found.push_back({TFaultArea::Tree, "info\\contents.dat", 0, element, std::move(text)});
+  };
   TElementInfoGuard info(db);
   TContentsGuard guard(db);
   const int32_t count = db.GetElementCount();
@@ -35,11 +38,11 @@ void CheckKnowledgeTree(TDatabase& db, std::vector<std::string>& faults) {
     int32_t children = 0, previous = 0;
     for (int32_t e = tree[parent].FirstChild; e != 0; e = tree[e].NextSibling) {
       if (e < 1 || e > links) {
-        faults.push_back("Tree: element #" + Num(parent) + " has a child #" + Num(e) + " beyond the tree file");
+        fault(parent, "Tree: element #" + Num(parent) + " has a child #" + Num(e) + " beyond the tree file");
         break;
       }
       if (reached[e]) {
-        faults.push_back("Tree: element #" + Num(e) + " is reached twice (a cycle or a shared branch)");
+        fault(e, "Tree: element #" + Num(e) + " is reached twice (a cycle or a shared branch)");
         break;
       }
       reached[e] = true;
@@ -48,29 +51,29 @@ void CheckKnowledgeTree(TDatabase& db, std::vector<std::string>& faults) {
       ++children;
       const TContentsRecord& t = tree[e];
       if (t.Parent != parent || t.PrevSibling != previous)
-        faults.push_back("Tree: element #" + Num(e) + " names parent #" + Num(t.Parent) + " and previous #" +
+        fault(e, "Tree: element #" + Num(e) + " names parent #" + Num(t.Parent) + " and previous #" +
                          Num(t.PrevSibling) + ", it stands under #" + Num(parent) + " after #" + Num(previous));
       if (t.Deleted != 0 || records[e].Status == esDeleted)
-        faults.push_back("Tree: deleted element #" + Num(e) + " is linked");
+        fault(e, "Tree: deleted element #" + Num(e) + " is linked");
       previous = e;
     }
     if (tree[parent].LastChild != previous)
-      faults.push_back("Tree: element #" + Num(parent) + " names last child #" + Num(tree[parent].LastChild) +
+      fault(parent, "Tree: element #" + Num(parent) + " names last child #" + Num(tree[parent].LastChild) +
                        ", its children end at #" + Num(previous));
     if (tree[parent].ChildCount != children)
-      faults.push_back("Tree: element #" + Num(parent) + " counts " + Num(tree[parent].ChildCount) + " children, has " +
+      fault(parent, "Tree: element #" + Num(parent) + " counts " + Num(tree[parent].ChildCount) + " children, has " +
                        Num(children));
   }
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const int32_t e = *it;
     if (tree[e].DescendantCount != descendants[e])
-      faults.push_back("Tree: element #" + Num(e) + " counts " + Num(tree[e].DescendantCount) + " descendants, has " +
+      fault(e, "Tree: element #" + Num(e) + " counts " + Num(tree[e].DescendantCount) + " descendants, has " +
                        Num(descendants[e]));
     if (e != 1) descendants[parentOf[e]] += descendants[e] + 1;
   }
   for (int32_t e = 2; e <= count; ++e)
     if (!reached[e] && records[e].Status != esDeleted)
-      faults.push_back("Tree: element #" + Num(e) + " is not reached from the root");
+      fault(e, "Tree: element #" + Num(e) + " is not reached from the root");
 }
 
 }  // namespace kv

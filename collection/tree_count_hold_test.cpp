@@ -18,9 +18,9 @@ namespace {
 using testing::TScratchCollection;
 
 std::vector<std::string> TreeFaults(TDatabase& db) {
-  std::vector<std::string> faults;
+  std::vector<TConsistencyFault> faults;
   CheckKnowledgeTree(db, faults);
-  return faults;
+  return FaultTexts(faults);
 }
 
 class TreeCountHold : public ::testing::Test {

@@ -83,9 +83,9 @@ class WriteAccess : public ::testing::Test {
     TConsistencyOptions options;
     options.Retention = false;
     EXPECT_TRUE(CheckCollectionConsistency(Db, options).empty()) << testing::JoinedLines(CheckCollectionConsistency(Db, options));
-    std::vector<std::string> tree;
+    std::vector<TConsistencyFault> tree;
     CheckKnowledgeTree(Db, tree);
-    EXPECT_TRUE(tree.empty()) << testing::JoinedLines(tree);
+    EXPECT_TRUE(tree.empty()) << testing::JoinedLines(FaultTexts(tree));
   }
 
   void Grade(int32_t e, uint8_t grade) {

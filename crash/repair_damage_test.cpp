@@ -163,8 +163,8 @@ class RepairOfDamagedFiles : public ::testing::Test {
 
   // The sound collection back, damaged, opened, repaired; what the checks
   // and the comparison find is added as failures.
-  void RepairDamaged(const TDamage& damage, TOptions options) {
-    SCOPED_TRACE(std::string(damage.Name) + (options == TOptions::Basic ? ", basic checkup" : ", every option"));
+  // The sound collection back, damaged.
+  void Restore(const TDamage& damage) {
     fs::remove_all(folder_);
     fs::copy(pristine_, folder_, fs::copy_options::recursive);
     fs::copy_file(pristine_.string() + ".Kno", s_.KnoPath, fs::copy_options::overwrite_existing);
@@ -174,6 +174,11 @@ class RepairOfDamagedFiles : public ::testing::Test {
       s_.Close();
     }
     damage.Apply(folder_);
+  }
+
+  void RepairDamaged(const TDamage& damage, TOptions options) {
+    SCOPED_TRACE(std::string(damage.Name) + (options == TOptions::Basic ? ", basic checkup" : ", every option"));
+    Restore(damage);
 
     TReadingUser user;
     TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
@@ -202,6 +207,10 @@ class RepairOfDamagedFiles : public ::testing::Test {
     for (const TMsgRequest& shown : user.Shown) ADD_FAILURE() << "shown during the repair: " << shown.Text;
     EXPECT_NE(report.find(damage.Reported), std::string::npos) << report;
     EXPECT_EQ(report.find("Expected: -"), std::string::npos) << report;
+    // Mended whole: the report names nothing as left, and its summary is
+    // not one of damage left.
+    EXPECT_EQ(report.find("Not mended: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("NOT MENDED"), std::string::npos) << report;
 
     if (damage.Remains)
       if (const std::string left = damage.Remains(s_.Db); !left.empty()) ADD_FAILURE() << "not mended: " << left;
@@ -645,6 +654,44 @@ TEST_F(RepairOfDamagedFiles, MemberRecordsLostAreReadBackFromTheNamesFile) {
       {"text.mem records zeroed (titles among them)", zero("text.mem", 3, 4), 0, readBack, true},
       {"template.mem records zeroed", zero("template.mem", 10, 3), 0, readBack, true},
   });
+}
+
+// A member file emptied with its one member reads as an addition cut off
+// (the member deleted) while element data still names it: the registry
+// step takes the reference out of each component that names it, with a
+// line for each, so that nothing names a deleted member.
+TEST_F(RepairOfDamagedFiles, AComponentNamingADeletedMemberNoLongerNamesIt) {
+  const TDamage emptied{"font.mem emptied (its one member)",
+                        [](const fs::path& f) { CutTo(f / "registry" / "font.mem", 0); }, 0,
+                        "font #1 named by component 1 of ", true};
+  RepairEach({emptied});
+  ASSERT_TRUE(s_.Open());
+  std::string report = TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt"));
+  EXPECT_NE(report.find("It is deleted\r\n   It is no longer named there"), std::string::npos) << report;
+  s_.Close();
+
+  // The basic checkup alone leaves the references: the report names each
+  // as not mended, with the step that would have set it right.
+  Restore(emptied);
+  TReadingUser user;
+  TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
+  testing::TRecordingDesktop desktop;
+  ASSERT_TRUE(s_.Open());
+  RepairOptions = {};
+  RepairOptions.MakeBackup = true;
+  {
+    TRepairShell shell(s_);
+    RepairCollection();
+  }
+  ASSERT_TRUE(s_.Db.CollectionOpen);
+  report = TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt"));
+  EXPECT_NE(report.find("Not mended: registry\\font.mem, " + s_.Db.ElementCaption(6) +
+                        ": font #1 is deleted, but the element names it (\"Rebuild registries\", which sets it right, "
+                        "was not chosen)"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find(" NOT MENDED"), std::string::npos) << report;
+  s_.Close();
 }
 
 // The names of the category registry lost with its names file: the rebuilt

@@ -134,6 +134,8 @@ void TProgressBox::Finish() {
                             : errorCount_ == 1 ? "ONE ERROR"
                                                : std::to_string(errorCount_) + " ERRORS";
       if (cancelled_) summary += " PRIOR TO INTERRUPTION";
+      if (damageLeft_ > 0)
+        summary += (damageLeft_ == 1 ? std::string(", ONE") : ", " + std::to_string(damageLeft_)) + " NOT MENDED";
       WriteReportLine(summary);
       WriteReportLine("");
     }

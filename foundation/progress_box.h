@@ -50,6 +50,9 @@ class TProgressBox {
   // Pushes what was logged so far to the disk.
   void FlushLog();
   void CancelClick() { cancelled_ = true; }
+  // Damage the process found and could not set right: the report's summary
+  // says so, so that it never reads as plain success.
+  void SetDamageLeft(int64_t count) { damageLeft_ = count; }
   // Ends the box: writes the report footer when logging and closes its
   // window (under the element window's deactivation lock); from then on it
   // is no longer the main box and shows nothing.
@@ -74,6 +77,7 @@ class TProgressBox {
   int64_t total_ = 0;
   int64_t done_ = 0;
   int64_t errorCount_ = 0;
+  int64_t damageLeft_ = 0;
   std::string lastMessage_;
   bool holding_ = false;
   std::vector<std::pair<std::string, bool>> held_;  // message, is error

@@ -116,6 +116,53 @@ void DamageTheTree(TDatabase& db) {
   db.SetContentsRecord(1, root);
 }
 
+std::string ReportText(TDatabase& db) {
+  return TTempFolder::Read((fs::path(db.CollectionPath) / "reports" / "Recover.txt").string());
+}
+
+// Damage a repair leaves is named in the report it shows, each finding with
+// where it lies and why it was left, and the summary says damage was left;
+// the repair that mends it all names nothing and its summary is plain.
+TEST_F(MainWindow, RepairNamesTheDamageItLeavesWithTheReason) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  DamageTheTree(p.Db());
+  const std::string root = p.Db().ElementCaption(1);
+
+  // "&Basic checkup" unticked: the tree is not mended.
+  TDialogAnswer lexicon;
+  lexicon.Tick = {TRepairBox::BasicCheckup, TRepairBox::RebuildLexicon};
+  lexicon.Answer(true);
+  p.Key(Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_TRUE(lexicon.Shown);
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_EQ(+p.Db().GetContentsRecord(1).ChildCount, 7);
+  ASSERT_EQ(desktop.Opened.size(), 1u) << "the report is shown";
+  std::string text = ReportText(p.Db());
+  EXPECT_NE(text.find("Not mended: info\\contents.dat, " + root +
+                      ": Tree: element #1 counts 7 children, has 2 (\"Basic checkup\", which sets it right, was not "
+                      "chosen)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(", ONE NOT MENDED"), std::string::npos) << text;
+
+  // The whole repair mends it: nothing named, a plain summary.
+  TDialogAnswer basic;
+  basic.Answer(true);
+  Box.Answer(mrNo, "Append report messages to earlier report?");
+  p.Key(Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_TRUE(basic.Shown);
+  EXPECT_EQ(Box.PendingAnswers(), 0u) << "the earlier report is replaced";
+  EXPECT_EQ(+p.Db().GetContentsRecord(1).ChildCount, 2);
+  text = ReportText(p.Db());
+  EXPECT_NE(text.find("Wrong children count at "), std::string::npos) << text;
+  EXPECT_EQ(text.find("Not mended"), std::string::npos) << text;
+  EXPECT_EQ(text.find("NOT MENDED"), std::string::npos) << text;
+}
+
 // "&Make a backup" ticked: the quick backup is made before anything else,
 // and the repair starts only once it is whole. Its Help opens the page on
 // the repair.

@@ -1,0 +1,57 @@
+// The registry members against what the live elements and templates name:
+// one gathering of the uses, one pass over each registry's members.
+#include <filesystem>
+
+#include "collection/consistency_check.h"
+#include "collection/database.h"
+#include "collection/element_member_uses.h"
+#include "collection/file_guard.h"
+#include "collection/registry_services.h"
+#include "foundation/text_utils.h"
+
+namespace kv {
+
+void CheckMemberUses(TDatabase& db, std::vector<TConsistencyFault>& faults) {
+  TElementInfoGuard info(db);
+  const int32_t count = db.GetElementCount();
+  std::vector<TItemInfo> records(static_cast<size_t>(count) + 1);
+  if (count > 0) db.ElementInfoFile.ReadRange(0, count, &records[1]);
+  const TCollectionUses gathered = GatherMemberUses(db, records);
+  for (const TRegistryUses& uses : gathered.ByKind) {
+    IRegistry* registry = uses.Registry;
+    if (registry == nullptr) continue;
+    const std::string file = "registry\\" + std::filesystem::path(registry->GetFileStem()).filename().string() + ".mem";
+    const std::string kind = RegistryKindName(registry->Kind());
+    const int32_t members = registry->CountMemberRecords();
+    // Each live member's position after its merges; 0 for one deleted.
+    std::vector<int32_t> landsOn(static_cast<size_t>(members) + 1, 0);
+    for (int32_t p = 1; p <= members; ++p) {
+      if (registry->IsMemberDeleted(p)) continue;
+      int32_t at = p;
+      registry->ResolveRedirection(at, 0);
+      landsOn[static_cast<size_t>(p)] = at >= 1 && at <= members ? at : 0;
+    }
+    std::vector<int64_t> named(static_cast<size_t>(members) + 1, 0);
+    for (const TMemberUse& u : uses.Uses) {
+      const int32_t at = u.Member <= members ? landsOn[static_cast<size_t>(u.Member)] : 0;
+      if (at > 0)
+        ++named[static_cast<size_t>(at)];
+      // A position the registry lost with its files is not known to be
+      // deleted; one beyond its members otherwise is.
+      else if (u.User != 0 && registry->IsMemberDeleted(u.Member))
+        faults.push_back({TFaultArea::MemberUses, file, 0, u.User,
+                          kind + " #" + Num(u.Member) + " is deleted, but the element names it"});
+    }
+    // A task's description is a text member its tasklist names: uses the
+    // gathering does not see.
+    if (!uses.Unseen.empty() || !gathered.ComponentsRead) continue;
+    for (int32_t p = 1; p <= members; ++p)
+      if (landsOn[static_cast<size_t>(p)] == p)
+        if (const int32_t counted = registry->GetUseCount(p); counted != named[static_cast<size_t>(p)])
+          faults.push_back({TFaultArea::MemberUses, file, 0, 0,
+                            kind + " #" + Num(p) + " counts " + Num(counted) + " uses, named " +
+                                Num(named[static_cast<size_t>(p)]) + " times"});
+  }
+}
+
+}  // namespace kv
