@@ -21,11 +21,12 @@ namespace kv::bench {
 // What a fresh process (fresh_process_run) measured of itself: its CPU
 // from its start and the part of it before its main (the loading of the
 // program and its libraries), the wall time of what it was asked to do, its read calls
-// and bytes from the opening on, its peak resident memory, and the messages
-// the engine reported (the first one's text).
+// and bytes from the opening on, its peak resident memory, its page faults
+// before main and after, and the messages the engine reported (the first
+// one's text).
 struct TFreshRun {
   double CpuMs = 0, StartMs = 0, WallMs = 0, PeakMb = 0;
-  int64_t Reads = 0, ReadBytes = 0;
+  int64_t Reads = 0, ReadBytes = 0, StartFaults = 0, Faults = 0;
   int Messages = 0;
   std::string First;
 };
@@ -61,10 +62,10 @@ inline std::optional<TFreshRun> RunFreshProcess(const char* what, const std::str
   TFreshRun r;
   double cpuUs = 0, startUs = 0, wallUs = 0;
   long long reads = 0, bytes = 0;
-  long peakKb = 0;
+  long peakKb = 0, startFaults = 0, faults = 0;
   int used = 0;
-  if (std::sscanf(text.c_str(), "%lf %lf %lf %lld %lld %ld %d%n", &cpuUs, &startUs, &wallUs, &reads, &bytes, &peakKb,
-                  &r.Messages, &used) != 7) {
+  if (std::sscanf(text.c_str(), "%lf %lf %lf %lld %lld %ld %ld %ld %d%n", &cpuUs, &startUs, &wallUs, &reads, &bytes,
+                  &peakKb, &startFaults, &faults, &r.Messages, &used) != 9) {
     fault = program + " said: " + text;
     return std::nullopt;
   }
@@ -73,6 +74,8 @@ inline std::optional<TFreshRun> RunFreshProcess(const char* what, const std::str
   r.WallMs = wallUs / 1e3;
   r.Reads = reads;
   r.ReadBytes = bytes;
+  r.StartFaults = startFaults;
+  r.Faults = faults;
   r.PeakMb = static_cast<double>(peakKb) / 1024.0;
   r.First = text.substr(std::min(text.size(), static_cast<size_t>(used) + 1));
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -85,7 +88,7 @@ inline std::optional<TFreshRun> RunFreshProcess(const char* what, const std::str
 // The figures of a benchmark's fresh-process samples, summed (the peak is
 // the highest).
 struct TFreshTotals {
-  double WallMs = 0, StartMs = 0, Reads = 0, ReadBytes = 0, PeakMb = 0;
+  double WallMs = 0, StartMs = 0, Reads = 0, ReadBytes = 0, PeakMb = 0, StartFaults = 0, Faults = 0;
 };
 
 // One sample: fresh_process_run `what` on the collection, whose CPU is the
@@ -105,6 +108,8 @@ inline bool FreshProcessSample(benchmark::State& state, const char* what, const 
   totals.StartMs += r->StartMs;
   totals.Reads += static_cast<double>(r->Reads);
   totals.ReadBytes += static_cast<double>(r->ReadBytes);
+  totals.StartFaults += static_cast<double>(r->StartFaults);
+  totals.Faults += static_cast<double>(r->Faults);
   totals.PeakMb = std::max(totals.PeakMb, r->PeakMb);
   return true;
 }

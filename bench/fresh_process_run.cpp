@@ -4,7 +4,8 @@
 // opens alone. It then writes one line to its standard output:
 //   <CPU µs since the process began> <of them, µs before main: loading>
 //   <wall µs of open (+ add)> <read calls> <bytes read>
-//   <peak resident KB> <messages>
+//   <peak resident KB> <page faults before main> <page faults of open (+ add)>
+//   <messages>
 // (reads as /proc/self/io counts them, from the opening on), and the first
 // message the engine reported on a second line. The collection is closed
 // after the line is written, untimed. Exit status 0 when the collection
@@ -47,17 +48,26 @@ long PeakResidentKb() {
   return -1;
 }
 
-double CpuUs() {
+// The process's CPU µs and page faults so far. On a virtual machine a
+// page fault can cost tens of µs: the faults tell where the time of a
+// fresh process goes more steadily than its CPU time on a loaded machine.
+struct TUsage {
+  double CpuUs = 0;
+  long Faults = 0;
+};
+
+TUsage UsageSoFar() {
   rusage u{};
   ::getrusage(RUSAGE_SELF, &u);
-  return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)) * 1e6 +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  return {(static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)) * 1e6 +
+              static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec),
+          u.ru_minflt + u.ru_majflt};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double startUs = CpuUs();
+  const TUsage start = UsageSoFar();
   if (argc != 3 || (std::strcmp(argv[1], "add") != 0 && std::strcmp(argv[1], "open") != 0)) {
     std::fprintf(stderr, "usage: %s add|open <collection.Kno>\n", argv[0]);
     return 2;
@@ -85,11 +95,11 @@ int main(int argc, char** argv) {
     done = db.DataRecord.TotalElements == count + 1;
   }
   const double wallUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-  const double cpuUs = CpuUs();
+  const TUsage end = UsageSoFar();
   const TReads after = ReadsSoFar();
-  std::printf("%.0f %.0f %.0f %lld %lld %ld %d\n%s\n", cpuUs, startUs, wallUs,
+  std::printf("%.0f %.0f %.0f %lld %lld %ld %ld %ld %d\n%s\n", end.CpuUs, start.CpuUs, wallUs,
               static_cast<long long>(after.Calls - before.Calls), static_cast<long long>(after.Bytes - before.Bytes),
-              PeakResidentKb(), box.Messages, box.First.c_str());
+              PeakResidentKb(), start.Faults, end.Faults - start.Faults, box.Messages, box.First.c_str());
   std::fflush(stdout);
   if (db.CollectionOpen) db.CloseCollection();
   kv::Database = nullptr;

@@ -420,6 +420,8 @@ void BM_FirstAddition(benchmark::State& state) {
   state.counters["open_add_wall_ms"] = totals.WallMs / n;
   state.counters["reads"] = totals.Reads / n;
   state.counters["read_kb"] = totals.ReadBytes / n / 1024.0;
+  state.counters["loading_faults"] = totals.StartFaults / n;
+  state.counters["open_add_faults"] = totals.Faults / n;
   run.Fixture().Remove(kno);
 }
 BENCHMARK(BM_FirstAddition)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -89,6 +89,42 @@ TEST_F(LearningDays, DateTextsUseTheProgramsFormats) {
       << "days below 1 are left out";
 }
 
+// The outstanding count sums the schedule from its first day with work to
+// today, over a schedule read in blocks: ranges across block ends, a first
+// day below 1, a today beyond the schedule's end, a first day after today.
+TEST_F(LearningDays, OutstandingCountSumsTheScheduleFromItsFirstDayToToday) {
+  auto& db = s.Db;
+  constexpr int32_t kDays = 1000;
+  {
+    TWorkloadGuard workload(db);
+    for (int32_t d = 1; d <= kDays; ++d)
+      db.WorkloadFile.Write(d - 1, TWorkloadRecord{static_cast<uint16_t>(d % 5), static_cast<uint16_t>(d % 3 == 0), 0});
+  }
+  const auto expected = [&](int32_t first, int32_t last) {
+    int32_t items = 0, topics = 0;
+    for (int32_t d = std::max(first, 1); d <= std::min(last, kDays); ++d) {
+      items += d % 5;
+      topics += d % 3 == 0;
+    }
+    return std::pair{items, topics};
+  };
+  const struct {
+    int32_t First, Today;
+  } cases[] = {{1, 900}, {500, 1000}, {0, 513}, {700, 1100}, {600, 599}, {1000, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.First) + " to " + std::to_string(c.Today));
+    db.DataRecord.FirstDay = DateTimeToDay(EncodeDate(2024, 3, 1)) - (c.Today - 1);
+    db.TodayCache = 0;
+    ASSERT_EQ(db.GetToday(), c.Today);
+    db.DataRecord.FirstWorkloadDay = static_cast<uint16_t>(c.First);
+    int32_t items = -1, topics = -1;
+    const int32_t total = db.CountOutstanding(items, topics);
+    EXPECT_EQ(std::pair(items, topics), expected(c.First, c.Today));
+    EXPECT_EQ(total, items + topics);
+  }
+  EXPECT_TRUE(s.Box.Errors().empty()) << testing::JoinedLines(s.Box.Errors());
+}
+
 TEST_F(LearningDays, FutureUseStatisticsAreCutOnlyAfterConsentOncePerRun) {
   auto& db = s.Db;
   FutureStatisticsConfirmed = false;

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -185,11 +186,25 @@ struct TEndChecks {
     }
   }
 
+  // The tree records read, by element: a record is read with its two
+  // neighbours, which are most often its siblings, and a parent shared by
+  // many is read once; each read was a system call of its own.
+  std::unordered_map<int32_t, TContentsRecord> TreeRecords{};
+
+  TContentsRecord TreeRecord(int32_t e, int32_t last) {
+    if (const auto known = TreeRecords.find(e); known != TreeRecords.end()) return known->second;
+    const int32_t first = std::max(e - 1, 1), end = std::min(e + 1, last);
+    TContentsRecord window[3];
+    Db.ContentsFile.ReadRange(first - 1, end - first + 1, window);
+    for (int32_t k = first; k <= end; ++k) TreeRecords.emplace(k, window[k - first]);
+    return window[e - first];
+  }
+
   std::string TreeFault(int32_t n, int32_t last) {
-    const TContentsRecord r = Db.ContentsFile.Read(n - 1);
+    const TContentsRecord r = TreeRecord(n, last);
     if (r.Deleted > 1) return "deleted mark " + Num(r.Deleted);
     if (r.Deleted != 0) return {};
-    const auto read = [&](int32_t e) { return Db.ContentsFile.Read(e - 1); };
+    const auto read = [&](int32_t e) { return TreeRecord(e, last); };
     const auto inTree = [&](int32_t e) { return e >= 1 && e <= last; };
     if (!inTree(r.Parent) || r.Parent == n || Outside(r.FirstChild) || Outside(r.LastChild) ||
         Outside(r.PrevSibling) || Outside(r.NextSibling) || r.PrevSibling == n || r.NextSibling == n)

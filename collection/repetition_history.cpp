@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -207,10 +208,27 @@ void TRepetitionHistory::ReadStoredChain(int32_t element, int32_t head, TElement
   TRepHistGuard guard(*this);
   history.clear();
   const int64_t size = RecordCount();
+  // A chain stands most often in consecutive records, each after the one
+  // it leads to (as the repair and the compaction write it): the records
+  // before one not read yet come with it in one read, where each record
+  // was a system call. The repair's rebuild reads through its own larger
+  // blocks, which hold the chain already.
+  constexpr int64_t kWindow = 8;
+  std::array<TRepetitionRecord, kWindow> window;
+  int64_t windowFirst = 0, windowEnd = 0;  // records [windowFirst, windowEnd)
+  const auto read = [&](int64_t p) {
+    if (rebuilding_) return ReadRecord(p);
+    if (p < windowFirst || p >= windowEnd) {
+      windowFirst = std::max<int64_t>(p - kWindow + 1, 1);
+      windowEnd = p + 1;
+      file_.ReadRange(windowFirst - 1, windowEnd - windowFirst, window.data());
+    }
+    return window[static_cast<size_t>(p - windowFirst)];
+  };
   for (int64_t p = head; p != 0;) {
     if (p < 0 || p > size || history.size() > static_cast<size_t>(size))
       throw std::runtime_error("Repetition history pointer beyond the file size: " + std::to_string(p));
-    const TRepetitionRecord r = ReadRecord(p);
+    const TRepetitionRecord r = read(p);
     if (r.Element != element)
       throw std::runtime_error("Record " + std::to_string(p) + " belongs to element #" + std::to_string(r.Element));
     history.push_back(r);

@@ -546,6 +546,46 @@ TEST_F(RepetitionHistoryTest, RebuildKeepsEachChainAcrossBlocksAndDropsAForeignR
   EXPECT_EQ(log.ErrorCount(), 2);  // the foreign record, the element whose history it was in
 }
 
+// Stored chains are read several records at a time: a chain longer than
+// one read, chains interleaved, a chain that jumps back over others' records,
+// and one whose oldest record leads back into itself.
+TEST_F(RepetitionHistoryTest, StoredChainsReadWhateverTheirLayout) {
+  constexpr int32_t a = 1, b = 2, c = 3, d = 4;
+  host.infos.resize(d + 1);
+  std::vector<TRepetitionRecord> eleven;
+  for (int16_t i = 1; i <= 11; ++i) eleven.push_back(Rec(a, static_cast<uint8_t>(i), 0, i, 4));
+  Chain(a, eleven);
+  for (int16_t i = 1; i <= 3; ++i) {
+    Chain(b, {Rec(b, static_cast<uint8_t>(i), 0, static_cast<int16_t>(100 + i), 4)});
+    Chain(c, {Rec(c, static_cast<uint8_t>(i), 0, static_cast<int16_t>(200 + i), 4)});
+  }
+  Chain(a, {Rec(a, 12, 0, 12, 4)});
+  Chain(d, {Rec(d, 1, 0, 300, 4), Rec(d, 2, 0, 301, 4)});
+  const struct {
+    int32_t element;
+    size_t length;
+    int16_t firstDate;
+  } chains[] = {{a, 12, 1}, {b, 3, 101}, {c, 3, 201}};
+  for (const auto& x : chains) {
+    SCOPED_TRACE(x.element);
+    TElementHistory chain;
+    history.ReadStoredChain(x.element, host.infos[x.element].HistoryHead, chain);
+    ASSERT_EQ(chain.size(), x.length);
+    for (size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(chain[i].Date, x.firstDate + static_cast<int16_t>(i));
+  }
+  // d's oldest record leads to its newest: a loop, never read forever.
+  const int32_t head = host.infos[d].HistoryHead;
+  TRepetitionRecord oldest = At(head - 1);
+  oldest.Next = head;
+  {
+    std::fstream file(File(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(20 * (head - 2));
+    file.write(reinterpret_cast<const char*>(&oldest), sizeof oldest);
+  }
+  TElementHistory chain;
+  EXPECT_THROW(history.ReadStoredChain(d, head, chain), std::runtime_error);
+}
+
 TEST(IntervalFitting, GrowthAndFit) {
   double factor = 0;
   uint16_t first = 0;

@@ -157,7 +157,6 @@ std::optional<TTouchedElements> ReadSessionJournal(TDatabase& db, std::string& f
 TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, int32_t pending, const TDataRecord& base)
     : file_(TFileHandle::Open(path, TOpenMode::Create)),
       baseCount_(std::max(elements, 0)),
-      touched_(static_cast<size_t>(std::max(elements, 0)) + 1),
       days_(kLastDay + 1, false) {
   TJournalHeader header{};
   std::memcpy(header.Magic, kMagic, 4);
@@ -178,7 +177,7 @@ void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first
   // An element's first entry says how the session found it; one touched
   // without a note (new) had no record.
   const auto e = static_cast<size_t>(element);
-  const bool firstEntry = element > 0 && (e >= filed_.size() || !filed_[e]);
+  const bool firstEntry = element > 0 && !filed_.Test(e);
   const TEntryHead head{element, static_cast<uint16_t>(count),
                         static_cast<uint8_t>(takenOver ? fdNone : !firstEntry ? fdSaid : record ? fdRecord : fdNone)};
   std::memcpy(entry.data(), &head, sizeof head);
@@ -193,14 +192,12 @@ void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first
     return;
   }
   Touch(element);
-  if (static_cast<size_t>(element) >= filed_.size()) filed_.resize(static_cast<size_t>(element) + 1);
-  filed_[static_cast<size_t>(element)] = true;
+  filed_.Set(static_cast<size_t>(element));
 }
 
 void TSessionJournal::Touch(int32_t element) {
   elementNoted_ = true;
-  if (static_cast<size_t>(element) >= touched_.size()) touched_.resize(static_cast<size_t>(element) + 1);
-  touched_[static_cast<size_t>(element)] = true;
+  touched_.Set(static_cast<size_t>(element));
 }
 
 void TSessionJournal::Write(const std::vector<uint8_t>& entry, bool mayHold) {

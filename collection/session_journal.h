@@ -59,6 +59,7 @@
 #include "collection/component_data.h"
 #include "collection/data_record.h"
 #include "collection/item_info.h"
+#include "collection/paged_bits.h"
 #include "platform/file_handle.h"
 
 namespace kv {
@@ -161,9 +162,7 @@ class TSessionJournal {
   // element with.
   void Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members,
               bool mayHold, bool takenOver);
-  bool Known(int32_t element) const {
-    return static_cast<size_t>(element) < touched_.size() && touched_[static_cast<size_t>(element)];
-  }
+  bool Known(int32_t element) const { return element >= 0 && touched_.Test(static_cast<size_t>(element)); }
   void Write(const std::vector<uint8_t>& entry, bool mayHold);
   // The entry of a day's note.
   std::vector<uint8_t> DayEntry(TDatabase& db, int32_t day) const;
@@ -174,8 +173,8 @@ class TSessionJournal {
   int64_t size_ = 0;
   bool elementNoted_ = false;
   int32_t baseCount_ = 0;
-  std::vector<bool> touched_;
-  std::vector<bool> filed_;  // with an entry
+  TPagedBits touched_;
+  TPagedBits filed_;  // with an entry
   std::vector<bool> days_;
   int32_t waitingDay_ = 0;  // noted, not written yet (0: none)
   TDatabase* waitingDb_ = nullptr;

@@ -1,6 +1,7 @@
 // The day schedule: info/workload.dat, the day chains through the element
 // records, outstanding counts and the serving order of outstanding work.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -162,12 +163,18 @@ int32_t TDatabase::CountOutstanding(int32_t& items, int32_t& topics) {
   items = topics = 0;
   try {
     TWorkloadGuard guard(*this);
-    const int32_t today = GetToday();
-    for (int32_t day = DataRecord.FirstWorkloadDay; day <= today; ++day) {
-      int32_t i, t;
-      if (GetWorkload(day, i, t) > 0) {
-        items += i;
-        topics += t;
+    // The days from the first with work to today, read a block at a time:
+    // a read a day was most of the system calls of an opening.
+    const int64_t first = std::max<int64_t>(DataRecord.FirstWorkloadDay, 1);
+    const int64_t last = std::min<int64_t>(GetToday(), WorkloadFile.RecordCount());
+    constexpr int64_t kBlock = 512;
+    std::array<TWorkloadRecord, kBlock> days;
+    for (int64_t day = first; day <= last; day += kBlock) {
+      const int64_t n = std::min(kBlock, last - day + 1);
+      WorkloadFile.ReadRange(day - 1, n, days.data());
+      for (int64_t k = 0; k < n; ++k) {
+        items += days[static_cast<size_t>(k)].ScheduledItems;
+        topics += days[static_cast<size_t>(k)].ScheduledTopics;
       }
     }
   } catch (const std::exception& e) {

@@ -409,6 +409,9 @@ class TRegistry : public virtual IRegistry {
   bool ReadUserLink(int32_t link, TRegistryUserRecord& user);
   // The stored name used by the name index (cached).
   const std::string& IndexName(int32_t position);
+  // The same name, not cached: for the checks that read names spread over
+  // a registry once, where keeping each made a page of the cache for it.
+  std::string SampledName(int32_t position);
   void ForgetName(int32_t position);
   TPositionList& CurrentList();
   // A subset's list changed in memory; the first change of the name index

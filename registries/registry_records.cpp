@@ -303,10 +303,16 @@ const std::string& TRegistry::IndexName(int32_t position) {
   static const std::string kEmpty;
   if (position <= 0 || position > highest_) return kEmpty;
   if (const std::string* known = names_.Find(position)) return *known;
+  return names_.Keep(position, SampledName(position));
+}
+
+std::string TRegistry::SampledName(int32_t position) {
+  if (position <= 0 || position > highest_) return {};
+  if (const std::string* known = names_.Find(position)) return *known;
   TFilesBracket files(*this);
   TRegistryMemberRecord r;
   ReadRecord(position, r);
-  return names_.Keep(position, ReadEntry(position, r));
+  return ReadEntry(position, r);
 }
 
 void TRegistry::ForgetName(int32_t position) { names_.Forget(position); }

@@ -260,8 +260,8 @@ int32_t TRegistry::SampledOrderFaults() {
   for (int32_t k = 0; k < pairs; ++k) {
     const auto place = static_cast<int32_t>(int64_t{n - 1} * k / pairs);  // 0-based
     // Two places alone, their blocks left to the lookups that need them.
-    const std::string before = IndexName(PeekPlace(list, place));
-    if (NameIndexLess(IndexName(PeekPlace(list, place + 1)), before)) ++misplaced;
+    const std::string before = SampledName(PeekPlace(list, place));
+    if (NameIndexLess(SampledName(PeekPlace(list, place + 1)), before)) ++misplaced;
   }
   return misplaced;
 }
@@ -279,14 +279,14 @@ int32_t TRegistry::SampledMembersUnfound() {
   const int saved = current_;
   SetSubset(0);
   const bool searched = list.UnreadBlocks() == 0;
-  const std::string last = searched ? std::string() : IndexName(PeekPlace(list, list.Size() - 1));
+  const std::string last = searched ? std::string() : SampledName(PeekPlace(list, list.Size() - 1));
   constexpr int32_t kSamples = 64;
   const int32_t samples = std::min(highest_, kSamples);
   int32_t unfound = 0;
   for (int32_t k = 0; k < samples; ++k) {
     const int32_t p = samples == 1 ? 1 : 1 + static_cast<int32_t>(int64_t{highest_ - 1} * k / (samples - 1));
     if (IsMemberDeleted(p)) continue;
-    const std::string name = IndexName(p);
+    const std::string name = SampledName(p);
     int32_t index = 0;
     if (name.empty()) continue;
     if (searched ? !BinarySearchIndex(name, index) : NameIndexLess(last, name)) ++unfound;
