@@ -104,7 +104,7 @@ void TCollectionSync::Finish() {
 void TCollectionSync::SyncIfDue(const TDatabase& db, double now) {
   if (Syncing()) return;
   Finish();
-  if (!Periodic || (last_ >= 0 && now - last_ < SyncInterval)) return;
+  if (!Periodic || (last_ >= 0 && now - last_ < Interval)) return;
   last_ = now;
   // Every few seconds the queues' held files are checked again at their
   // next addition, for a hand that replaced one meanwhile.
@@ -113,6 +113,13 @@ void TCollectionSync::SyncIfDue(const TDatabase& db, double now) {
   if (job.Files.empty() && job.Folders.empty()) return;
   running_ = job.Files;
   worker_.Start(std::move(job));
+}
+
+void TCollectionSync::SyncFilesWith(const TSyncWorker::TSyncOne& syncOne) {
+  (void)worker_.Finish();
+  running_.clear();
+  syncOne_ = syncOne;
+  worker_.SyncWith(syncOne);
 }
 
 bool TCollectionSync::IndexSaveDue(double now) {

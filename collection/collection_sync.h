@@ -38,12 +38,13 @@ class TDatabase;
 
 class TCollectionSync {
  public:
-  TCollectionSync() = default;
-  // How one file is synced, on either thread; tests put a failing one in.
-  explicit TCollectionSync(const TSyncWorker::TSyncOne& syncOne) : syncOne_(syncOne), worker_(syncOne) {}
-
   // Seconds of activity between two syncs.
   static constexpr double SyncInterval = 3.0;
+  // The interval in use (tests sync at every call with 0).
+  double Interval = SyncInterval;
+  // How one file is synced from now on, on either thread (a sync running is
+  // waited for first); tests put a failing or a killing one in.
+  void SyncFilesWith(const TSyncWorker::TSyncOne& syncOne);
   // Off: only closing syncs (a measurement of the work without the syncs).
   bool Periodic = true;
 
@@ -88,7 +89,7 @@ class TCollectionSync {
   double lastIndexSave_ = -1;
   bool baseline_ = false;
   TSyncWorker::TSyncOne syncOne_ = SyncFileIfThere;
-  TSyncWorker worker_{syncOne_};
+  TSyncWorker worker_;
   std::vector<std::filesystem::path> running_;  // the files of the periodic sync handed over
 };
 

@@ -6,8 +6,11 @@
 #include <filesystem>
 
 #include "collection/database.h"
+#include "collection/history.h"
+#include "collection/registry_indexes.h"
 #include "platform/file_handle.h"
 #include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -56,7 +59,8 @@ TEST(CollectionSync, APeriodicSyncsFailureIsReportedNextAndItsFilesAreSyncedAgai
   ASSERT_GT(e, 1);
   bool fail = true;
   std::vector<std::string> synced;  // read once the job has been collected
-  TCollectionSync sync([&](const fs::path& file) {
+  TCollectionSync sync;
+  sync.SyncFilesWith([&](const fs::path& file) {
     if (fail && file.filename() == "elinfo.dat") throw TFileError("sync", file, EIO);
     synced.push_back(file.filename().string());
   });
@@ -86,6 +90,21 @@ TEST(CollectionSync, APeriodicSyncsFailureIsReportedNextAndItsFilesAreSyncedAgai
   sync.Finish();
   EXPECT_LT(at("elinfo.dat"), at(kno)) << "both again, the record after the data";
   EXPECT_LT(at(kno), static_cast<long>(synced.size()));
+  EXPECT_TRUE(c.Box.Texts().empty());
+}
+
+// The upkeep between commands writes the visit history that elements shown
+// left behind, before the sync that takes it along.
+TEST(CollectionSync, TheUpkeepWritesTheVisitHistory) {
+  testing::TScratchCollection c;
+  ASSERT_TRUE(c.Open());
+  const int32_t e = c.AddPendingElement();
+  const fs::path file = c.Folder.Path() / "scratch/info/history.sub";
+  c.Db.History->Add(e);
+  EXPECT_FALSE(fs::exists(file));
+  CollectionUpkeep(c.Db);
+  c.Db.Sync.Finish();
+  EXPECT_EQ(TTempFolder::Read(file), std::string(reinterpret_cast<const char*>(&e), 4));
   EXPECT_TRUE(c.Box.Texts().empty());
 }
 

@@ -52,6 +52,11 @@ TSyncWorker::TSyncWorker(TSyncOne syncOne) : syncOne_(std::move(syncOne)) {}
 
 TSyncWorker::~TSyncWorker() { (void)Finish(); }
 
+void TSyncWorker::SyncWith(TSyncOne syncOne) {
+  (void)Finish();
+  syncOne_ = std::move(syncOne);
+}
+
 void TSyncWorker::Start(TSyncJob job) {
   (void)Finish();
   done_.store(false, std::memory_order_relaxed);

@@ -40,6 +40,9 @@ class TSyncWorker {
   TSyncWorker(const TSyncWorker&) = delete;
   TSyncWorker& operator=(const TSyncWorker&) = delete;
 
+  // How one file is synced from now on (a job running is waited for first
+  // and its failure lost).
+  void SyncWith(TSyncOne syncOne);
   // Hands the job over and returns at once; the file layer's changes are
   // held from here until the job ends. A job handed over before is waited
   // for first and its failure is lost: collect it before (Finish).
