@@ -6,11 +6,8 @@
 #include <filesystem>
 
 #include "collection/database.h"
-#include "collection/history.h"
-#include "collection/registry_indexes.h"
 #include "platform/file_handle.h"
 #include "testing/scratch_collection.h"
-#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -90,21 +87,6 @@ TEST(CollectionSync, APeriodicSyncsFailureIsReportedNextAndItsFilesAreSyncedAgai
   sync.Finish();
   EXPECT_LT(at("elinfo.dat"), at(kno)) << "both again, the record after the data";
   EXPECT_LT(at(kno), static_cast<long>(synced.size()));
-  EXPECT_TRUE(c.Box.Texts().empty());
-}
-
-// The upkeep between commands writes the visit history that elements shown
-// left behind, before the sync that takes it along.
-TEST(CollectionSync, TheUpkeepWritesTheVisitHistory) {
-  testing::TScratchCollection c;
-  ASSERT_TRUE(c.Open());
-  const int32_t e = c.AddPendingElement();
-  const fs::path file = c.Folder.Path() / "scratch/info/history.sub";
-  c.Db.History->Add(e);
-  EXPECT_FALSE(fs::exists(file));
-  CollectionUpkeep(c.Db);
-  c.Db.Sync.Finish();
-  EXPECT_EQ(TTempFolder::Read(file), std::string(reinterpret_cast<const char*>(&e), 4));
   EXPECT_TRUE(c.Box.Texts().empty());
 }
 

@@ -7,17 +7,15 @@
 namespace kv {
 
 THistory::THistory(const std::string& fileName) : BackQueue(fileName, true), AheadQueue("", false) {
-  // Changed at every element shown: written by the collection's upkeep
-  // between commands (Save) and synced with its other files, rather than
-  // rewritten within each step. A crash may cost the last visits, never a
-  // half-written file.
+  // Rewritten at every element shown: synced with the collection's other
+  // files every few seconds rather than twice per step. A power cut may cost
+  // the last visits, never a half-written file.
   BackQueue.SetSaveSync(TReplaceSync::WithCollectionSync);
-  BackQueue.PutOffSaves();
 }
 
-void THistory::Save() { BackQueue.SavePutOff(); }
-
 THistory::~THistory() { Reorder(); }
+
+void THistory::Save() { BackQueue.SavePutOff(); }
 
 void THistory::Add(int32_t element) {
   Reorder();

@@ -12,12 +12,12 @@ inline constexpr int32_t MaxHistoryLength = 1000;
 
 class THistory {
  public:
-  // The back queue lives in the file (written by Save and at the end); the
-  // ahead queue is kept in memory only.
+  // The back queue lives in the file (saved on change); the ahead queue is
+  // kept in memory only.
   explicit THistory(const std::string& fileName);
   // Merges the ahead queue back; the back queue saves itself.
   ~THistory();
-  // Writes the back queue's file if it changed since.
+  // Writes the back queue's file if a change is not in it yet.
   void Save();
   THistory(const THistory&) = delete;
   THistory& operator=(const THistory&) = delete;

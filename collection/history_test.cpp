@@ -49,25 +49,5 @@ TEST(History, BackAndAheadRestoreTheVisitOrder) {
   EXPECT_EQ(again.BackQueue.PeekFirst(), MaxHistoryLength + 5);
 }
 
-// Visits change the file only when it is saved (between commands) or when
-// the history ends, not at each element shown.
-TEST(History, VisitsReachTheFileWhenSavedNotAtEachVisit) {
-  TTempFolder tmp;
-  const std::string file = tmp / "history.sub";
-  {
-    THistory h(file);
-    h.Add(5);
-    h.Save();
-    EXPECT_EQ(TTempFolder::Read(file), std::string("\x05\0\0\0", 4));
-    h.Add(6);
-    EXPECT_EQ(TTempFolder::Read(file), std::string("\x05\0\0\0", 4)) << "written at the visit";
-    EXPECT_EQ(h.GoBack(0), 6);
-    h.Save();
-    EXPECT_EQ(TTempFolder::Read(file), std::string("\x05\0\0\0", 4));
-    h.Add(7);
-  }
-  EXPECT_EQ(QueueValues(THistory(file).BackQueue), (std::vector<int32_t>{7, 6, 5})) << "written at the end";
-}
-
 }  // namespace
 }  // namespace kv

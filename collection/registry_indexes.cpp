@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "collection/database.h"
-#include "collection/history.h"
 
 namespace kv {
 
@@ -20,7 +19,6 @@ void CollectionUpkeep(TDatabase& db) {
   // What the upkeep writes goes before the sync, which takes it along; while
   // a sync still runs it would wait for it, so it waits for the next upkeep.
   if (!db.Sync.Syncing()) {
-    if (db.History) db.History->Save();
     const double now =
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (db.Sync.IndexSaveDue(now)) SaveRegistryIndexFiles(db);
