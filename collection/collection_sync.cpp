@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "collection/database.h"
@@ -22,20 +22,6 @@ int64_t ChangeTime(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
-// A data file that cannot be synced is a failure (a folder that cannot is
-// not: not every file system syncs folders). Syncing through a handle of
-// its own reaches what every other handle of the file wrote.
-void SyncFile(const fs::path& path) {
-  TFileHandle file;
-  try {
-    file = TFileHandle::Open(path, TOpenMode::Read);
-  } catch (const TFileError& e) {
-    if (e.Error() == ENOENT) return;  // gone since it was listed
-    throw;
-  }
-  file.Sync();
-}
-
 bool IsRecordOfTheCollection(const fs::path& file) {
   const std::string name = file.filename().string();
   return file.extension() == ".Kno" || file.extension() == ".kno" || name == "kv8opt.dat";
@@ -43,7 +29,7 @@ bool IsRecordOfTheCollection(const fs::path& file) {
 
 }  // namespace
 
-std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
+TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db) {
   if (!db.CollectionOpen || db.CollectionPath.empty()) return {};
   const fs::path folder(db.CollectionPath);
   std::vector<fs::path> folders{folder, folder / "info", folder / "registry"};
@@ -79,20 +65,61 @@ std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
     for (const auto& entry : fs::directory_iterator(f, ec)) any |= consider(entry.path());
     if (any) changedFolders.push_back(f);
   }
-  for (const fs::path& f : data) SyncFile(f);
-  for (const fs::path& f : records) SyncFile(f);
-  for (const fs::path& f : changedFolders) SyncFolder(f);
   data.insert(data.end(), records.begin(), records.end());
-  return data;
+  return {std::move(data), std::move(changedFolders)};
+}
+
+std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
+  try {
+    Finish();
+  } catch (const std::exception&) {
+    // Its files are listed again below and synced once more; a failure
+    // then is this sync's, reported by its caller.
+  }
+  TSyncJob job = ChangedFiles(db);
+  try {
+    for (const fs::path& f : job.Files) syncOne_(f);
+    for (const fs::path& f : job.Folders) SyncFolder(f);
+  } catch (...) {
+    Unsynced(job.Files);
+    throw;
+  }
+  return std::move(job.Files);
+}
+
+void TCollectionSync::Unsynced(const std::vector<fs::path>& files) {
+  // Not on the medium: synced again next time, whatever their change times.
+  for (const fs::path& f : files) synced_[f] = -1;
+}
+
+void TCollectionSync::Finish() {
+  if (!worker_.Started()) return;
+  const std::exception_ptr failure = worker_.Finish();
+  std::vector<fs::path> files = std::exchange(running_, {});
+  if (!failure) return;
+  Unsynced(files);
+  std::rethrow_exception(failure);
 }
 
 void TCollectionSync::SyncIfDue(const TDatabase& db, double now) {
-  if (!Periodic || (last_ >= 0 && now - last_ < SyncInterval)) return;
+  if (Syncing()) return;
+  Finish();
+  if (!Periodic || (last_ >= 0 && now - last_ < Interval)) return;
   last_ = now;
   // Every few seconds the queues' held files are checked again at their
   // next addition, for a hand that replaced one meanwhile.
   TQueue::FilesMayHaveChanged();
-  SyncChangedFiles(db);
+  TSyncJob job = ChangedFiles(db);
+  if (job.Files.empty() && job.Folders.empty()) return;
+  running_ = job.Files;
+  worker_.Start(std::move(job));
+}
+
+void TCollectionSync::SyncFilesWith(const TSyncWorker::TSyncOne& syncOne) {
+  (void)worker_.Finish();
+  running_.clear();
+  syncOne_ = syncOne;
+  worker_.SyncWith(syncOne);
 }
 
 bool TCollectionSync::IndexSaveDue(double now) {
@@ -103,6 +130,8 @@ bool TCollectionSync::IndexSaveDue(double now) {
 }
 
 void TCollectionSync::Reset() {
+  (void)worker_.Finish();
+  running_.clear();
   synced_.clear();
   last_ = -1;
   lastIndexSave_ = -1;
@@ -112,7 +141,7 @@ void TCollectionSync::Start(const TDatabase& db) {
   Reset();
   baseline_ = true;
   try {
-    SyncChangedFiles(db);
+    ChangedFiles(db);
   } catch (...) {
     baseline_ = false;
     throw;

@@ -18,10 +18,19 @@
 // 4. A sync writes the changed data files first, then the collection record
 //    (.Kno) and the optimization record, then the folders: the record on disk
 //    never counts more than the files it describes hold.
+//
+// The periodic sync runs on a thread of its own (platform/sync_worker.h):
+// the files changed are listed on the caller's thread, then synced in that
+// order while the program goes on; a change of any file waits until the
+// sync ends, so the order above holds for what the sync pushes and the
+// changes after it reach the medium after it. A failure is reported at the
+// next periodic call or at closing, and its files are synced again then.
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <vector>
+
+#include "platform/sync_worker.h"
 
 namespace kv {
 
@@ -31,17 +40,31 @@ class TCollectionSync {
  public:
   // Seconds of activity between two syncs.
   static constexpr double SyncInterval = 3.0;
+  // The interval in use (tests sync at every call with 0).
+  double Interval = SyncInterval;
+  // How one file is synced from now on, on either thread (a sync running is
+  // waited for first); tests put a failing or a killing one in.
+  void SyncFilesWith(const TSyncWorker::TSyncOne& syncOne);
   // Off: only closing syncs (a measurement of the work without the syncs).
   bool Periodic = true;
 
   // Syncs the collection's files that changed since the last sync (or since
-  // the collection opened), in the order they were synced. Failures throw
-  // (the caller reports them at the edge of its operation).
+  // the collection opened), in the order they were synced, and returns when
+  // they are on the medium (a periodic sync still running is waited for
+  // first). Failures throw (the caller reports them at the edge of its
+  // operation), a periodic sync's failure among them.
   std::vector<std::filesystem::path> SyncChangedFiles(const TDatabase& db);
-  // Called as the program works (a grade, an addition, a timer): syncs when
-  // SyncInterval has passed since the last sync and something changed.
-  // `now` in seconds of a steady clock.
+  // Called as the program works (a grade, an addition, a timer): when
+  // SyncInterval has passed since the last sync and something changed,
+  // starts syncing it on the sync's thread and returns; a sync still
+  // running is not waited for (the next call tries again). Throws the
+  // failure of a periodic sync that has ended. `now` in seconds of a steady
+  // clock.
   void SyncIfDue(const TDatabase& db, double now);
+  // Waits for the periodic sync running, if any; throws its failure.
+  void Finish();
+  // A periodic sync is running: a file changed now waits for it.
+  bool Syncing() const { return worker_.Started() && !worker_.Done(); }
   // Seconds between two writings of the registries' name indexes while the
   // program is idle.
   static constexpr double IndexSaveInterval = 30.0;
@@ -49,15 +72,25 @@ class TCollectionSync {
   bool IndexSaveDue(double now);
   // Notes the files of a collection just opened as they are, syncing none.
   void Start(const TDatabase& db);
-  // Forgets what was synced (a collection closed).
+  // Forgets what was synced (a collection closed); a periodic sync still
+  // running is waited for, and its failure forgotten with the rest.
   void Reset();
 
  private:
+  // The files that changed since they were last synced, in the order a
+  // sync takes them.
+  TSyncJob ChangedFiles(const TDatabase& db);
+  // Files a failed sync left off the medium: synced again next time.
+  void Unsynced(const std::vector<std::filesystem::path>& files);
+
   // Change time (nanoseconds) of each file at its last sync.
   std::map<std::filesystem::path, int64_t> synced_;
   double last_ = -1;
   double lastIndexSave_ = -1;
   bool baseline_ = false;
+  TSyncWorker::TSyncOne syncOne_ = SyncFileIfThere;
+  TSyncWorker worker_;
+  std::vector<std::filesystem::path> running_;  // the files of the periodic sync handed over
 };
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "collection/database.h"
+#include "platform/file_handle.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
@@ -42,6 +43,50 @@ TEST(CollectionSync, ChangedFilesAreSyncedDataFirstThenTheCollectionRecord) {
   EXPECT_TRUE(c.Db.Sync.SyncChangedFiles(c.Db).empty());
   c.Db.SetOrdinal(e, 3.0);
   EXPECT_EQ(Names(c.Db.Sync.SyncChangedFiles(c.Db)), std::vector<std::string>{"elinfo.dat"});
+  EXPECT_TRUE(c.Box.Texts().empty());
+}
+
+// The periodic sync runs beside the caller; its failure comes with its cause
+// at the next call, and the files it left off the medium are synced again
+// though they have not changed since.
+TEST(CollectionSync, APeriodicSyncsFailureIsReportedNextAndItsFilesAreSyncedAgain) {
+  testing::TScratchCollection c;
+  ASSERT_TRUE(c.Open());
+  const int32_t e = c.AddPendingElement();
+  ASSERT_GT(e, 1);
+  bool fail = true;
+  std::vector<std::string> synced;  // read once the job has been collected
+  TCollectionSync sync;
+  sync.SyncFilesWith([&](const fs::path& file) {
+    if (fail && file.filename() == "elinfo.dat") throw TFileError("sync", file, EIO);
+    synced.push_back(file.filename().string());
+  });
+  sync.Start(c.Db);
+  c.Db.SetOrdinal(e, 3.0);
+  c.Db.WriteKnoFile(true);
+  const auto settle = fs::file_time_type::clock::now() - std::chrono::seconds(5);
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(c.KnoPath).parent_path()))
+    if (entry.is_regular_file()) fs::last_write_time(entry.path(), settle);
+
+  sync.SyncIfDue(c.Db, 100.0);
+  try {
+    sync.Finish();
+    ADD_FAILURE() << "the failure was not handed on";
+  } catch (const TFileError& err) {
+    EXPECT_EQ(err.Error(), EIO);
+  }
+  const std::string kno = fs::path(c.KnoPath).filename().string();
+  auto at = [&](const std::string& name) { return std::find(synced.begin(), synced.end(), name) - synced.begin(); };
+  EXPECT_EQ(at(kno), static_cast<long>(synced.size())) << "the record is not synced after data that was not";
+  fail = false;
+  synced.clear();
+  sync.SyncIfDue(c.Db, 100.5);  // not due yet
+  sync.Finish();
+  EXPECT_TRUE(synced.empty());
+  sync.SyncIfDue(c.Db, 100.0 + TCollectionSync::SyncInterval);
+  sync.Finish();
+  EXPECT_LT(at("elinfo.dat"), at(kno)) << "both again, the record after the data";
+  EXPECT_LT(at(kno), static_cast<long>(synced.size()));
   EXPECT_TRUE(c.Box.Texts().empty());
 }
 

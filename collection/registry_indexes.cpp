@@ -16,10 +16,14 @@ void SaveRegistryIndexFiles(TDatabase& db) {
 
 void CollectionUpkeep(TDatabase& db) {
   if (!db.CollectionOpen) return;
+  // What the upkeep writes goes before the sync, which takes it along; while
+  // a sync still runs it would wait for it, so it waits for the next upkeep.
+  if (!db.Sync.Syncing()) {
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (db.Sync.IndexSaveDue(now)) SaveRegistryIndexFiles(db);
+  }
   db.SyncChangedFilesIfDue();
-  const double now =
-      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  if (db.Sync.IndexSaveDue(now)) SaveRegistryIndexFiles(db);
 }
 
 }  // namespace kv

@@ -28,6 +28,7 @@
 #include "foundation/seam.h"
 #include "foundation/message_box.h"
 #include "platform/kill_points.h"
+#include "platform/sync_worker.h"
 #include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
 #include "testing/temp_folder.h"
@@ -82,6 +83,9 @@ class CrashRecovery : public ::testing::Test {
     int64_t KillAt = 0;
     std::chrono::microseconds Delay{-1};
     bool Snapshots = false;
+    // A sync after every grade, the session killed on the sync's thread as
+    // it syncs the file of this number (counted over the session; 0: never).
+    int KillAtSyncedFile = 0;
   };
 
   // Returns the exit status of the child.
@@ -179,6 +183,13 @@ class CrashRecovery : public ::testing::Test {
         fs::copy(t.Folder(), t.Snapshot(pass), fs::copy_options::recursive, ec);
         if (!ec) fs::copy_file(t.Log(), t.Snapshot(pass) + ".log", fs::copy_options::overwrite_existing, ec);
         if (ec) _exit(5);
+      });
+    }
+    if (trial.KillAtSyncedFile > 0) {
+      S.Db.Sync.Interval = 0;
+      S.Db.Sync.SyncFilesWith([synced = 0, at = trial.KillAtSyncedFile](const fs::path& file) mutable {
+        if (++synced == at) ::kill(::getpid(), SIGKILL);
+        SyncFileIfThere(file);
       });
     }
     ArmKillPoint(trial.KillAt);
@@ -291,6 +302,25 @@ TEST_F(CrashRecovery, AKillWithADamagedJournalIsSetRightByTheWholePass) {
     else
       EXPECT_EQ(report.find("Every element was checked"), std::string::npos) << report;
   }
+}
+
+// The periodic sync runs on a thread of its own while the session goes on
+// writing (the writes wait for it): a kill in the middle of a sync leaves
+// what a kill anywhere else leaves.
+TEST_F(CrashRecovery, AKillWhileTheSyncRunsBesideTheSessionLosesNothing) {
+  int killed = 0, inconsistent = 0;
+  const int files[] = {1, 3, 6, 10, 15, 21, 28, 36};
+  for (const int at : files) {
+    const TOutcome o = Trial({.Session = static_cast<uint32_t>(100 + at), .KillAtSyncedFile = at});
+    killed += o.Killed;
+    if (!o.Faults.empty() && ++inconsistent <= 5)
+      ADD_FAILURE() << "killed at the synced file " << at << " after " << o.Completed << " operations:\n"
+                    << Describe(o);
+  }
+  std::printf("[ crash ] %zu sessions syncing after every grade, %d killed within a sync, %d inconsistent\n",
+              std::size(files), killed, inconsistent);
+  EXPECT_GE(killed, 6) << "the sessions sync fewer files than the case kills at";
+  EXPECT_EQ(inconsistent, 0);
 }
 
 TEST_F(CrashRecovery, AKillAtARandomMomentLeavesTheCollectionWholeWithEveryCompletedOperation) {

@@ -23,6 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The temporary folder last found without a downloaded image: leaving an
+// element there needs no listing of it (one at every element shown cost the
+// learning step a read of the folder) until a download writes into it.
+std::string folderWithoutDownloads;
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -196,6 +201,7 @@ TDownloadRun TImageDownload::DownloadChecked(IImageFetcher& fetcher, const std::
     ShowInformation("No images selected");
     return TDownloadRun::NothingChecked;
   }
+  if (tempFolder_ == folderWithoutDownloads) folderWithoutDownloads.clear();
   std::string failures;
   for (size_t k = 0; k < Images.size(); ++k) {
     const TPageImage& image = Images[k];
@@ -283,6 +289,11 @@ int TImageDownload::Localize(QTextDocument& document) {
 
 void TImageDownload::DeleteDownloadedImages(const std::string& tempFolder, int32_t element) {
   try {
+    if (tempFolder == folderWithoutDownloads) return;
+    if (CountFiles((fs::path(tempFolder) / "ImageDownload-*.*").string()) == 0) {
+      folderWithoutDownloads = tempFolder;
+      return;
+    }
     const std::string mask =
         (fs::path(tempFolder) / ("ImageDownload-" + std::to_string(element) + "-*.*")).string();
     const int64_t count = CountFiles(mask);

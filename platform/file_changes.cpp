@@ -1,5 +1,7 @@
 #include "platform/file_changes.h"
 
+#include "platform/sync_worker.h"
+
 namespace kv {
 
 namespace fs = std::filesystem;
@@ -15,6 +17,9 @@ TFileChangeWatcher WatchFileChanges(TFileChangeWatcher w) {
 }
 
 void PassFileChange(const fs::path& file, TFileChange change) {
+  // A sync running on its own thread is waited for: what it pushes to the
+  // medium is the files as they were when it began.
+  WaitForHeldChanges();
   if (watcher) watcher(file, change);
 }
 

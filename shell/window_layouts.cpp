@@ -7,6 +7,7 @@
 #include "foundation/errors.h"
 #include "foundation/text_utils.h"
 #include "platform/ini_file.h"
+#include "platform/ini_read_batch.h"
 
 namespace kv {
 
@@ -70,6 +71,9 @@ int TLayoutFile::Find(const std::string& name) const {
 std::string TLayoutFile::Name(int number) const { return ini_.ReadString(Section, NameKey(number), ""); }
 
 std::vector<std::pair<int, std::string>> TLayoutFile::List() const {
+  // The menus list the names at every refresh of the commands: the file is
+  // looked at once for all of them, not once a name.
+  TIniReadBatch batch(ini_);
   std::vector<std::pair<int, std::string>> names;
   for (int n = 1; n <= MaxLayouts; ++n)
     if (std::string name = Name(n); !name.empty()) names.emplace_back(n, std::move(name));

@@ -21,6 +21,9 @@
 #include "foundation/file_ops.h"
 #include "foundation/text_utils.h"
 #include "registries/text_registry.h"
+#include "foundation/message_box.h"
+#include "foundation/seam.h"
+#include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -75,6 +78,39 @@ QByteArray Png(QColor colour) {
   buffer.open(QIODevice::WriteOnly);
   picture.save(&buffer, "PNG");
   return bytes;
+}
+
+// Leaving an element offers what was downloaded for it; a folder once found
+// without any download is not listed again at each element, yet a download
+// into it later is offered all the same.
+TEST(ImageDownloadCleanUp, LeavingAnElementOffersItsDownloadsEvenAfterTheFolderHeldNone) {
+  struct TWritingFetcher final : IImageFetcher {
+    TFetchResult Fetch(const std::string&, const std::string& fileName, int64_t, std::string&) override {
+      TTempFolder::Write(fileName, "picture");
+      return TFetchResult::Done;
+    }
+  } fetcher;
+  TTempFolder temp;
+  testing::TScriptedMessageBox box;
+  TSeamGuard<IMessageBox> boxGuard(MessageBoxSeam, &box);
+  const std::string downloads = temp / "ImageDownload-*.*";
+  TImageDownload::DeleteDownloadedImages(temp.Path().string(), 7);
+  EXPECT_TRUE(box.Shown().empty()) << "nothing downloaded";
+  for (const int32_t element : {7, 8}) {
+    TImageDownload download(element, temp.Path().string(), "", "");
+    download.Images = {{"Shore", "http://pictures.example/shore.png", true}};
+    ASSERT_EQ(download.DownloadChecked(fetcher, nullptr), TDownloadRun::Downloaded);
+  }
+  TImageDownload::DeleteDownloadedImages(temp.Path().string(), 9);
+  EXPECT_TRUE(box.Shown().empty()) << "none of the element left";
+  box.Answer(mrYes, "1 downloaded image(s)");
+  TImageDownload::DeleteDownloadedImages(temp.Path().string(), 7);
+  EXPECT_EQ(box.PendingAnswers(), 0u) << "not asked";
+  EXPECT_EQ(CountFiles(downloads), 1) << "the other element's download stays";
+  box.Answer(mrNo, "ImageDownload-8-*.*");
+  TImageDownload::DeleteDownloadedImages(temp.Path().string(), 8);
+  EXPECT_EQ(box.PendingAnswers(), 0u) << "not asked";
+  EXPECT_EQ(CountFiles(downloads), 1) << "No keeps it";
 }
 
 TEST(ImageDownloadTexts, ImagesAreListedOnceAndNamedSafely) {
