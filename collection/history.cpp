@@ -15,8 +15,6 @@ THistory::THistory(const std::string& fileName) : BackQueue(fileName, true), Ahe
 
 THistory::~THistory() { Reorder(); }
 
-void THistory::Save() { BackQueue.SavePutOff(); }
-
 void THistory::Add(int32_t element) {
   Reorder();
   BackQueue.PutFirst(element);

@@ -17,8 +17,6 @@ class THistory {
   explicit THistory(const std::string& fileName);
   // Merges the ahead queue back; the back queue saves itself.
   ~THistory();
-  // Writes the back queue's file if a change is not in it yet.
-  void Save();
   THistory(const THistory&) = delete;
   THistory& operator=(const THistory&) = delete;
 

@@ -45,7 +45,7 @@ TQueue::TQueue(const std::string& fileName, bool autoSave)
 }
 
 TQueue::~TQueue() {
-  if (autoSave_) Save();
+  if (autoSave_) SaveIfAuto();
   CloseAppendFile();
 }
 
@@ -261,12 +261,6 @@ void TQueue::SortQueue(TQueue& keys) {
 }
 
 void TQueue::SaveIfAuto() {
-  if (!savesPutOff_) Save();
-}
-
-void TQueue::SavePutOff() { Save(); }
-
-void TQueue::Save() {
   if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return;
   CloseAppendFile();  // the file is replaced or deleted: a held handle would name the old one
   heldValues_.clear();  // written with the rest

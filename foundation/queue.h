@@ -54,14 +54,8 @@ class TQueue {
   void SortQueue(TQueue& keys);
 
   // Writes (or deletes, when empty) the bound file unless the queue does not
-  // auto-save, the collection is read-only or saves are put off.
+  // auto-save or the collection is read-only.
   void SaveIfAuto();
-  // From now on the saving operations leave the file behind the queue until
-  // SavePutOff (or the queue's end) writes it: a queue changed at every
-  // element shown (the visit history) is written between commands instead.
-  void PutOffSaves() { savesPutOff_ = true; }
-  // Writes what the saves put off left unwritten, as SaveIfAuto would.
-  void SavePutOff();
   // When the saves of SaveIfAuto reach the disk (default: at once).
   void SetSaveSync(TReplaceSync sync) { saveSync_ = sync; }
   // Writes the queue to fileName whatever the access mode; empty: deletes it.
@@ -117,8 +111,6 @@ class TQueue {
   uint64_t appendChecked_ = 0;   // the program's queue writes when it was checked
   std::vector<int32_t> heldValues_;  // the last values of the queue, not yet in the file
   TReplaceSync saveSync_ = TReplaceSync::Now;
-  bool savesPutOff_ = false;
-  void Save();
   int32_t count_ = 0;
   THugeArray items_;
   std::string fileName_;
