@@ -488,13 +488,6 @@ class TDatabase {
   // chain, and makes it the day's head: the one write of the record that a
   // repetition makes.
   void ScheduleRecord(int32_t element, TItemInfo record, int32_t day);
-  // Before a repetition's first change: every file it changes in place (the
-  // element's record, its due day and its new day, the collection and the
-  // optimization records) is written with the bytes it holds, and the
-  // schedule grows to the new day, so that a file that refuses writes (a
-  // medium turned read-only, a file made immutable) refuses the repetition
-  // before anything changed. Throws the refusal with its cause.
-  void ProbeRepetitionWrites(int32_t element, int32_t newDay);
   // Whether taking an element out of its day's chain writes the element's
   // cleared link, or leaves the link to the caller, whose next write of the
   // record (ScheduleRecord) links it anew.

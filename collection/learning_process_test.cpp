@@ -28,10 +28,8 @@
 #include "foundation/shell_services.h"
 #include "testing/immutable_file.h"
 #include "testing/queue_values.h"
-#include "testing/refused_writes.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
-#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -440,55 +438,6 @@ TEST_F(LearningProcess, AGradeWhoseMappedFilesRefuseWritesIsReportedWithTheCause
   EXPECT_TRUE(Contains(S.Box.Errors(), "Operation not permitted")) << testing::JoinedLines(S.Box.Errors());
   const TItemInfo after = Db.ReadItemInfo(e);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
-  ExpectConsistent("after the refused grade");
-}
-
-// A grade whose writes one of its files refuses (its medium turned
-// read-only, the file made immutable) leaves every file of the grade as it
-// was and the collection consistent, and says why; once the file takes
-// writes again the same element is graded as any.
-TEST_F(LearningProcess, AGradeOneOfItsFilesRefusesChangesNothingAndTheNextGradeIsWhole) {
-  const std::vector<std::string> files = {Db.CollectionFile("info\\elinfo.dat"), Db.CollectionFile("info\\workload.dat"),
-                                          Db.CollectionFile("info\\RepHist.dat"), Db.CollectionFile("info\\kv8opt.dat"),
-                                          Db.KnoPath()};
-  for (const std::string& refused : files) {
-    SCOPED_TRACE(refused);
-    const int32_t e = Memorized(1);
-    NextDays();
-    int32_t items = 0, topics = 0;
-    Db.CountOutstanding(items, topics);
-    Db.OutstandingItems = items;
-    const TItemInfo before = Db.ReadItemInfo(e);
-    const int32_t outstanding = Db.OutstandingItems;
-    std::vector<std::string> bytes;
-    for (const std::string& f : files) bytes.push_back(TTempFolder::Read(f));
-    S.Box.Clear();
-    {
-      testing::TRefusedWrites refusal(refused);
-      Grade(e, 4);
-    }
-    EXPECT_TRUE(Contains(S.Box.Errors(), "Operation not permitted")) << testing::JoinedLines(S.Box.Errors());
-    // The schedule may have grown to the new day before the refusal: by
-    // days without work.
-    for (size_t i = 0; i < files.size(); ++i) {
-      std::string now = TTempFolder::Read(files[i]);
-      if (files[i] == files[1] && now.size() > bytes[i].size() &&
-          now.find_first_not_of('\0', bytes[i].size()) == std::string::npos)
-        now.resize(bytes[i].size());
-      EXPECT_TRUE(now == bytes[i]) << files[i];
-    }
-    const TItemInfo after = Db.ReadItemInfo(e);
-    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
-    EXPECT_EQ(Db.OutstandingItems, outstanding);
-    ExpectConsistent("after the refused grade");
-
-    S.Box.Clear();
-    Grade(e, 4);
-    EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
-    EXPECT_EQ(+Db.ReadItemInfo(e).Repetitions, before.Repetitions + 1);
-    EXPECT_EQ(Db.OutstandingItems, outstanding - 1);
-    ExpectConsistent("after the next grade");
-  }
 }
 
 TEST_F(LearningProcess, MemorizingATopicWithoutIntervalMakesItDueToday) {

@@ -112,8 +112,6 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
     if (before.ElementType == etItem) StoredThousandths(data.NewAFactor, "A-Factor");
     StoredThousandths(std::min(double{data.NewUFactor}, 60.0), "U-Factor");
     if (!(data.NewAFactor > 0) || !std::isfinite(data.ExpectedFI)) throw std::range_error("Factors out of range");
-    // So is every file it changes in place: a refusal leaves it unrecorded.
-    ProbeRepetitionWrites(element, static_cast<int32_t>(newDay));
 
     TRepetitionRecord repetition{};
     repetition.Element = element;
@@ -273,7 +271,6 @@ void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool si
       throw std::range_error("Next repetition day out of range");
     StoredDay(lastRepetition);
     if (c.Repetitions == 255) throw std::range_error("Repetitions out of range");
-    ProbeRepetitionWrites(element, static_cast<int32_t>(lastRepetition + stored));
 
     int32_t head = c.HistoryHead;
     RecordRepetition(ReviewRecord(element, c, today, used), silent, head);

@@ -10,7 +10,6 @@
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
-#include "collection/record_mappings.h"
 #include "collection/session_journal.h"
 #include "collection/workload_guard.h"
 #include "foundation/conversions.h"
@@ -247,38 +246,6 @@ void TDatabase::ScheduleRecord(int32_t element, TItemInfo r, int32_t day) {
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot schedule item " + Num(element) + " on day " + Num(day), e);
   }
-}
-
-namespace {
-// One byte of a record the collection rewrites in place written again as
-// it stands: through the mapping where there is one, as its changes go.
-void RewriteFirstByte(TMappedRecord& mapped, TFileHandle& file) {
-  if (!file) return;
-  uint8_t byte = 0;
-  if (mapped.IsMapped()) {
-    byte = mapped.Bytes()[0];
-    mapped.WriteAt(0, &byte, 1, file);
-  } else if (file.Size() > 0) {
-    file.ReadAt(0, &byte, 1);
-    file.WriteAt(0, &byte, 1);
-  }
-}
-}  // namespace
-
-void TDatabase::ProbeRepetitionWrites(int32_t element, int32_t newDay) {
-  CheckDay(newDay);
-  TWorkloadGuard workload(*this);
-  TElementInfoGuard info(*this);
-  const TItemInfo r = ReadItemInfo(element);
-  WriteItemInfo(element, r);
-  TRecordMappings& mappings = RecordMappingsOf(*this);
-  RewriteFirstByte(mappings.Kno, KnoFile);
-  RewriteFirstByte(mappings.Optimization, OptimizationFile);
-  for (const int32_t day : {r.Status == esMemorized ? DueDay(r) : 0, newDay})
-    if (day >= 1 && day <= WorkloadFile.RecordCount()) WriteDay(*this, day, WorkloadFile.Read(day - 1));
-  // Last: days added beyond the file are days without work.
-  const TWorkloadRecord zero{};
-  while (WorkloadFile.RecordCount() < newDay) WriteDay(*this, static_cast<int32_t>(WorkloadFile.RecordCount()) + 1, zero);
 }
 
 void TDatabase::RemoveFromSchedule(int32_t element, TOwnLink own) {
