@@ -983,6 +983,13 @@ void TComponentData::ClearTask(bool updateUsers) {
   SetTask(0, 0, updateUsers);
 }
 
+void TComponentData::SetBackgroundImage(int32_t member) {
+  if (Parameters.BackgroundImage == member) return;
+  Modified = true;
+  MoveUser(rkImage, Parameters.BackgroundImage, member);
+  Parameters.BackgroundImage = member;
+}
+
 void TComponentData::SetCategory(int32_t category, bool updateUsers) {
   if (Parameters.Category == category) return;
   Modified = true;

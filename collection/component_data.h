@@ -422,6 +422,10 @@ class TComponentData {
   int32_t AddNewTask(int32_t tasklist, bool updateUsers);
   void ClearTask(bool updateUsers);
   void SetCategory(int32_t category, bool updateUsers);
+  // The element's own background picture becomes the image member (0:
+  // none); the former one is let go as a component's member is (held while
+  // HoldReleases).
+  void SetBackgroundImage(int32_t member);
 
   // ---- slot state (does not mark Modified) ----
   uint8_t GetComponentState(int component) const { return SlotAt(component).State; }
@@ -527,8 +531,10 @@ class TComponentData {
   void DownScaleComponents();
 
   // ---- the store (compon.dat) ----
-  // Writes the element's components when modified and updates its record.
-  void Save(int32_t element);
+  // Writes the element's components when modified and updates its record;
+  // true when the record names the data (nothing needed saving, or the slot
+  // and the record were written).
+  bool Save(int32_t element);
   // Writes the data as one slot; position and slot size change only when the
   // write succeeded, and only then is the data marked saved. False on failure.
   bool SaveToComponentFile(int32_t element, const std::string& fileName, int32_t& position,

@@ -336,12 +336,12 @@ bool AppendComponentData(TComponentData& data, int32_t element, TComponentStoreA
   }
 }
 
-void TComponentData::Save(int32_t element) {
+bool TComponentData::Save(int32_t element) {
   if (element <= 0) {
     ShowError("ElementNo=" + std::to_string(element) + " at TComponentData.Save");
-    return;
+    return false;
   }
-  if (!Modified) return;
+  if (!Modified) return true;
   if (element != ParentElement)
     ShowError("ElementNo<>ParentElement in TComponentData.Save\nElementNo=" + std::to_string(element) +
               "\nParentElement=" + std::to_string(ParentElement));
@@ -357,11 +357,18 @@ void TComponentData::Save(int32_t element) {
       info.ComponentPosition = position;
       info.ComponentSize = slotSize;
       Database->SetItemInfo(element, info);
+      // A record that did not take the new slot (its write was refused and
+      // reported) still names what the old slot names: nothing is let go.
+      const TItemInfo stored = Database->GetItemInfo(element);
+      if (stored.ComponentPosition != info.ComponentPosition || stored.ComponentSize != info.ComponentSize)
+        return false;
       ReleaseHeld();
+      return true;
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save component data", e);
   }
+  return false;
 }
 
 void TComponentData::SaveAsTemplate(int32_t templateMember) {

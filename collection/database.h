@@ -687,6 +687,13 @@ class TDatabase {
   // A new element linked into the tree relative to target;
   // category -1 takes the target's category, 0 none. A failure is fatal.
   int32_t AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode);
+  // The same, with `fill` run on the new element after its record is
+  // written and before it is linked into the tree: what fill gives it (a
+  // title, texts) is its own before the tree shows it, so that a kill
+  // before the link leaves an addition cut off, which the next opening
+  // removes whole, and never a bare element in the tree.
+  int32_t AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode,
+                        const std::function<void(int32_t)>& fill);
   // Takes back the record of an addition that never reached the tree: an
   // appended record goes (the file had `records` records), a reused one is
   // deleted again.

@@ -33,6 +33,11 @@ namespace {
 // ---- new elements ---------------------------------------------------------------------
 
 int32_t TDatabase::AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode) {
+  return AddNewElement(category, target, type, mode, nullptr);
+}
+
+int32_t TDatabase::AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode,
+                                 const std::function<void(int32_t)>& fill) {
   try {
     TElementInfoGuard info(*this);
     const int64_t records = ElementInfoFile.RecordCount();
@@ -41,9 +46,11 @@ int32_t TDatabase::AddNewElement(int32_t category, int32_t target, TElementType 
     int32_t element = 0;
     AddNewElementRecord(element, type, category);
     if (element <= 0) return 0;
-    // A link the tree refuses (reported there) takes the record back: the
-    // collection stays as it was.
+    if (fill) fill(element);
+    // A link the tree refuses (reported there) takes the record back, with
+    // what fill made it name: the collection stays as it was.
     if (!AddHierarchyElement(element, target, mode)) {
+      if (fill) RemoveElementInfo(element, true);
       WithdrawElementRecord(element, records, type);
       return 0;
     }

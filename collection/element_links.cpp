@@ -12,6 +12,7 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "collection/session_journal.h"
 #include "collection/element_folders.h"
 #include "collection/element_names.h"
 #include "collection/element_state.h"
@@ -69,9 +70,13 @@ class TParameterChange {
   TParameterChange(TDatabase& db, int32_t element) : data_(db.ComponentData->Database), element_(element) {
     data_.LoadElement(element);
     data_.ParentElement = element;
+    // What the change stops naming counts the element until the slot
+    // without it is saved.
+    data_.HoldReleases = true;
   }
   TComponentData& Data() { return data_; }
-  void Save() { data_.Save(element_); }
+  // True when the element's record names the saved data.
+  bool Save() { return data_.Save(element_); }
 
  private:
   TComponentData data_;
@@ -239,6 +244,16 @@ ITasklist& Opened(const TDatabase::TOpenTasklist& open) {
   if (!open.List) throw std::runtime_error("The tasklist is not open");
   return *open.List;
 }
+
+// Before a task is made for the element in the tasklist, which its data
+// names only later: the session's journal names the tasklist, so that the
+// opening after a kill between looks at it (task_recovery.h).
+void NoteNewTask(TDatabase& db, int32_t element, int32_t tasklist) {
+  if (TSessionJournal* journal = SessionJournalOf(db)) {
+    const TNamedMember list{rkTasklist, tasklist};
+    journal->NoteMembers(db, element, {&list, 1});
+  }
+}
 }  // namespace
 
 void TDatabase::ReadTaskInfo(int32_t tasklist, int32_t task, TTaskRecord& record) {
@@ -303,7 +318,9 @@ std::string TDatabase::GetTaskDescription(int32_t tasklist, int32_t task) {
 
 int32_t TDatabase::AddElementTask(int32_t element, int32_t tasklist) {
   try {
-    return Opened(OpenTasklist(tasklist)).AddTask(element, GetTitleText(element), 0, 0.1);
+    const TOpenTasklist open = OpenTasklist(tasklist);
+    NoteNewTask(*this, element, tasklist);
+    return Opened(open).AddTask(element, GetTitleText(element), 0, 0.1);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding task\r\nTasklist=" + GetTasklistName(tasklist), e);
     return 0;
@@ -345,8 +362,13 @@ void TDatabase::DeleteAssociatedTask(int32_t element) {
     // The window's copy only forgets the task: the record goes once.
     if (TComponentData* shown = ShownCopy(element)) shown->SetTask(0, 0, false);
     TParameterChange p(*this, element);
-    p.Data().ClearTask(true);
-    p.Save();
+    const int32_t task = p.Data().Parameters.Task, tasklist = p.Data().Parameters.Tasklist;
+    p.Data().SetTask(0, 0, true);
+    // The element stops naming the task before the task record goes: a
+    // kill between leaves a task whose element names it no more, which the
+    // next opening deletes (task_recovery.h).
+    if (!p.Save()) return;
+    if (task != 0) RemoveTaskRecord(tasklist, task);
   } catch (const std::exception& e) {
     ShowExceptionError("Error deleting associated task\r\n" + ElementCaption(element), e);
   }
@@ -385,19 +407,36 @@ bool TDatabase::ChangeTasklist(int32_t element, int32_t oldTasklist, int32_t& ta
     if (!Tasklist) throw std::runtime_error("The tasklist " + GetTasklistName(oldTasklist) + " is not open");
     TTaskRecord old{};
     Tasklist->ReadTask(task, old);
+    const int32_t oldTask = task;
     const std::string description = MemberName(Registries.TextRegistry.get(), old.Description);
-    Tasklist->DeleteTask(task);
     current = newTasklist;
     SetCurrentTasklist(current, false);
     if (!Tasklist) throw std::runtime_error("The tasklist " + GetTasklistName(newTasklist) + " is not open");
-    task = Tasklist->AddTask(element, description, 1.0, 1.0);
+    // The new task first, then the element naming it, then the old task
+    // gone: a kill leaves one task the element names and, at most, one it
+    // does not, which the next opening deletes (task_recovery.h).
+    NoteNewTask(*this, element, newTasklist);
+    const int32_t added = Tasklist->AddTask(element, description, 1.0, 1.0);
+    if (added == 0) throw std::runtime_error("The task could not be added to " + GetTasklistName(newTasklist));
     // The task keeps its date, value, time and deadline.
-    TTaskRecord added{};
-    Tasklist->ReadTask(task, added);
+    TTaskRecord made{};
+    Tasklist->ReadTask(added, made);
     old.Element = element;
-    old.Description = added.Description;
-    Tasklist->WriteTask(task, old);
-    SetTaskData(element, task, newTasklist);
+    old.Description = made.Description;
+    Tasklist->WriteTask(added, old);
+    SetTaskData(element, added, newTasklist);
+    int32_t named = 0, list = 0;
+    GetTaskData(element, named, list);
+    if (named != added || list != newTasklist) {
+      // The element still names its old task (the failure was reported):
+      // the new one goes again.
+      Tasklist->DeleteTask(added);
+      current = remembered;
+      SetCurrentTasklist(current, false);
+      return false;
+    }
+    task = added;
+    RemoveTaskRecord(oldTasklist, oldTask);
     TTasklistRecord record{};
     GetCurrentTasklistRecord(record);
     ContentsSeam->MoveElementToCategory(element, record.Category, false, 0);

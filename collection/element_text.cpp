@@ -787,7 +787,7 @@ int32_t TComponentReader::IntegrateFile(int kind, const std::string& name, const
     int32_t found = 0;
     if (registry->FindMember(name, found) && found > 0) {
       const std::string existing = MemberFile(registry, found);
-      if (!existing.empty() && FileSizeOf(existing) == FileSizeOf(file)) {
+      if (!existing.empty() && StoredFileSize(existing) == StoredFileSize(file)) {
         const std::string a = StampText(existing), b = StampText(file);
         if (a != b)
           ShowError("Warning! Reusing an existing registry member\r\n   File time stamping mismatch\r\n   Member=\"" +

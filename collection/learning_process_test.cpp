@@ -418,6 +418,10 @@ TEST_F(LearningProcess, ACommitThatCannotBeStoredLeavesNoTrace) {
 // keeps the cause, the program goes on (no bus error), and the element's
 // record is the one its file holds.
 TEST_F(LearningProcess, AGradeWhoseMappedFilesRefuseWritesIsReportedWithTheCause) {
+  // A memory file system keeps the flag and still takes writes through
+  // descriptors opened before it was set, which a collection holds.
+  if (!testing::TImmutableFile::RefusesOpenWriters(Db.GetInfoFolder()))
+    GTEST_SKIP() << "files made immutable here still take writes of files held open (a memory file system?)";
   const int32_t e = Memorized(1);
   NextDays();
   Db.OutstandingItems = 1;

@@ -19,6 +19,7 @@
 #include "collection/recovery_records.h"
 #include "collection/element_member_uses.h"
 #include "collection/session_journal.h"
+#include "collection/task_recovery.h"
 #include "collection/tree_count_hold.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
@@ -184,6 +185,23 @@ struct TRecovery {
       Db.ContentsFile.Write(e - 1, none);
     }
     if (removed) Lines.push_back("Additions cut off before they reached the knowledge tree, removed: " + Num(removed));
+  }
+
+  // Tasks a deletion, a move or an addition of a task left behind: in the
+  // tasklists the journal names (the slots saved and the uses changed name
+  // them before their tasks change), or in every one.
+  void RemoveTasksLeftBehind() {
+    std::vector<int32_t> lists;
+    if (Touched) {
+      for (const TReleasedMember& m : Touched->Released)
+        if (m.Member.Kind == rkTasklist && m.Member.Member > 0) lists.push_back(m.Member.Member);
+      std::sort(lists.begin(), lists.end());
+      lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    } else {
+      lists = LiveTasklists(Db);
+    }
+    if (const int removed = RemoveTasksNotNamed(Db, lists))
+      Lines.push_back("Tasks whose elements no longer name them, deleted: " + Num(removed));
   }
 
   // A deletion cut off after the records changed takes the deleted leaves
@@ -684,6 +702,7 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   recovery.RebuildDayChains();
   recovery.RecountTotals();
   recovery.RecheckQueues();
+  recovery.RemoveTasksLeftBehind();
   recovery.RecountMemberUses();
   // Why every element was looked at, when that found something.
   if (!recovery.Touched && !lines.empty()) lines.push_back("Every element was checked: " + recovery.Fault);

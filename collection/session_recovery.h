@@ -30,6 +30,8 @@
 //   the touched elements added where missing, unless the pending queue
 //   lacks an untouched pending element (session_journal.h), when every
 //   element is;
+// - a task whose element no longer names it is deleted (task_recovery.h):
+//   in the tasklists the journal names, or in every one;
 // - the members of every registry that elements name (titles, comments,
 //   templates, what components and parameters name) count the live elements
 //   and templates that name them, and records name no deleted member

@@ -193,13 +193,15 @@ void TTasklist::DeleteTask(int32_t task) {
     if (CheckPosition(task)) return;
     TOpening open(*this);
     TTaskRecord r = ReadRaw(task);
-    if (r.Description != 0 && r.Element != 0) {
-      int32_t member = r.Description, user = r.Element;
-      Texts().RemoveMemberUser(member, user);
-    }
+    const int32_t described = r.Description, element = r.Element;
     r.Element = 0;
     r.Description = 0;
     file_.Write(task - 1, r);
+    // The description lets the element go once no record names it.
+    if (described != 0 && element != 0) {
+      int32_t member = described, user = element;
+      Texts().RemoveMemberUser(member, user);
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Error deleting task #" + Num(task), e);
   }
@@ -263,8 +265,13 @@ int32_t TTasklist::WriteDescription(int32_t p, const std::string& text) {
     TOpening open(*this);
     TTaskRecord r = ReadRaw(p);
     const std::string description = text.empty() ? "-" : text;
+    // A first description is named by the record before it counts the
+    // element, so that a kill between leaves no use the records do not hold.
     const int32_t member = r.Description != 0 ? Texts().ReassignUser(r.Description, description, r.Element)
-                                              : Texts().AddItem(description, r.Element);
+                                              : Texts().AddUsedItem(description, r.Element, [&](int32_t position) {
+                                                  r.Description = position;
+                                                  file_.Write(p - 1, r);
+                                                });
     ShellSeam->SetElementTitle(r.Element, description);
     r.Description = member;
     file_.Write(p - 1, r);

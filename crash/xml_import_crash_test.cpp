@@ -6,7 +6,8 @@
 // copy opens without a question, consistent (counts of children and
 // descendants included), with no live element outside the tree and no
 // marker of waiting counts left; the levels kept are the first ones of the
-// branch, in order, and a run to its end keeps them all.
+// branch, in order, each with its title, and a run to its end keeps them
+// all.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,7 +33,8 @@ std::string LevelTitle(int32_t i) { return "Level " + std::to_string(i); }
 class XmlImportCrash : public ::testing::Test {
  protected:
   // A chain of folders the import hangs below, a sibling beside it, and the
-  // file of the branch (its IDs name no element of the collection).
+  // file of the branch, topics and items in turn (its IDs name no element
+  // of the collection).
   void SetUp() override {
     ASSERT_TRUE(S.Open());
     Hook = 1;
@@ -47,7 +49,8 @@ class XmlImportCrash : public ::testing::Test {
     std::string xml = "<KelvandorCollection><Count>" + std::to_string(kLevels) + "</Count>";
     for (int32_t i = 0; i < kLevels; ++i)
       xml += "<KelvandorElement><ID>" + std::to_string(5000 + i) + "</ID><Title>" + LevelTitle(i) +
-             "</Title><Type>Topic</Type><Content><Question>" + LevelTitle(i) + "</Question></Content>";
+             "</Title><Type>" + (i % 2 ? "Item" : "Topic") + "</Type><Content><Question>" + LevelTitle(i) +
+             "</Question></Content>";
     for (int32_t i = 0; i < kLevels; ++i) xml += "</KelvandorElement>";
     TTempFolder::Write(XmlFile(), xml + "</KelvandorCollection>");
   }
@@ -70,13 +73,11 @@ class XmlImportCrash : public ::testing::Test {
     std::string faults = crash::OpeningFaults(S, folder);
     if (faults == crash::kDoesNotOpen) return faults;
     if (TreeCountsMarked(S.Db)) faults += "the marker of waiting counts stands after the opening\n";
-    // The level in flight at the kill may stand without its title (its
-    // addition and its texts are written one after the other).
+    // Each level kept is whole, the one in flight at the kill too.
     int32_t kept = 0;
     for (int32_t e = S.Db.GetFirstChild(Hook); e != 0; e = S.Db.GetFirstChild(e), ++kept) {
-      const bool last = S.Db.GetFirstChild(e) == 0;
-      if (S.Db.GetTitleText(e) != LevelTitle(kept) && !(last && !complete))
-        faults += "level " + std::to_string(kept) + " is titled wrong\n";
+      if (S.Db.GetTitleText(e) != LevelTitle(kept))
+        faults += "level " + std::to_string(kept) + " is titled \"" + S.Db.GetTitleText(e) + "\"\n";
       if (S.Db.GetChildrenCount(e) > 1) faults += "level " + std::to_string(kept) + " has more than one child\n";
     }
     if (kept > kLevels) faults += "kept " + std::to_string(kept) + " levels\n";

@@ -765,7 +765,7 @@ class TElWind : public IElementChoiceCaller {
   // Where the paint box draws the loaded picture of the size given; a
   // tiled or centred picture without a size becomes stretched for good.
   TBackgroundPlan PlanShownBackground(int pictureWidth, int pictureHeight, int boxWidth, int boxHeight);
-  void SetBackgroundMember(int32_t oldMember, int32_t newMember);
+  void SetBackgroundMember(int32_t newMember);
   // "&Import file", "&Delete" and "&Arrangement" of "&Background".
   void ImportBackground();
   void DeleteBackground();

@@ -39,15 +39,13 @@ TBackgroundPlan TElWind::PlanShownBackground(int pictureWidth, int pictureHeight
   return plan;
 }
 
-void TElWind::SetBackgroundMember(int32_t oldMember, int32_t newMember) {
+void TElWind::SetBackgroundMember(int32_t newMember) {
   if (Access() != amFullAccess || !Shown()) return;
-  IRegistry* images = db_.GetRegistry(rkImage);
-  if (!images) return;
+  if (!db_.GetRegistry(rkImage)) return;
   try {
-    int32_t user = ElementNo;
-    if (oldMember > 0) images->RemoveMemberUser(oldMember, user);
-    if (newMember > 0) images->AddMemberUser(newMember, ElementNo);
-    ComponentData->Parameters.BackgroundImage = newMember;
+    // The picture the element had stays its own until the data without it
+    // is saved: a failed save or a crash before keeps it.
+    ComponentData->SetBackgroundImage(newMember);
     SetModifyStatus(mbParameters);
     LoadBackground();
     view_.RefreshCommands();
@@ -61,14 +59,14 @@ void TElWind::ImportBackground() {
   auto* images = dynamic_cast<TRegistry*>(db_.GetRegistry(rkImage));
   if (!images) return;
   if (const int32_t member = images->ImportFileFromBrowser(false); member != 0)
-    SetBackgroundMember(ComponentData->Parameters.BackgroundImage, member);
+    SetBackgroundMember(member);
 }
 
 void TElWind::DeleteBackground() {
   // The default background is the collection's: the element has nothing to
   // delete then.
   if (Access() != amFullAccess || !Shown() || ComponentData->Parameters.BackgroundImage == 0) return;
-  SetBackgroundMember(ComponentData->Parameters.BackgroundImage, 0);
+  SetBackgroundMember(0);
 }
 
 void TElWind::SetBackgroundStyle(TBackgroundStyle style) {

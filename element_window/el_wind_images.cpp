@@ -61,8 +61,8 @@ void TElWind::ConvertImage(const std::string& format) {
     else if (format == "GIF") BmpToGif(own, newFile);
     else BmpToPng(own, newFile);
     const std::string question = "Replace BMP file with " + format + " file?\r\n" + images->DescribeMember(member) +
-                                 "\r\nOld size: " + FormatByteSize(FileSizeOf(own)) +
-                                 "\r\nNew size: " + FormatByteSize(FileSizeOf(newFile));
+                                 "\r\nOld size: " + FormatByteSize(StoredFileSize(own)) +
+                                 "\r\nNew size: " + FormatByteSize(StoredFileSize(newFile));
     if (AskYesNoCancel(question) == mrYes) {
       images->SetMemberFormat(member, format == "GIF" ? 1 : format == "PNG" ? 5 : 2);
       DeleteFileQuiet(own);

@@ -71,6 +71,7 @@ void TElWind::SaveComponents() {
                 "\r\nItemInfo.Template=" + std::to_string(info.Template));
     TComponentData own(host_), templateData(host_), merged(host_);
     db_.MergeComponentData(ElementNo, own, merged, templateData);
+    bool saved = true;
     if (status & mbElement) {
       if (hasTemplate) {
         own.ImportTemplateContent(*ComponentData, 2);
@@ -85,7 +86,7 @@ void TElWind::SaveComponents() {
       }
       own.ParentElement = ElementNo;
       own.Modified = true;
-      own.Save(ElementNo);
+      saved = own.Save(ElementNo);
     }
     if ((status & mbTemplate) && hasTemplate) {
       // The template keeps its own links; the window gives the look.
@@ -96,6 +97,9 @@ void TElWind::SaveComponents() {
     own.DisposeComponents();
     templateData.DisposeComponents();
     merged.DisposeComponents();
+    // A save refused (and reported) leaves the change in the window, and
+    // what it let go still named by the stored slot.
+    if (!saved) return;
     ComponentData->Modified = false;
     // The saved slot (or template) no longer names what the window let go.
     ComponentData->ReleaseHeld();

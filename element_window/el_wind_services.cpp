@@ -39,7 +39,7 @@ bool TElWindServices::LinkMember(const TLinkRequest& request, TRegistryKind kind
     case 5: EstablishRegistryLink(w_, request.Argument, kind, member); return true;
     case 7:
       if (kind != rkImage) throw std::logic_error("A background is a picture of the image registry");
-      w_.SetBackgroundMember(w_.ComponentData->Parameters.BackgroundImage, member);
+      w_.SetBackgroundMember(member);
       return true;
     case 11:
     case 12:

@@ -247,17 +247,20 @@ int32_t TXmlImport::AddXMLElement(int32_t parent, bool item, const std::string& 
       }
       target = hook_;
     }
-    const int32_t element = db_.AddNewElement(0, target, type, lmLastChild);
+    // Titled and given its texts before the tree shows it: a kill leaves
+    // the element whole or never added.
+    const int32_t element = db_.AddNewElement(0, target, type, lmLastChild, [&](int32_t added) {
+      if (item) {
+        TItemTexts texts;
+        SetItemTexts(texts, question.empty() ? title : question, answer);
+        db_.BuildComponentsFromTexts(added, texts);
+      } else {
+        db_.SetStatusDismissed(added);
+        if (!question.empty() || !answer.empty()) BuildTopicTexts(db_, added, question, answer);
+        db_.SetTitleText(added, title);
+      }
+    });
     if (element <= 0) return 0;
-    if (item) {
-      TItemTexts texts;
-      SetItemTexts(texts, question.empty() ? title : question, answer);
-      db_.BuildComponentsFromTexts(element, texts);
-    } else {
-      db_.SetStatusDismissed(element);
-      if (!question.empty() || !answer.empty()) BuildTopicTexts(db_, element, question, answer);
-      db_.SetTitleText(element, title);
-    }
     MergeXMLLearningData(element, learning, 1);
     // An item whose learning data was taken is scheduled; the others wait in
     // the pending queue. It joins the queue only now: taken out again by the

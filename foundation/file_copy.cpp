@@ -205,7 +205,7 @@ bool CopyFolderContents(const std::string& source, const std::string& target, ui
           AskYesNo(std::string("Continue copying the directory?") + CRLF + "From: " + source + CRLF + "To: " + target) !=
               mrYes)
         return false;
-      counter += it->IsLink ? 0 : FileSizeOf(to);
+      counter += it->IsLink ? 0 : StoredFileSize(to);
       box.ShowDone(Thousands(counter));
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it)
@@ -236,7 +236,7 @@ bool MoveFolderContents(const std::string& source, const std::string& target, ui
         fs::remove(NP(from));
       } else {
         MoveFileChecked(from, to);
-        counter += FileSizeOf(to);
+        counter += StoredFileSize(to);
       }
       box.ShowDone(Thousands(counter));
     }

@@ -294,7 +294,7 @@ bool IsExcludedFolder(const std::string& folder) {
 
 // ---------------------------------------------------------------- sizes, counts
 
-uint64_t FileSizeOf(const std::string& pathOrMask) {
+uint64_t StoredFileSize(const std::string& pathOrMask) {
   try {
     auto found = FindEntries(pathOrMask);
     return found.empty() ? 0 : found.front().Size;
@@ -306,7 +306,7 @@ uint64_t FileSizeOf(const std::string& pathOrMask) {
 
 std::string FileSizeText(const std::string& path) {
   if (!FileExistsPlain(path)) return {};
-  uint64_t size = FileSizeOf(path);
+  uint64_t size = StoredFileSize(path);
   if (Upper(ExtractExtNoDot(path)) == "SUB") return std::to_string(size / 4) + " elements";
   return FormatByteSize(size);
 }
@@ -554,7 +554,7 @@ bool ConfirmOverwrite(const std::string& file, const std::string& replacingFile)
 }
 
 bool LargeFileDeclined(const std::string& path, uint64_t limit) {
-  uint64_t size = FileSizeOf(path);
+  uint64_t size = StoredFileSize(path);
   if (size > limit)
     return AskYesNo("Warning! File size is " + FormatByteSize(size) + CRLF + "Continue?" + CRLF + "Filename: " + path) !=
            mrYes;

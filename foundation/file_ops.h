@@ -53,7 +53,11 @@ bool CanCreateFile(const std::string& path);
 bool IsExcludedFolder(const std::string& folder);
 
 // ---- Sizes, counts and searches ----
-uint64_t FileSizeOf(const std::string& pathOrMask);
+// Size of the first file a stored path or mask finds (any letter case,
+// backslashes); 0 when none. A native path of a file that may be missing
+// goes to FileSizeOf (platform/file_handle.h), which tells missing (-1) from
+// empty.
+uint64_t StoredFileSize(const std::string& pathOrMask);
 std::string FileSizeText(const std::string& path);
 uint64_t GetFolderTreeSize(const std::string& folder);
 int64_t CountFiles(const std::string& mask, std::vector<std::string>* list = nullptr);

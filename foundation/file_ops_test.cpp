@@ -232,7 +232,7 @@ TEST_F(FileOpsTest, CountsAndSizesDoNotWrap) {
   std::string big = Put("sizes/big.bin", "");
   ASSERT_EQ(truncate(big.c_str(), 5LL << 30), 0);
   Put("sizes/small", "12345");
-  EXPECT_EQ(FileSizeOf(big), 5ULL << 30);
+  EXPECT_EQ(StoredFileSize(big), 5ULL << 30);
   EXPECT_EQ(GetFolderTreeSize(P("sizes")), (5ULL << 30) + 5);
 }
 

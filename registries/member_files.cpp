@@ -69,7 +69,7 @@ bool TRegistry::ImportFile(const std::string& fileName) {
       ShowError("Import file does not exist " + fileName);
       return false;
     }
-    if (FileSizeOf(fileName) == 0) {
+    if (StoredFileSize(fileName) == 0) {
       ShowInformation("File is empty: " + fileName);
       return false;
     }

@@ -71,7 +71,7 @@ bool TRegistry::CollectStatistics(TRegistryStatistics& stats) {
     // for a page, the "_files" folders of both.
     auto countFile = [&](const TFileCounters& c, int32_t position, uint8_t format, const std::string& file) {
       AddToCounter(c.Files[format], 1);
-      const uint64_t size = FileSizeOf(file);
+      const uint64_t size = StoredFileSize(file);
       AddToCounter(c.Bytes[format], size);
       AddToCounter(*c.Total, size);
       std::string outside;
@@ -80,7 +80,7 @@ bool TRegistry::CollectStatistics(TRegistryStatistics& stats) {
         int32_t p = position;
         GetMemberFile(p, 0, outside, false, status);
         if (status == mfsPresent) {
-          const uint64_t linked = FileSizeOf(outside);
+          const uint64_t linked = StoredFileSize(outside);
           AddToCounter(stats.LinkedFiles[format], 1);
           AddToCounter(stats.LinkedFormatBytes[format], linked);
           AddToCounter(stats.LinkedBytes, linked);
@@ -154,7 +154,7 @@ int64_t TRegistry::GetStorageSize() {
 
 void TRegistry::CheckObjectFileSize(int32_t position, const std::string& fileName) {
   if (!FileExistsPlain(fileName)) return;
-  const uint64_t size = FileSizeOf(fileName);
+  const uint64_t size = StoredFileSize(fileName);
   if (size >= 1 && size <= 3)
     ShowInformation("Warning! File size is " + std::to_string(size) + " bytes\r\n   " + DescribeMember(position) +
                     "\r\n   File: " + fileName);

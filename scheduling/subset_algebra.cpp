@@ -46,7 +46,7 @@ class TDistinctList {
 
 void SortSubsetFile(const std::string& subsetFile, const std::string& ordinalFile) {
   try {
-    if (FileSizeOf(subsetFile) != FileSizeOf(ordinalFile))
+    if (StoredFileSize(subsetFile) != StoredFileSize(ordinalFile))
       ReportBug("Ordinal and Subset filesize mismatch in SortSubsetFile");
     TQueue subset(subsetFile, false);
     TQueue keys(ordinalFile, false);

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/small_medium.h"
+
 namespace kv::testing {
 
 class TReadOnlyMedium {
@@ -22,7 +24,7 @@ class TReadOnlyMedium {
     fs::rename(folder_, aside_, ec);
     if (ec) return;
     fs::create_directory(folder_, ec);
-    mounted_ = !ec && ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64m") == 0;
+    mounted_ = !ec && MountTmpfs(folder_, 64);
     if (mounted_) fs::copy(aside_, folder_, fs::copy_options::recursive, ec);
     if (!mounted_ || ec || ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
       Restore();
@@ -41,7 +43,7 @@ class TReadOnlyMedium {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::exists(aside_, ec)) return;
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    if (mounted_) UnmountMedium(folder_);
     mounted_ = readOnly_ = false;
     fs::remove(folder_, ec);  // the empty mount point
     fs::rename(aside_, folder_, ec);

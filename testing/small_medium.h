@@ -19,6 +19,17 @@
 
 namespace kv::testing {
 
+// A tmpfs of that many megabytes mounted over the folder; false where
+// mounting is refused.
+inline bool MountTmpfs(const std::filesystem::path& folder, int megabytes) {
+  return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(megabytes) + "m").c_str()) == 0;
+}
+// Takes a medium mounted over the folder away, at once or, while something
+// holds it, as soon as nothing does.
+inline void UnmountMedium(const std::filesystem::path& folder) {
+  if (::umount2(folder.c_str(), 0) != 0) ::umount2(folder.c_str(), MNT_DETACH);
+}
+
 enum class TMediumKind { Tmpfs, Ext4 };
 
 class TSmallMedium {
@@ -29,7 +40,7 @@ class TSmallMedium {
     const std::string size = std::to_string(megabytes) + "m";
     switch (kind) {
       case TMediumKind::Tmpfs:
-        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+        mounted_ = MountTmpfs(folder_, megabytes);
         break;
       case TMediumKind::Ext4: {
         // No blocks kept for the superuser: the tests run as root, and the
@@ -44,7 +55,7 @@ class TSmallMedium {
     }
   }
   ~TSmallMedium() {
-    if (mounted_ && ::umount2(folder_.c_str(), 0) != 0) ::umount2(folder_.c_str(), MNT_DETACH);
+    if (mounted_) UnmountMedium(folder_);
   }
   TSmallMedium(const TSmallMedium&) = delete;
   TSmallMedium& operator=(const TSmallMedium&) = delete;

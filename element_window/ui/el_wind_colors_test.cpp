@@ -16,6 +16,7 @@
 #include "element_window/ui/el_wind_layout_fixture.h"
 #include "registries/registry.h"
 #include "registries/ui/registry_form.h"
+#include "testing/refused_writes.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -50,6 +51,16 @@ class ElWindColorsTest : public testing::TElWindLayoutFixture {
     return member;
   }
   QColor PaintedAt(QPoint at) { return form_->ComponentArea()->grab().toImage().pixelColor(at); }
+  // An element over the picture of its own, counted among its users, shown.
+  int32_t ShowOverOwnPicture(int32_t picture) {
+    const int32_t e = MakeElement({{ctText, "Over a picture", {200, 200, 200, 40}}}, etItem, "Pictured",
+                                  [&](TComponentData& d) { d.Parameters.BackgroundImage = picture; });
+    int32_t member = picture;
+    Db().GetRegistry(rkImage)->AddMemberUser(member, e);
+    W().GoToElement(e);
+    ProcessEvents();
+    return e;
+  }
 };
 
 TEST_F(ElWindColorsTest, ComponentsFollowTheElementColourUntilGivenTheirOwn) {
@@ -126,18 +137,20 @@ TEST_F(ElWindColorsTest, TheBackgroundPictureItsArrangementAndTheDefault) {
   EXPECT_EQ(PaintedAt({5, 5}), QColor(Qt::red));
   Shoot(*form_, "background-stretched");
 
-  // Deleting it takes the element off the member's users.
+  // Deleting it takes the element off the member's users once the data
+  // without it is saved, and not before.
   IRegistry* images = Db().GetRegistry(rkImage);
   int32_t member = own;
   images->AddMemberUser(member, e);
   ASSERT_EQ(images->GetUseCount(own), 1);
-  Scratch.Box.Answer(mrNo, "Remove unused member from image registry?");
   Choose(C::BackgroundDelete);
   EXPECT_EQ(int32_t{W().ComponentData->Parameters.BackgroundImage}, 0);
-  EXPECT_EQ(images->GetUseCount(own), 0);
+  EXPECT_EQ(images->GetUseCount(own), 1);
   EXPECT_TRUE(W().BackgroundFile.empty());
+  Scratch.Box.Answer(mrNo, "Remove unused member from image registry?");
   W().SaveComponents();
   EXPECT_EQ(int32_t{Stored(e)->Parameters.BackgroundImage}, 0);
+  EXPECT_EQ(images->GetUseCount(own), 0);
 
   // Without one of its own an element shows the collection's default,
   // which it cannot delete.
@@ -167,18 +180,39 @@ TEST_F(ElWindColorsTest, TheBackgroundPictureItsArrangementAndTheDefault) {
   EXPECT_EQ(images->GetUseCount(imported), 1);
 }
 
+// A background deleted or replaced whose save fails (or is cut off) keeps
+// the picture the element had: its member still counts the element, which
+// the stored data still names, and the window keeps the change to save.
+TEST_F(ElWindColorsTest, APictureLetGoIsKeptUntilTheSaveWithoutItSucceeds) {
+  const int32_t own = AddBackgroundPicture("Red tile", Qt::red, 7);
+  const int32_t e = ShowOverOwnPicture(own);
+  IRegistry* images = Db().GetRegistry(rkImage);
+  Choose(C::BackgroundDelete);
+  {
+    testing::TRefusedWrites refusal(Db().CollectionFile("info\\compon.dat"));
+    W().SaveComponents();
+  }
+  EXPECT_FALSE(Scratch.Box.Errors().empty()) << "the failed save is reported";
+  EXPECT_EQ(int32_t{Stored(e)->Parameters.BackgroundImage}, own);
+  EXPECT_EQ(images->GetUseCount(own), 1);
+  EXPECT_FALSE(images->IsMemberDeleted(own));
+  EXPECT_NE(W().ModifyStatus, 0) << "the change waits in the window";
+
+  Scratch.Box.Clear();
+  Scratch.Box.Answer(mrNo, "Remove unused member from image registry?");
+  W().SaveComponents();
+  EXPECT_EQ(int32_t{Stored(e)->Parameters.BackgroundImage}, 0);
+  EXPECT_EQ(images->GetUseCount(own), 0);
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
+}
+
 // "&Link from registry" opens the image registry at the present background;
 // the picture accepted there becomes the element's own.
 TEST_F(ElWindColorsTest, ABackgroundLinkedFromTheImageRegistry) {
   const int32_t own = AddBackgroundPicture("Red tile", Qt::red, 7);
   const int32_t other = AddBackgroundPicture("Blue tile", Qt::blue, 8);
-  const int32_t e = MakeElement({{ctText, "Over a picture", {200, 200, 200, 40}}}, etItem, "Pictured",
-                                [&](TComponentData& d) { d.Parameters.BackgroundImage = own; });
+  const int32_t e = ShowOverOwnPicture(own);
   IRegistry* images = Db().GetRegistry(rkImage);
-  int32_t member = own;
-  images->AddMemberUser(member, e);
-  W().GoToElement(e);
-  ProcessEvents();
   TQtRegistryWindows windows(form_.get());
   Choose(C::BackgroundLink);
   TRegistryForm* picker = RegistryWindow(rkImage);
@@ -192,10 +226,11 @@ TEST_F(ElWindColorsTest, ABackgroundLinkedFromTheImageRegistry) {
   EXPECT_EQ(RegistryWindow(rkImage), nullptr) << "Accept closes the registry window";
   EXPECT_EQ(int32_t{W().ComponentData->Parameters.BackgroundImage}, other);
   EXPECT_EQ(images->GetUseCount(other), 1);
-  EXPECT_EQ(images->GetUseCount(own), 0);
+  EXPECT_EQ(images->GetUseCount(own), 1) << "until the data without it is saved";
   EXPECT_EQ(PaintedAt({5, 5}), QColor(Qt::blue));
   W().SaveComponents();
   EXPECT_EQ(int32_t{Stored(e)->Parameters.BackgroundImage}, other);
+  EXPECT_EQ(images->GetUseCount(own), 0);
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
 }
 

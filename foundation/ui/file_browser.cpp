@@ -718,7 +718,7 @@ void TFileBrowser::LoadTextPreview(const std::string& path, uint64_t limit) {
   try {
     RichEdit1->clear();
     PreviewPages->setCurrentWidget(RichEdit1);
-    const uint64_t size = FileSizeOf(path);
+    const uint64_t size = StoredFileSize(path);
     if (size > limit) {
       RichEdit1->setPlainText(AnsiToQString(TooLargeToPreviewText(path, size, limit)));
       return;
@@ -896,7 +896,7 @@ void TFileBrowser::ShowSelectionStatus() {
     return;
   }
   uint64_t bytes = 0;
-  for (int row : rows) bytes += FileSizeOf(Join(openFolder_, EntryName(row)));
+  for (int row : rows) bytes += StoredFileSize(Join(openFolder_, EntryName(row)));
   const std::string count = std::to_string(rows.size());
   setWindowTitle(AnsiToQString("Import " + count + " selected files"));
   StatusBar->setText(AnsiToQString(" Selected: " + count + " files, " + FormatByteSize(bytes)));

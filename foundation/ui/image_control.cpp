@@ -39,7 +39,7 @@ void LoadImageFile(QLabel* image, int formatCode, const std::string& path) {
 
 bool ShowImageFile(QLabel* image, const std::string& path) {
   try {
-    if (!FileExistsPlain(path) || FileSizeOf(path) == 0) {
+    if (!FileExistsPlain(path) || StoredFileSize(path) == 0) {
       ShowError("Wrong image file: " + path);
       return false;
     }
