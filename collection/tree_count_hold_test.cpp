@@ -150,6 +150,15 @@ void KillRun(TDatabase& db, TKilled killed) {
   db.TreeCounts.Lost = true;
 }
 
+// A count set wrong beside the branches that grew: a recount bounded to
+// them leaves it, a whole recount sets it right.
+void MiscountFive(TDatabase& db, int32_t element) {
+  TContentsGuard tree(db);
+  TContentsRecord r = db.GetContentsRecord(element);
+  r.DescendantCount = 5;
+  db.ContentsFile.Write(element - 1, r);
+}
+
 // Each run grows branches under a hold and is killed; the opening counts
 // the branches the marker names and their ancestors, and every count of
 // the tree is that of a whole recount. A count out of place beside the
@@ -237,12 +246,7 @@ TEST_F(TreeCountHold, TheOpeningAfterAKillCountsTheBranchesThatGrewAsAWholeRecou
     }
     ASSERT_TRUE(TreeCountsMarked(db));
     db.TreeCounts = THeldTreeCounts{};
-    {
-      TContentsGuard tree(db);
-      TContentsRecord r = db.GetContentsRecord(aside);
-      r.DescendantCount = 5;
-      db.ContentsFile.Write(aside - 1, r);
-    }
+    MiscountFive(db, aside);
     EXPECT_GE(RecountTreeCounts(db), 0);
     EXPECT_FALSE(TreeCountsMarked(db));
     const std::vector<std::string> wrongAside{"Tree: element #" + std::to_string(aside) + " counts 5 descendants, has 0"};
@@ -265,12 +269,7 @@ TEST_F(TreeCountHold, AMarkerFoundOnDiskHasTheWholeTreeCounted) {
   }
   EXPECT_EQ(FileSizeOf(db.CollectionFile(TreeCountsMarkerFile)), 0);
   db.TreeCounts = THeldTreeCounts{};
-  {
-    TContentsGuard tree(db);
-    TContentsRecord r = db.GetContentsRecord(aside);
-    r.DescendantCount = 5;
-    db.ContentsFile.Write(aside - 1, r);
-  }
+  MiscountFive(db, aside);
   EXPECT_GT(RecountTreeCounts(db), 0);
   EXPECT_EQ(TreeFaults(db), std::vector<std::string>{});
 }
