@@ -661,9 +661,13 @@ TEST_F(RepairOfDamagedFiles, MemberRecordsLostAreReadBackFromTheNamesFile) {
 // step takes the reference out of each component that names it, with a
 // line for each, so that nothing names a deleted member.
 TEST_F(RepairOfDamagedFiles, AComponentNamingADeletedMemberNoLongerNamesIt) {
-  const TDamage emptied{"font.mem emptied (its one member)",
-                        [](const fs::path& f) { CutTo(f / "registry" / "font.mem", 0); }, 0,
-                        "font #1 named by component 1 of ", true};
+  // Its names lost with its records: nothing tells the member again.
+  const TDamage emptied{"font.mem emptied (its one member) and font.reg deleted",
+                        [](const fs::path& f) {
+                          CutTo(f / "registry" / "font.mem", 0);
+                          fs::remove(f / "registry" / "font.reg");
+                        },
+                        0, "font #1 named by component 1 of ", true};
   RepairEach({emptied});
   ASSERT_TRUE(s_.Open());
   std::string report = TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt"));
