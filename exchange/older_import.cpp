@@ -96,7 +96,26 @@ bool CheckImportTemplate(TDatabase& db, const TOlderImportOptions& options, TOld
 TOlderImport::TOlderImport(TDatabase& db, TOlderImportKind kind, TOlderImportOptions options, TOlderTemplate& templ)
     : db_(db), kind_(kind), options_(options), template_(templ) {}
 
+namespace {
+// A template built for the import goes with it, unsaved: the fonts given to
+// its question and answer give back the uses they counted, or the fonts
+// would count one use more than what names them.
+struct TBuiltTemplateFonts {
+  TOlderTemplate& Template;
+  ~TBuiltTemplateFonts() {
+    if (Template.Shown) return;
+    try {
+      for (const int component : {Template.Question, Template.Answer})
+        if (component > 0) Template.Components.SetComponentFont(component, 0);
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot release the fonts of the import template", e);
+    }
+  }
+};
+}  // namespace
+
 bool TOlderImport::Run(const std::string& source) {
+  const TBuiltTemplateFonts builtTemplateFonts{template_};
   try {
     db_.CheckWriteAccess(TWriteKind::Content);
     // The run's own folder, away from the collection's files.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "collection/consistency_check.h"
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/item_info.h"
@@ -187,6 +188,11 @@ TEST_F(OlderImportProgram, KelvandorSixOrSevenRunsTheConfiguredConverterOnly) {
   EXPECT_EQ(+record.RecallCounts[0][0][0], 1);
   EXPECT_EQ(+record.RecallCounts[1][0][19], 40);
   EXPECT_EQ(+record.Cases[0][0], 41);
+  // The fonts count the items that name them, not the template built for
+  // the import and gone with it.
+  std::vector<TConsistencyFault> uses;
+  CheckMemberUses(db, uses);
+  for (const TConsistencyFault& fault : uses) ADD_FAILURE() << fault.Text;
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
