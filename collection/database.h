@@ -190,7 +190,34 @@ class TDatabase {
   // access mode and the medium allow it, else the check throws before
   // anything changes.
   bool MayWrite(TWriteKind kind) const { return kv::MayWrite(kind, ReadOnlyMedium()); }
-  void CheckWriteAccess(TWriteKind kind) const { kv::CheckWriteAccess(kind, ReadOnlyMedium()); }
+  void CheckWriteAccess(TWriteKind kind) const;
+
+  // A change of several steps (a grade, a review, a reschedule), made in
+  // the scope of one of these. While one runs, a step whose write fails
+  // throws on (StepFailed) instead of reporting and going on, so that the
+  // change stops at that write; the change reports once, at its edge
+  // (Failed). A change that stops after its first write (Writing) leaves
+  // the files as a kill at that write would: from then on nothing is
+  // written (the collection is read-only until it is opened again) and the
+  // session marker stays at closing, so that the next opening sets right
+  // what the change left, as after a kill.
+  class TStepwiseChange {
+   public:
+    explicit TStepwiseChange(TDatabase& db) : db_(db) { ++db_.changeSteps_; }
+    ~TStepwiseChange() { --db_.changeSteps_; }
+    TStepwiseChange(const TStepwiseChange&) = delete;
+    TStepwiseChange& operator=(const TStepwiseChange&) = delete;
+    // The first write of the change comes next.
+    void Writing() { writing_ = true; }
+    void Failed(const std::string& what, const std::exception& e);
+
+   private:
+    TDatabase& db_;
+    bool writing_ = false;
+  };
+  // Called in the catch of a step that may belong to a change: inside one
+  // it rethrows the exception being handled, else it reports it.
+  void StepFailed(const std::string& what, const std::exception& e);
 
   // ---- life cycle ------------------------------------------------------------
   void ResetFileFlags();
@@ -759,6 +786,9 @@ class TDatabase {
   // Whether the medium of the .kno file can be written, as found when it
   // was opened (-1: not known, asked each time).
   int writableMedium_ = -1;
+  // A change stopped halfway in this session (StopAfterHalfChange).
+  bool writesStopped_ = false;
+  int changeSteps_ = 0;
   bool replaceOptimizationRecord_ = false;
   // How long a damaged optimization file found at opening stays as it is.
   enum class TOptimizationFileHold : uint8_t {

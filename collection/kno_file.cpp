@@ -333,7 +333,7 @@ void TDatabase::WriteKnoFile(bool withOptimizationRecord) {
     KnoFile.WriteAt(0, &DataRecord, sizeof DataRecord);
     knoRecordOnDisk_ = DataRecord;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot write system info\r\n   " + CollectionPath + ".Kno", e);
+    StepFailed("Cannot write system info\r\n   " + CollectionPath + ".Kno", e);
   }
 }
 
@@ -422,7 +422,7 @@ bool TDatabase::WriteOptimizationRecord(bool create) {
       WriteChangedOptimizationCells();
       return true;
     } catch (const std::exception& e) {
-      ShowExceptionError("Cannot write the optimization record\r\n" + OptimizationFile.Path().string(), e);
+      StepFailed("Cannot write the optimization record\r\n" + OptimizationFile.Path().string(), e);
       return false;
     }
   }

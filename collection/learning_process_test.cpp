@@ -21,6 +21,7 @@
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_data.h"
+#include "collection/session_recovery.h"
 #include "collection/workload_guard.h"
 #include "foundation/element_window_services.h"
 #include "foundation/message_box.h"
@@ -28,6 +29,7 @@
 #include "foundation/shell_services.h"
 #include "testing/immutable_file.h"
 #include "testing/queue_values.h"
+#include "testing/refused_writes.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
 
@@ -91,6 +93,13 @@ class LearningProcess : public ::testing::Test {
     TRepetitionData d;
     Db.ComputeRepetitionResults(e, grade, d, false);
     Db.CommitItemOptimizationData(e, d, false);
+  }
+  // As the program does when the day changes.
+  void RecountOutstanding() {
+    int32_t items = 0, topics = 0;
+    Db.CountOutstanding(items, topics);
+    Db.OutstandingItems = items;
+    Db.OutstandingTopics = topics;
   }
   int32_t DueDay(int32_t e) {
     TItemInfo r = Db.ReadItemInfo(e);
@@ -438,6 +447,57 @@ TEST_F(LearningProcess, AGradeWhoseMappedFilesRefuseWritesIsReportedWithTheCause
   EXPECT_TRUE(Contains(S.Box.Errors(), "Operation not permitted")) << testing::JoinedLines(S.Box.Errors());
   const TItemInfo after = Db.ReadItemInfo(e);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+// A grade one of whose files refuses its writes (the medium turned
+// read-only, the file made immutable) stops at that write and says why;
+// nothing more is written in the session, and the next opening sets right
+// what the grade left, as after a kill there: the collection is consistent
+// and the element is graded again as any.
+TEST_F(LearningProcess, AGradeStoppedByARefusedWriteIsSetRightAtTheNextOpening) {
+  // The files this grade writes (the test algorithm changes no optimization
+  // cell).
+  for (const char* refused : {"elinfo.dat", "workload.dat", "RepHist.dat", "collection.kno"}) {
+    SCOPED_TRACE(refused);
+    ASSERT_TRUE(Db.CollectionOpen);
+    const int32_t e = Memorized(1);
+    NextDays();
+    RecountOutstanding();
+    const TItemInfo before = Db.ReadItemInfo(e);
+    S.Box.Clear();
+    {
+      testing::TRefusedWrites refusal(refused == std::string("collection.kno") ? Db.KnoPath() : refused);
+      Grade(e, 4);
+    }
+    EXPECT_TRUE(Contains(S.Box.Errors(), "Operation not permitted")) << testing::JoinedLines(S.Box.Errors());
+    EXPECT_TRUE(Contains(S.Box.Errors(), HalfChangeStopped)) << testing::JoinedLines(S.Box.Errors());
+    // The file takes writes again, but the session writes nothing more.
+    EXPECT_TRUE(Db.IsReadOnly());
+    const std::string elements = TTempFolder::Read(Db.CollectionFile("info\elinfo.dat"));
+    S.Box.Clear();
+    Grade(e, 4);
+    EXPECT_TRUE(Contains(S.Box.Errors(), HalfChangeStopped)) << testing::JoinedLines(S.Box.Errors());
+    EXPECT_EQ(TTempFolder::Read(Db.CollectionFile("info\elinfo.dat")), elements);
+
+    S.Close();
+    EXPECT_TRUE(std::filesystem::exists(Db.CollectionFile(SessionMarkerFile)));
+    S.Box.Clear();
+    ASSERT_TRUE(S.Open());
+    EXPECT_FALSE(Db.IsReadOnly());
+    ExpectConsistent("at the opening after the stopped grade");
+    const TItemInfo reopened = Db.ReadItemInfo(e);
+    ASSERT_EQ(reopened.Status, esMemorized);
+    const uint8_t repetitions = reopened.Repetitions;
+    EXPECT_GE(repetitions, before.Repetitions);
+    // Due again, and graded whole.
+    NextDays(std::max(1, DueDay(e) - Db.GetToday()));
+    RecountOutstanding();
+    S.Box.Clear();
+    Grade(e, 4);
+    EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
+    EXPECT_EQ(+Db.ReadItemInfo(e).Repetitions, repetitions + 1);
+    ExpectConsistent("after the next grade");
+  }
 }
 
 TEST_F(LearningProcess, MemorizingATopicWithoutIntervalMakesItDueToday) {

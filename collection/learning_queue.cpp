@@ -433,7 +433,7 @@ void TDatabase::RemoveFromSubsetLearning(int32_t element, uint8_t type) {
     SubsetLearning.NewQueue->Remove(element);
     LeaveRepetitionQueue(element, type);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot remove element from subset learning\r\n" + ElementCaption(element), e);
+    StepFailed("Cannot remove element from subset learning\r\n" + ElementCaption(element), e);
   }
 }
 

@@ -86,6 +86,7 @@ void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepeti
 }
 
 void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& data, bool silent) {
+  TStepwiseChange change(*this);
   try {
     // Refused before the plug-in hears of the repetition.
     CheckWriteAccess(TWriteKind::Learning);
@@ -124,6 +125,7 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
     repetition.ForgettingIndex = StoredForgettingIndex(data.ExpectedFI);
     repetition.UFactor = StoredFactor(std::min(double{data.UFactor}, 60.0));
     int32_t head = data.HistoryHead;  // the record is packed: no references into it
+    change.Writing();
     RecordRepetition(repetition, silent, head);
     data.HistoryHead = head;
     if (data.Repetitions == 0 && PendingQueue && PendingQueue->Contains(element)) {
@@ -148,7 +150,7 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
     WriteKnoFile(true);
     if (!silent) PostRepetitionChanged(element);
   } catch (const std::exception& e) {
-    ShowExceptionError("Error commiting element optimization data", e);
+    change.Failed("Error commiting element optimization data", e);
   }
   if (!SyncLeftToUpkeep) SyncChangedFilesIfDue();
 }
@@ -252,6 +254,7 @@ uint16_t TDatabase::ComputeTopicInterval(const TItemInfo& info, uint8_t learning
 }
 
 void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool silent, const TItemInfo& c) {
+  TStepwiseChange change(*this);
   try {
     CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
@@ -273,6 +276,7 @@ void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool si
     if (c.Repetitions == 255) throw std::range_error("Repetitions out of range");
 
     int32_t head = c.HistoryHead;
+    change.Writing();
     RecordRepetition(ReviewRecord(element, c, today, used), silent, head);
     if (c.Repetitions == 0) {
       if (PendingQueue && PendingQueue->Contains(element)) {
@@ -301,11 +305,12 @@ void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool si
     WriteKnoFile(true);
     if (!silent) PostRepetitionChanged(element);
   } catch (const std::exception& e) {
-    ShowExceptionError("Error commiting topic repetition data", e);
+    change.Failed("Error commiting topic repetition data", e);
   }
 }
 
 void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& out, bool silent) {
+  TStepwiseChange change(*this);
   try {
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);
@@ -328,6 +333,7 @@ void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& ou
     if (out.Repetitions == 255) throw std::range_error("Repetitions out of range");
 
     int32_t head = out.HistoryHead;
+    change.Writing();
     RecordRepetition(ReviewRecord(element, out, today, out.Interval), silent, head);
     if (out.Repetitions == 0) {
       if (PendingQueue && PendingQueue->Contains(element)) {
@@ -356,11 +362,12 @@ void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& ou
     WriteKnoFile(true);
     if (!silent) PostRepetitionChanged(element);
   } catch (const std::exception& e) {
-    ShowExceptionError("Error forcing topic repetition", e);
+    change.Failed("Error forcing topic repetition", e);
   }
 }
 
 void TDatabase::Reschedule(int32_t element, int32_t day) {
+  TStepwiseChange change(*this);
   try {
     CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
@@ -371,6 +378,7 @@ void TDatabase::Reschedule(int32_t element, int32_t day) {
       return;
     }
     if (day < 1 || day > 65535) throw std::range_error("Day out of range");
+    change.Writing();
     RemoveFromSchedule(element);
     r = ReadItemInfo(element);
     int32_t old = r.Interval;
@@ -395,7 +403,7 @@ void TDatabase::Reschedule(int32_t element, int32_t day) {
     WriteItemInfo(element, r);
     ScheduleElement(element, day);
   } catch (const std::exception& e) {
-    ShowExceptionError("Error rescheduling the repetition of " + ElementCaption(element), e);
+    change.Failed("Error rescheduling the repetition of " + ElementCaption(element), e);
   }
 }
 

@@ -211,7 +211,7 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
   try {
     r = ReadItemInfo(element);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot schedule item " + Num(element) + " on day " + Num(day), e);
+    StepFailed("Cannot schedule item " + Num(element) + " on day " + Num(day), e);
     return;
   }
   ScheduleRecord(element, r, day);
@@ -257,7 +257,7 @@ void TDatabase::ScheduleRecord(int32_t element, TItemInfo r, int32_t day) {
   } catch (const std::exception& e) {
     // A day's note that waited for writes that failed is not written for it.
     if (journal) journal->DropWaitingDay();
-    ShowExceptionError("Cannot schedule item " + Num(element) + " on day " + Num(day), e);
+    StepFailed("Cannot schedule item " + Num(element) + " on day " + Num(day), e);
   }
 }
 
@@ -278,7 +278,7 @@ void TDatabase::RemoveFromSchedule(int32_t element, TOwnLink own) {
     if (day <= 0) day = 1;
     RemoveFromDaySchedule(day, element, own);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot remove item " + Num(element) + " from schedule", e);
+    StepFailed("Cannot remove item " + Num(element) + " from schedule", e);
   }
 }
 
@@ -350,7 +350,7 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
     DayChains.Unlinked(day, element, previous, successor);
     UpdateLearningParameters(r, -1, counted);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot remove element " + Num(element) + " from " + DayToString(day), e);
+    StepFailed("Cannot remove element " + Num(element) + " from " + DayToString(day), e);
   }
 }
 

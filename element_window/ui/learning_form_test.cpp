@@ -16,12 +16,14 @@
 #include <map>
 
 #include "collection/consistency_check.h"
+#include "collection/session_recovery.h"
 #include "element_window/learning_fixture.h"
 #include "element_window/processed_styles.h"
 #include "element_window/ui/el_wind_form.h"
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "registries/text_registry.h"
+#include "testing/refused_writes.h"
 #include "testing/widget_input.h"
 
 namespace kv {
@@ -154,6 +156,38 @@ TEST_F(LearningFormTest, MenusKeysAndButtonsOfTheShownElement) {
   EXPECT_FALSE(form_->Button("Dismiss")->isEnabled());
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
   UserLevel = level;
+}
+
+// A grade whose element record its file refuses (the medium turned
+// read-only) is told with the cause; the session writes nothing more, and
+// the next opening sets right what the grade left.
+TEST_F(LearningFormTest, AGradeARefusedWriteStopsIsToldAndSetRightAtTheNextOpening) {
+  const int32_t e = PendingItem("Question 1");
+  ASSERT_TRUE(Db().CommitElement(e, 1, false));
+  testing::AdvanceDays(Scratch, 1);
+  Press(Qt::Key_Return);  // Learn
+  ASSERT_EQ(W().ElementNo, e);
+  Press(Qt::Key_Return);  // Show Answer
+  ASSERT_EQ(Page(), "Grade");
+  {
+    testing::TRefusedWrites refusal("elinfo.dat");
+    Press(Qt::Key_4);
+    if (Page() == "Next Repetition") Press(Qt::Key_Return);
+  }
+  ASSERT_FALSE(Scratch.Box.Errors().empty());
+  const std::string told = Scratch.Box.Errors().front();
+  EXPECT_NE(told.find("Operation not permitted"), std::string::npos) << told;
+  EXPECT_NE(told.find(HalfChangeStopped), std::string::npos) << told;
+  EXPECT_TRUE(Db().IsReadOnly());
+
+  form_.reset();
+  Scratch.Close();
+  ASSERT_TRUE(std::filesystem::exists(Db().CollectionFile(SessionMarkerFile)));
+  Scratch.Box.Clear();
+  ASSERT_TRUE(Scratch.Open());
+  EXPECT_FALSE(Db().IsReadOnly());
+  EXPECT_EQ(CheckCollectionConsistency(Db()), std::vector<std::string>{});
+  EXPECT_EQ(Db().ReadItemInfo(e).Status, esMemorized);
 }
 
 // With sound feedback on, a grade flashes the window; an Enter typed while it
