@@ -173,6 +173,7 @@ void TDatabase::BuildComponentsFromTexts(int32_t element, TItemTexts texts) {
 // ---- integration of imported records -----------------------------------------------------
 
 void TDatabase::IntegrateElement(int32_t element, TItemInfo imported) {
+  TStepwiseChange change(*this);
   try {
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);
@@ -194,6 +195,7 @@ void TDatabase::IntegrateElement(int32_t element, TItemInfo imported) {
     imported.ComponentSize = current.ComponentSize;
     imported.Comment = current.Comment;
     imported.Template = current.Template;
+    change.Writing();
     if (current.Status == esPending && PendingQueue) PendingQueue->Remove(element);
     if (current.Status == esMemorized) RemoveFromSchedule(element);
     switch (imported.Status) {
@@ -227,7 +229,7 @@ void TDatabase::IntegrateElement(int32_t element, TItemInfo imported) {
       case esDismissed: WriteItemInfo(element, imported); break;
     }
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot integrate " + ElementCaption(element), e);
+    change.Failed("Cannot integrate " + ElementCaption(element), e);
   }
 }
 

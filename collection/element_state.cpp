@@ -123,6 +123,7 @@ void ClearRepetitionValues(TItemInfo& r, int32_t today) {
 }
 
 bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
+  TStepwiseChange change(*this);
   try {
     CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
@@ -132,6 +133,7 @@ bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
       ShowError(std::string("Resetting ") + StatusName(r.Status) + " Element #" + Num(element));
       return false;
     }
+    change.Writing();
     if (r.HistoryHead == 0 && r.Repetitions > 0) {
       // Keep the last known repetition in the history before it is cleared.
       AddLastRepetitionRecord(element, r);
@@ -152,7 +154,7 @@ bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
     ++SubsetOperation.ChangedCount;
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot reset item " + Num(element), e);
+    change.Failed("Cannot reset item " + Num(element), e);
     return false;
   }
 }
@@ -177,6 +179,7 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     ShowError("Deleting item no 0");
     return;
   }
+  TStepwiseChange change(*this);
   try {
     CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard info(*this);
@@ -187,6 +190,7 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
       return;
     }
     const bool item = old.ElementType == etItem;
+    change.Writing();
     RemoveEvery(FinalDrillQueue.get(), element);
     if (old.Status == esPending) {
       RemoveEvery(PendingQueue.get(), element);
@@ -218,7 +222,7 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     // deleted for want of users (a text lost) or a history that is reused.
     LetGoOnceWritten(*this, element, old, r);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot remove element information for #" + Num(element), e);
+    change.Failed("Cannot remove element information for #" + Num(element), e);
   }
 }
 

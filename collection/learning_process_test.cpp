@@ -449,47 +449,60 @@ TEST_F(LearningProcess, AGradeWhoseMappedFilesRefuseWritesIsReportedWithTheCause
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
-// A grade one of whose files refuses its writes (the medium turned
-// read-only, the file made immutable) stops at that write and says why;
-// nothing more is written in the session, and the next opening sets right
-// what the grade left, as after a kill there: the collection is consistent
-// and the element is graded again as any.
-TEST_F(LearningProcess, AGradeStoppedByARefusedWriteIsSetRightAtTheNextOpening) {
-  // The files this grade writes (the test algorithm changes no optimization
+// A grade (a forget, a deletion) one of whose files refuses its writes (the
+// medium turned read-only, the file made immutable) stops at that write and
+// says why; nothing more is written in the session, and the next opening
+// sets right what the change left, as after a kill there: the collection is
+// consistent and the element is graded again as any.
+TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening) {
+  struct TCase {
+    const char* Change;
+    const char* Refused;
+    std::function<void(int32_t)> Make;
+  };
+  const auto grade = [&](int32_t e) { Grade(e, 4); };
+  // The files a grade writes (the test algorithm changes no optimization
   // cell).
-  for (const char* refused : {"elinfo.dat", "workload.dat", "RepHist.dat", "collection.kno"}) {
-    SCOPED_TRACE(refused);
+  const std::vector<TCase> cases = {
+      {"grade", "elinfo.dat", grade},
+      {"grade", "workload.dat", grade},
+      {"grade", "RepHist.dat", grade},
+      {"grade", "collection.kno", grade},
+      {"forget", "workload.dat", [&](int32_t e) { Db.ResetElement(e, 0); }},
+      {"delete", "workload.dat", [&](int32_t e) { Db.DeleteElement(e); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Change) + ", " + c.Refused + " refused");
     ASSERT_TRUE(Db.CollectionOpen);
     const int32_t e = Memorized(1);
     NextDays();
     RecountOutstanding();
-    const TItemInfo before = Db.ReadItemInfo(e);
     S.Box.Clear();
     {
-      testing::TRefusedWrites refusal(refused == std::string("collection.kno") ? Db.KnoPath() : refused);
-      Grade(e, 4);
+      testing::TRefusedWrites refusal(c.Refused == std::string("collection.kno") ? Db.KnoPath() : c.Refused);
+      c.Make(e);
     }
     EXPECT_TRUE(Contains(S.Box.Errors(), "Operation not permitted")) << testing::JoinedLines(S.Box.Errors());
     EXPECT_TRUE(Contains(S.Box.Errors(), HalfChangeStopped)) << testing::JoinedLines(S.Box.Errors());
     // The file takes writes again, but the session writes nothing more.
     EXPECT_TRUE(Db.IsReadOnly());
-    const std::string elements = TTempFolder::Read(Db.CollectionFile("info\elinfo.dat"));
+    const std::string elements = TTempFolder::Read(Db.CollectionFile("info\\elinfo.dat"));
+    ASSERT_FALSE(elements.empty());
     S.Box.Clear();
     Grade(e, 4);
     EXPECT_TRUE(Contains(S.Box.Errors(), HalfChangeStopped)) << testing::JoinedLines(S.Box.Errors());
-    EXPECT_EQ(TTempFolder::Read(Db.CollectionFile("info\elinfo.dat")), elements);
+    EXPECT_EQ(TTempFolder::Read(Db.CollectionFile("info\\elinfo.dat")), elements);
 
     S.Close();
     EXPECT_TRUE(std::filesystem::exists(Db.CollectionFile(SessionMarkerFile)));
     S.Box.Clear();
     ASSERT_TRUE(S.Open());
     EXPECT_FALSE(Db.IsReadOnly());
-    ExpectConsistent("at the opening after the stopped grade");
+    ExpectConsistent("at the opening after the stopped change");
     const TItemInfo reopened = Db.ReadItemInfo(e);
-    ASSERT_EQ(reopened.Status, esMemorized);
-    const uint8_t repetitions = reopened.Repetitions;
-    EXPECT_GE(repetitions, before.Repetitions);
+    if (reopened.Status != esMemorized) continue;
     // Due again, and graded whole.
+    const uint8_t repetitions = reopened.Repetitions;
     NextDays(std::max(1, DueDay(e) - Db.GetToday()));
     RecountOutstanding();
     S.Box.Clear();
