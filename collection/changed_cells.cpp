@@ -51,10 +51,6 @@ std::vector<TRecordRun> ChangedCells(const void* before, const void* after, std:
 
 std::vector<TRecordRun> RunsJoinedByPage(std::span<const TRecordRun> runs, const void* before, const void* after) {
   constexpr uint32_t kPage = 4096;
-  // Untouched pages a join may span: at a person's pace a write system call
-  // costs the grade more (the call and the mappings it makes the program
-  // look up again after it) than the page it dirties costs the sync.
-  constexpr uint32_t kPagesBetween = 1;
   const auto* a = static_cast<const uint8_t*>(before);
   const auto* b = static_cast<const uint8_t*>(after);
   std::vector<TRecordRun> joined;
@@ -62,9 +58,9 @@ std::vector<TRecordRun> RunsJoinedByPage(std::span<const TRecordRun> runs, const
     if (!joined.empty()) {
       TRecordRun& last = joined.back();
       const uint32_t gap = last.Offset + last.Size;
-      // The run begins on the page where the span ends, on the next one, or
-      // past no more than kPagesBetween untouched pages.
-      if (run.Offset >= gap && run.Offset / kPage <= (gap - 1) / kPage + 1 + kPagesBetween &&
+      // The run begins on the page where the span ends or on the next one:
+      // the span over both touches no page the runs do not.
+      if (run.Offset >= gap && run.Offset / kPage <= (gap - 1) / kPage + 1 &&
           SameBytes(a + gap, b + gap, run.Offset - gap)) {
         last.Size = run.Offset + run.Size - last.Offset;
         continue;

@@ -33,11 +33,10 @@ struct TRecordRun {
 std::vector<TRecordRun> ChangedCells(const void* before, const void* after, std::span<const TRecordField> fields);
 
 // The runs as fewer writes: runs joined into one run spanning them where
-// at most one page of the file (from the record's start, which is the
-// file's) lies between them untouched, and the bytes between them are the
-// same in before and after, so that writing the span changes nothing else
-// and dirties at most one page the runs would not (a page rewritten as it
-// is costs a person's grade less than another write system call).
+// no page of the file (from the record's start, which is the file's) lies
+// between them untouched, and the bytes between them are the same in
+// before and after, so that writing the span changes nothing else and
+// dirties no page the runs would not.
 std::vector<TRecordRun> RunsJoinedByPage(std::span<const TRecordRun> runs, const void* before, const void* after);
 
 // Writes the runs of `record` that changed from `onDisk` (the record as the

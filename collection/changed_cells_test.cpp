@@ -66,8 +66,8 @@ TEST(ChangedCells, RunsAcrossTheBlocksOfLongFields) {
   }
 }
 
-// Runs go as one write where nothing else lies between them and at most
-// one page between them would be written that the runs leave alone.
+// Runs go as one write where nothing else lies between them and no page
+// between them would be written that the runs leave alone.
 TEST(ChangedCells, RunsAreJoinedWhereTheBytesAndPagesBetweenThemAreTheirs) {
   struct TCase {
     const char* what;
@@ -81,14 +81,12 @@ TEST(ChangedCells, RunsAreJoinedWhereTheBytesAndPagesBetweenThemAreTheirs) {
       {"a byte between them differs", {{0, 2}, {100, 6}, {4000, 4}}, {50}, {{0, 2}, {100, 3904}}},
       {"runs of two neighbouring pages", {{10, 2}, {4090, 6}, {4096, 2}, {5000, 1}}, {}, {{10, 4991}}},
       {"a run over two pages joins both", {{10, 2}, {4094, 4}, {4200, 2}}, {}, {{10, 4192}}},
-      {"a page between them untouched", {{10, 2}, {8200, 2}}, {}, {{10, 8192}}},
-      {"two pages between them untouched", {{10, 2}, {12300, 2}}, {}, {{10, 2}, {12300, 2}}},
-      {"a page untouched, then the runs of two pages", {{10, 2}, {8200, 2}, {12300, 2}}, {}, {{10, 12292}}},
+      {"a page between them untouched", {{10, 2}, {8200, 2}}, {}, {{10, 2}, {8200, 2}}},
       {"a run ending on the page before the next", {{4090, 6}, {8190, 4}, {8998, 2}}, {}, {{4090, 4910}}},
       {"a byte between pages differs", {{10, 2}, {4100, 2}, {4200, 2}}, {4096}, {{10, 2}, {4100, 102}}},
   };
   for (const TCase& c : cases) {
-    std::vector<uint8_t> before(13000, 1), after(13000, 1);
+    std::vector<uint8_t> before(9000, 1), after(9000, 1);
     for (const TRecordRun& r : c.runs) std::fill_n(after.begin() + r.Offset, r.Size, uint8_t{2});
     for (int at : c.apart) after[static_cast<size_t>(at)] = 3;
     EXPECT_EQ(RunsJoinedByPage(c.runs, before.data(), after.data()), c.joined) << c.what;
