@@ -249,8 +249,9 @@ void CountNotedWrites() {
 // Grades at a person's pace on the collection of a million: each grade
 // (served, computed, committed) is followed by the sync that the seconds
 // before the next grade bring (the program's periodic sync, its interval
-// passed). Per grade: the bytes the process had written (/proc/self/io
-// write_bytes, whole pages as they are dirtied, the sync included), the CPU
+// passed), which ends on its thread before the next grade begins. Per
+// grade: the bytes the process had written (/proc/self/io write_bytes,
+// whole pages as they are dirtied, the sync included), the CPU
 // of the grade and of the sync, the grade's positioned writes (grade_writes,
 // each a system call at this pace), and the pages of each file the writes
 // touched (pages_<file>; appended_writes: writes at a file's end). The
@@ -278,6 +279,7 @@ void BM_GradeAtPersonsPace(benchmark::State& state) {
     // and the one after it always.
     double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count() + 1e6;
     db->Sync.SyncIfDue(*db, now);  // what the opening wrote reaches the disk first
+    db->Sync.Finish();
     state.ResumeTiming();
     for (int i = 0; i < kGrades; ++i) {
       const int64_t written0 = WrittenBytes();
@@ -300,6 +302,9 @@ void BM_GradeAtPersonsPace(benchmark::State& state) {
       const double cpuSync = ThreadCpuUs();
       db->Sync.SyncIfDue(*db, now);
       const double cpu2 = ThreadCpuUs();
+      // The person's pause lets the sync's thread end before the next
+      // grade: without it the grade's first change waited for the sync.
+      db->Sync.Finish();
       noting = false;
       CountNotedWrites();
       if (attributing) writtenByFile["sync"] += WrittenBytes() - beforeSync;

@@ -95,6 +95,7 @@ void BM_GradeAtPersonsPaceTenMillion(benchmark::State& state) {
     // finds its interval passed.
     double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() + 1e6;
     db->Sync.SyncIfDue(*db, now);  // what the opening wrote reaches the disk first
+    db->Sync.Finish();
     double runMs = 0;
     const auto wall0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kGrades; ++i) {
@@ -106,6 +107,9 @@ void BM_GradeAtPersonsPaceTenMillion(benchmark::State& state) {
       const double cpu1 = CpuMs();
       now += kv::TCollectionSync::SyncInterval + 1;
       db->Sync.SyncIfDue(*db, now);
+      // The pause lets the sync's thread end before the next grade, whose
+      // CPU would otherwise hold the sync's (a clock of the whole process).
+      db->Sync.Finish();
       runMs += cpu1 - cpu0;
       syncMs += CpuMs() - cpu1;
     }

@@ -26,11 +26,13 @@ namespace kv {
 
 namespace {
 
-// Adds delta to one bin. A bin that would fall below 0 is reported and kept;
-// a bin stays at 65535 (the stored width) when it is full.
-void ChangeBin(uint16_t& bin, int8_t delta, const std::string& fault) {
+// Adds delta to one bin. A bin that would fall below 0 is reported (the
+// fault, with the category where one is given) and kept; a bin stays at
+// 65535 (the stored width) when it is full. The message is made only when
+// it is shown: every repetition changes eight bins.
+void ChangeBin(uint16_t& bin, int8_t delta, const char* fault, int category = 0) {
   if (delta < 0 && bin == 0) {
-    ShowError(fault);
+    ShowError(category > 0 ? fault + Num(category) : std::string(fault));
     return;
   }
   const int32_t v = int32_t{bin} + delta;
@@ -64,7 +66,7 @@ void UpdateAFactorDistribution(TDataRecord& record, double aFactor, int8_t delta
     CheckBin(bin, 1, 20, "A-Factor");
     uint16_t* bins = type == etItem ? record.ItemAFactorDistribution : record.TopicAFactorDistribution;
     uint16_t count = bins[bin - 1];
-    ChangeBin(count, delta, "Wrong A-Factor distribution in category #" + Num(bin));
+    ChangeBin(count, delta, "Wrong A-Factor distribution in category #", bin);
     bins[bin - 1] = count;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot update A-Factor distribution", e);
@@ -85,7 +87,7 @@ void UpdateRepetitionsDistribution(TDataRecord& record, int32_t repetitions, int
   CheckBin(bin, 1, 20, "Repetition");
   uint16_t* bins = type == etItem ? record.ItemRepetitionsDistribution : record.TopicRepetitionsDistribution;
   uint16_t count = bins[bin - 1];
-  ChangeBin(count, delta, "Wrong repetition distribution for category #" + Num(bin));
+  ChangeBin(count, delta, "Wrong repetition distribution for category #", bin);
   bins[bin - 1] = count;
 }
 

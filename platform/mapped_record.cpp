@@ -137,6 +137,7 @@ bool TMappedRecord::MapBytes(const TFileHandle& file, size_t size, size_t length
       return false;
     }
     changes_.assign(length / kPage + 1, 0);
+    changed_.clear();
     syncs_ = FileSyncsSoFar();
     GuardBusErrors();
   }
@@ -155,6 +156,7 @@ void TMappedRecord::Unmap() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   changes_.clear();
+  changed_.clear();
   data_ = nullptr;
   size_ = length_ = 0;
 }
@@ -202,7 +204,11 @@ bool TMappedRecord::WritesThrough(size_t offset, size_t n) const {
 
 bool TMappedRecord::Stored(size_t offset, size_t n) {
   if (const uint64_t syncs = FileSyncsSoFar(); syncs != syncs_) {
-    std::fill(changes_.begin(), changes_.end(), uint8_t{0});
+    // Only the pages counted since the last sync are set back: the element
+    // file of a large collection has thousands of pages, of which a grade
+    // changes one.
+    for (const size_t page : changed_) changes_[page] = 0;
+    changed_.clear();
     syncs_ = syncs;
   }
   const size_t first = offset / kPage, last = (offset + std::max<size_t>(n, 1) - 1) / kPage;
@@ -210,7 +216,7 @@ bool TMappedRecord::Stored(size_t offset, size_t n) {
   for (size_t page = first; page <= last; ++page) {
     if (changes_[page] < kWritesFirst) {
       store = false;
-      ++changes_[page];
+      if (changes_[page]++ == 0) changed_.push_back(page);
     }
   }
   return store;

@@ -96,6 +96,7 @@ class TMappedRecord {
   uint8_t* data_ = nullptr;
   int fd_ = -1;  // a descriptor of its own for the positioned writes
   std::vector<uint8_t> changes_;  // of each page since the sync of number syncs_
+  std::vector<size_t> changed_;   // the pages whose count is not 0
   uint64_t syncs_ = 0;
   size_t size_ = 0;    // the record
   size_t length_ = 0;  // mapped
