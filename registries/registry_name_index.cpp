@@ -18,6 +18,26 @@ using namespace registry_detail;
 
 // ---------------------------------------------------------------- name index
 
+namespace {
+
+// A place of [lo, hi) of a block to divide a lookup's range at: the middle,
+// or a place beside it whose name is known already, which saves reading a
+// name. The lookups of a session (a batch's additions, which shift the
+// names after them one place on, or lookups all over the index) meet the
+// names the last ones read beside the middles.
+size_t PivotIn(const TNameCache& names, const std::vector<int32_t>& positions, size_t lo, size_t hi) {
+  constexpr size_t kReach = 16;
+  const size_t middle = lo + (hi - lo) / 2;
+  if (hi - lo < 4 * kReach) return middle;
+  for (size_t step = 0; step <= kReach; ++step) {
+    if (names.Find(positions[middle + step])) return middle + step;
+    if (names.Find(positions[middle - step])) return middle - step;
+  }
+  return middle;
+}
+
+}  // namespace
+
 bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
   const std::string name = TrimMemberName(rawName);
   try {
@@ -50,11 +70,17 @@ bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
       int32_t blockFirst = 0;
       const std::vector<int32_t>& positions = list.BlockAt(list.BlockStart(block - 1), blockFirst);
       // Its first name stands before `name`: the search begins after it.
-      const auto found =
-          positions.empty() ? positions.end() : std::partition_point(positions.begin() + 1, positions.end(), before);
-      if (found != positions.end()) {
-        place = blockFirst + static_cast<int32_t>(found - positions.begin());
-        at = *found;
+      size_t lo = 1, hi = positions.size();
+      while (lo < hi) {
+        const size_t pivot = PivotIn(names_, positions, lo, hi);
+        if (before(positions[pivot]))
+          lo = pivot + 1;
+        else
+          hi = pivot;
+      }
+      if (lo < positions.size()) {
+        place = blockFirst + static_cast<int32_t>(lo);
+        at = positions[lo];
       }
     }
     index = place + 1;
