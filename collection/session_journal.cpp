@@ -58,6 +58,14 @@ constexpr int32_t kLastDay = 65535;
 // is damage.
 constexpr uint16_t kMaxMembers = 3 * (MaxComponents + 1) + 3;
 
+// Every member is of a kind whose registry holds its additions (a bit per
+// kind in `kinds`), and there is one.
+bool UsesHeld(uint64_t kinds, std::span<const TNamedMember> members) {
+  bool held = kinds != 0 && !members.empty();
+  for (const TNamedMember& m : members) held = held && (kinds >> (m.Kind & 63) & 1) != 0;
+  return held;
+}
+
 }  // namespace
 
 std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> bytes, std::string& fault) {
@@ -310,8 +318,10 @@ void TSessionJournal::NoteRecordWrite(TDatabase& db, int32_t element, const TIte
     return;
   }
   // Only a record write waits for the held records: a member it stops (or,
-  // held, begins) naming may count the element apart from them.
-  Append(element, before, first, released, released.empty(), false);
+  // held, begins) naming may count the element apart from them, unless the
+  // member's registry holds its additions too and writes these notes before
+  // them (a new item's title in a batch).
+  Append(element, before, first, released, released.empty() || UsesHeld(heldUseKinds_, released), false);
 }
 
 void TSessionJournal::Rebase(const TDataRecord& base) {
@@ -325,8 +335,7 @@ void TSessionJournal::NoteMembers(TDatabase& db, int32_t element, std::span<cons
   std::optional<TItemInfo> found;
   if (first && element <= db.GetElementCount()) found = db.ReadItemInfo(element);
   // Uses of members whose registry holds its additions wait with them.
-  bool mayHold = element != 0 && heldUseKinds_ != 0 && !members.empty();
-  for (const TNamedMember& m : members) mayHold = mayHold && (heldUseKinds_ >> (m.Kind & 63) & 1) != 0;
+  const bool mayHold = element != 0 && UsesHeld(heldUseKinds_, members);
   Append(element, found ? &*found : nullptr, first, members, mayHold, false);
   lastUse_ = {element, members.size() == 1 ? members[0] : TNamedMember{}};
 }

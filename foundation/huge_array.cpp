@@ -43,6 +43,7 @@ void THugeArray::SetItem(int32_t index, int32_t value) {
     return;
   }
   items_[static_cast<size_t>(index - 1)] = value;
+  ceiling_ = std::max(ceiling_, value);
   modified_ = true;
 }
 
@@ -80,6 +81,7 @@ void THugeArray::ReloadArray(const std::string& fileName) {
     }
     // Only whole values: trailing bytes beyond a multiple of 4 are not values.
     const uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(size), capacity) / 4 * 4;
+    ceilingKnown_ = false;
     const size_t got = f.ReadSomeAt(0, items_.data(), bytes);
     if (got % 4 != 0) {
       // A file that shrank while read: keep the bytes of the torn value out.
@@ -91,7 +93,10 @@ void THugeArray::ReloadArray(const std::string& fileName) {
   }
 }
 
-void THugeArray::Reset() { std::fill(items_.begin(), items_.end(), 0); }
+void THugeArray::Reset() {
+  std::fill(items_.begin(), items_.end(), 0);
+  ceilingKnown_ = false;
+}
 
 void THugeArray::DeleteItem(int32_t index, int32_t& count) {
   if (index == 0) {
@@ -120,6 +125,11 @@ int32_t THugeArray::Locate(int32_t value, int32_t count) const {
   // cost a loop step per value: 16 values are compared at a time where the
   // processor can, and the block that holds the value is searched one by one.
   const int32_t* data = items_.data();
+  if (!ceilingKnown_) {
+    ceiling_ = *std::max_element(items_.begin(), items_.end());
+    ceilingKnown_ = true;
+  }
+  if (value > ceiling_) return 0;
   int32_t i = 0;
 #if defined(__SSE2__)
   const __m128i wanted = _mm_set1_epi32(value);
@@ -141,6 +151,7 @@ bool THugeArray::Resize(int64_t newSize) {
   try {
     if (newSize > INT32_MAX) throw std::length_error("too many items");
     items_.resize(static_cast<size_t>(newSize), 0);
+    ceiling_ = std::max(ceiling_, 0);
     return true;
   } catch (const std::exception&) {
     ShowError("Cannot resize HugeArray from " + std::to_string(oldSize) + " to " +
@@ -179,6 +190,7 @@ void THugeArray::InsertBlock(int32_t index, uint16_t blockSize, int32_t& count) 
 
 void THugeArray::Clear(int32_t& count) {
   std::vector<int32_t>(1, 0).swap(items_);
+  ceilingKnown_ = false;
   count = 0;
   modified_ = true;
 }

@@ -33,6 +33,8 @@ class THugeArray {
   void Reset();
   void DeleteItem(int32_t index, int32_t& count);
   // Position of the first item equal to value among 1..count (-1: all).
+  // A value above every item (a new element's number, as the queue of new
+  // elements checks each for a duplicate) is answered without a pass.
   int32_t Locate(int32_t value, int32_t count) const;
   void Grow(uint16_t extra, bool markModified);
   void InsertBlock(int32_t index, uint16_t blockSize, int32_t& count);
@@ -42,7 +44,10 @@ class THugeArray {
   bool EnsureSize(int64_t size);
 
   // The block for whole-array work; item i is Data()[i - 1].
-  int32_t* Data() { return items_.data(); }
+  int32_t* Data() {
+    ceilingKnown_ = false;  // what is written through it is not seen
+    return items_.data();
+  }
   const int32_t* Data() const { return items_.data(); }
 
  private:
@@ -50,6 +55,10 @@ class THugeArray {
 
   std::vector<int32_t> items_;
   bool modified_ = false;
+  // No item is above ceiling_ while it is known; found by a pass over the
+  // items at the first Locate after a change it cannot follow.
+  mutable int32_t ceiling_ = 0;
+  mutable bool ceilingKnown_ = false;
 };
 
 // The step by which queues and arrays grow.

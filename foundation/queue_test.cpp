@@ -568,6 +568,41 @@ TEST_F(QueueTest, HugeArrayBlockOperations) {
   EXPECT_TRUE(box_.Texts().empty());
 }
 
+// A value above every item is answered without a pass: every way a larger
+// value comes in (set, written through the block, reloaded, a queue's own
+// changes) must still be found, and a value no longer above all is looked
+// for again.
+TEST_F(QueueTest, HugeArrayFindsEveryValueThatCameInAboveTheOthers) {
+  THugeArray a(100);
+  a.SetItem(1, 40);
+  EXPECT_EQ(a.Locate(41, -1), 0);
+  a.SetItem(2, 41);
+  EXPECT_EQ(a.Locate(41, -1), 2) << "set after a look";
+  a.Data()[9] = 500;
+  EXPECT_EQ(a.Locate(500, -1), 10) << "written through the block";
+  const std::string file = File("array.dat");
+  const int32_t stored[] = {7, 9000};
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(stored), sizeof stored);
+  a.ReloadArray(file);
+  EXPECT_EQ(a.Locate(9000, -1), 2) << "reloaded";
+  a.Reset();
+  EXPECT_EQ(a.Locate(9000, -1), 0);
+  EXPECT_EQ(a.Locate(0, -1), 1);
+
+  TQueue q(File("q.sub"), false);
+  for (const int32_t v : {3, 8, 5}) q.Add(v, false);
+  q.Shuffle();
+  q.Add(9, false);
+  q.Add(9, false);
+  q.Reverse();
+  q.Add(8, false);
+  q.Add(12, false);
+  std::vector<int32_t> values = Values(q);
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<int32_t>{3, 5, 8, 9, 12})) << "no duplicate of a value added after the block changed";
+  EXPECT_TRUE(box_.Texts().empty());
+}
+
 TEST_F(QueueTest, HugeArrayReportsOutOfRangeAccess) {
   THugeArray a(2);
   int32_t count = 2;

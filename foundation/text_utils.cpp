@@ -49,7 +49,13 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 
 size_t FindIgnoreCase(std::string_view text, std::string_view sub, size_t from) {
   if (sub.empty() || sub.size() > text.size()) return std::string_view::npos;
+  // What an HTML text is searched for begins mostly with a sign ("<", "&"):
+  // its places are found as an exact search would.
+  const char first = sub[0];
+  const bool caseless = UpCaseAscii(first) == LowCaseAscii(first);
   for (size_t i = from; i + sub.size() <= text.size(); ++i) {
+    if (caseless && (i = text.find(first, i)) == std::string_view::npos) break;
+    if (i + sub.size() > text.size()) break;
     size_t k = 0;
     while (k < sub.size() && UpCaseAscii(text[i + k]) == UpCaseAscii(sub[k])) ++k;
     if (k == sub.size()) return i;

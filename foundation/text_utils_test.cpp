@@ -194,6 +194,10 @@ TEST(ReplaceAll, CountsNonOverlappingReplacementsAndNeverRescans) {
       {"Abc abc", "abc", "x", rfCaseSensitive, 1, "Abc x"},
       {"ab", "a", "aa", 0, 1, "aab"},  // the replacement is not searched again
       {"abc", "", "x", 0, 0, "abc"},
+      // Tags and references: a sign first, letters of any case after it.
+      {"a<BR>b<br>c<Br", "<br>", "\n", 0, 2, "a\nb\nc<Br"},
+      {"&amp;&AMP&Amp;", "&amp;", "&", 0, 2, "&&AMP&"},
+      {"<<<b>", "<b>", "", 0, 1, "<<"},
   };
   for (const auto& c : cases) {
     std::string s = c.in;

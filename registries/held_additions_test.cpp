@@ -124,8 +124,8 @@ class HeldAdditions : public testing::TRegistryFixture {
 
 // The same additions held and written one by one leave the same files;
 // while held, the files on the disk stay as they were and the registry
-// reads its new members, their names and their users; a change of a member
-// on the disk writes what is held, then itself.
+// reads its new members, their names and their users; a member on the disk
+// counted again waits too, a rename writes what is held, then itself.
 TEST_F(HeldAdditions, HeldAdditionsLeaveTheFilesThatAdditionsOneByOneLeave) {
   Add("Member ", 0, 10);
   {
@@ -152,17 +152,27 @@ TEST_F(HeldAdditions, HeldAdditionsLeaveTheFilesThatAdditionsOneByOneLeave) {
     EXPECT_TRUE(held_->FindMember("New 36", found));
     held_->WriteHeldAdditions();
     EXPECT_TRUE(SameFiles());
-    // A member on the disk counted again, and one renamed (its old name
-    // blanked): what is held goes first, then the change.
-    for (const std::string& change : {"count", "rename"}) {
-      Add("Newer " + change + " ", 0, 5);
-      EXPECT_FALSE(SameFiles()) << change;
-      if (change == "count")
-        Add("Member ", 3, 4);
-      else
-        for (auto* r : {plain_.get(), held_.get()}) r->RenameMember(3, "Renamed", false);
-      EXPECT_TRUE(SameFiles()) << change;
-    }
+    // A member on the disk counted again waits with the rest: its record
+    // alone changes, and reaches the disk after the link it names.
+    const std::string memHeld = File("held.mem");
+    Add("Member ", 3, 4);
+    EXPECT_EQ(File("held.mem"), memHeld);
+    int32_t plainMember = 0, heldMember = 0;
+    ASSERT_TRUE(plain_->FindMember("Member 3", plainMember));
+    ASSERT_TRUE(held_->FindMember("Member 3", heldMember));
+    std::vector<int32_t> plainUsers, heldUsers;
+    plain_->GetNoOfUser(plainMember, plainUsers, false);
+    held_->GetNoOfUser(heldMember, heldUsers, false);
+    EXPECT_EQ(heldUsers, plainUsers);
+    EXPECT_EQ(held_->GetUseCount(heldMember), plain_->GetUseCount(plainMember));
+    held_->WriteHeldAdditions();
+    EXPECT_TRUE(SameFiles()) << "count";
+    // One renamed (its old name blanked): what is held goes first, then the
+    // change.
+    Add("Newer rename ", 0, 5);
+    EXPECT_FALSE(SameFiles()) << "rename";
+    for (auto* r : {plain_.get(), held_.get()}) r->RenameMember(3, "Renamed", false);
+    EXPECT_TRUE(SameFiles()) << "rename";
     Add("Last ", 0, 10);
   }
   // Closing the files writes what is held.

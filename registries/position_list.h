@@ -40,6 +40,10 @@ class TPositionList {
   // read per place for every lookup after it.
   static constexpr int32_t PeeksBeforeRead = 16;
   int32_t Peek(int32_t place, bool& fromFile) const;
+  // The blocks, each with the place of its first position: a search by
+  // name goes over the names the blocks begin with, then within one block.
+  size_t BlockCount() const { return blocks_.size(); }
+  int32_t BlockStart(size_t block) const { return starts_[block]; }
   // The positions of the block that holds place, and the place of the
   // block's first position in `first`.
   const std::vector<int32_t>& BlockAt(int32_t place, int32_t& first) const;

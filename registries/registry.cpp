@@ -349,14 +349,19 @@ void TRegistry::StoreHeldNames() {
 void TRegistry::HoldAdditions(std::function<void()> beforeWrite) {
   if (!filesOpen_ || withoutFiles_ || !FullAccess()) return;
   beforeHeldWrite_ = std::move(beforeWrite);
-  // What is appended waits; a change of bytes on the disk (a member
-  // counted again, a rename, a user taken off) puts what is held on the
+  // What is appended waits; a change of bytes on the disk in the names or
+  // the user links (a rename, a user taken off) puts what is held on the
   // files first and then goes to its file itself, so that the steps of a
-  // change reach the disk in the order they are made.
+  // change reach the disk in the order they are made. The member records
+  // hold every write: a member counted again (an answer many items share)
+  // changes its record alone, after the link it names was appended, and
+  // its record reaches the disk with the others, after the notes of the
+  // uses, the links and the names. Writing all that was held before each
+  // such record cost four writes to the disk per reused member.
   const auto writeHeld = [this] { WriteHeldAdditions(); };
   lstFile_.HoldWrites(writeHeld);
   regFile_.HoldWrites(writeHeld);
-  memFile_.HoldWrites(writeHeld);
+  memFile_.HoldWrites();
 }
 
 void TRegistry::WriteHeldAdditions() {

@@ -168,8 +168,6 @@ class TRegistry : public virtual IRegistry {
 
   bool FindIndex(const std::string& name, int32_t& index) override;
   bool BinarySearchIndex(const std::string& name, int32_t& index);
-  // A place from first to last (1-based) to divide a lookup's range at.
-  int32_t PivotBetween(const TPositionList& list, int32_t first, int32_t last);
   // The position at a place (0-based) of a list, its block left unread; a
   // position read from the name index's file that names no record of the
   // member file as it was counts as a fault of its block.

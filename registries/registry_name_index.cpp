@@ -18,31 +18,79 @@ using namespace registry_detail;
 
 // ---------------------------------------------------------------- name index
 
+namespace {
+
+// A place of [lo, hi) of a block to divide a lookup's range at: the middle,
+// or a place beside it whose name is known already, which saves reading a
+// name. The lookups of a session (a batch's additions, which shift the
+// names after them one place on, or lookups all over the index) meet the
+// names the last ones read beside the middles.
+size_t PivotIn(const TNameCache& names, const std::vector<int32_t>& positions, size_t lo, size_t hi) {
+  constexpr size_t kReach = 16;
+  const size_t middle = lo + (hi - lo) / 2;
+  if (hi - lo < 4 * kReach) return middle;
+  for (size_t step = 0; step <= kReach; ++step) {
+    if (names.Find(positions[middle + step])) return middle + step;
+    if (names.Find(positions[middle - step])) return middle - step;
+  }
+  return middle;
+}
+
+}  // namespace
+
 bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
   const std::string name = TrimMemberName(rawName);
   try {
     const TPositionList& list = CurrentList();
-    // The first place whose name does not stand before `name`, among places
-    // lo to hi - 1 (1-based).
-    int32_t lo = 1, hi = list.Size() + 1;
-    while (lo < hi) {
-      const int32_t place = PivotBetween(list, lo, hi - 1);
-      const std::string& t = IndexName(PeekPlace(list, place - 1));
-      if (t == name) {
-        index = place;
-        break;
+    const auto before = [&](int32_t position) { return NameIndexLess(IndexName(position), name); };
+    // First over the blocks of the list by the name each begins with, then
+    // within the one block the name falls in. A run of lookups (a batch of
+    // additions) passes the same few first names, each read once and kept,
+    // instead of a new place at every step as the places shift with each
+    // addition; the block searched is read whole, as a lookup reads the
+    // block it ends in anyway. `block` becomes the first block whose first
+    // name does not stand before `name`.
+    size_t block = 0, end = list.BlockCount();
+    int32_t endFirst = 0;  // the position the first name of block `end` belongs to
+    while (block < end) {
+      const size_t middle = block + (end - block) / 2;
+      const int32_t first = PeekPlace(list, list.BlockStart(middle));
+      if (before(first)) {
+        block = middle + 1;
+      } else {
+        end = middle;
+        endFirst = first;
       }
-      if (NameIndexLess(t, name)) lo = place + 1;
-      else hi = place;
     }
-    const bool found = lo < hi;
-    if (!found) index = lo;
-    // The places passed were peeked at; the block the lookup ends in is
-    // read, and so checked: damage there would make it miss its member or
-    // place a new one wrongly, and is reported after it.
+    // The place (0-based) of the first name that does not stand before
+    // `name`: in the block before, or that block's first.
+    int32_t place = block < list.BlockCount() ? list.BlockStart(block) : list.Size();
+    int32_t at = endFirst;
+    if (block > 0) {
+      int32_t blockFirst = 0;
+      const std::vector<int32_t>& positions = list.BlockAt(list.BlockStart(block - 1), blockFirst);
+      // Its first name stands before `name`: the search begins after it.
+      size_t lo = 1, hi = positions.size();
+      while (lo < hi) {
+        const size_t pivot = PivotIn(names_, positions, lo, hi);
+        if (before(positions[pivot]))
+          lo = pivot + 1;
+        else
+          hi = pivot;
+      }
+      if (lo < positions.size()) {
+        place = blockFirst + static_cast<int32_t>(lo);
+        at = positions[lo];
+      }
+    }
+    index = place + 1;
+    const bool found = place < list.Size() && IndexName(at) == name;
+    // The block the lookup ends in is read, and so checked: damage there
+    // would make it miss its member or place a new one wrongly, and is
+    // reported after it.
     if (list.Size() > 0) {
       int32_t blockFirst = 0;
-      list.BlockAt(std::min(index, list.Size()) - 1, blockFirst);
+      list.BlockAt(std::min(place, list.Size() - 1), blockFirst);
     }
     return found;
   } catch (const std::exception&) {
@@ -50,27 +98,6 @@ bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
     index = 1;
     return false;
   }
-}
-
-int32_t TRegistry::PivotBetween(const TPositionList& list, int32_t first, int32_t last) {
-  // Any place of the range divides it; one whose name is already known near
-  // the middle saves reading a name. Every addition moves the names after it
-  // one place on, so the middles of the next lookup fall beside the names the
-  // last one read.
-  constexpr int32_t kReach = 32;
-  const int32_t middle = first + (last - first) / 2;
-  if (last - first < 4 * kReach) return middle;
-  // A block not read yet holds no name read but the ones peeked at.
-  bool fromFile = false;
-  list.Peek(middle - 1, fromFile);
-  if (fromFile) return middle;
-  int32_t blockFirst = 0;  // 0-based, as the list counts
-  const std::vector<int32_t>& block = list.BlockAt(middle - 1, blockFirst);
-  const auto blockEnd = blockFirst + static_cast<int32_t>(block.size());
-  for (int32_t step = 0; step <= kReach; ++step)
-    for (const int32_t place : {middle + step, middle - step})
-      if (place - 1 >= blockFirst && place - 1 < blockEnd && names_.Find(block[place - 1 - blockFirst])) return place;
-  return middle;
 }
 
 int32_t TRegistry::PeekPlace(const TPositionList& list, int32_t place) {

@@ -631,6 +631,47 @@ TEST_F(RegistryTest, ALargeIndexIsCheckedAsLookupsReadItsBlocks) {
   EXPECT_EQ(box_.Errors().size(), 1u) << "reported once";
 }
 
+// Lookups over an index of several blocks (read from its file a block at a
+// time): every member is found with its place, a missing name gets the
+// place where it belongs (before all, after all, beside the first name of a
+// block, within one), and additions there stand in order.
+TEST_F(RegistryTest, LookupsFindThePlaceOfEveryNameInAnIndexOfManyBlocks) {
+  constexpr int32_t kMembers = 9'000;  // four blocks of 2,048 places and a part
+  const std::vector<std::string> numbered = NumberedNames(2 * kMembers + 1);
+  // The members are the even names, at positions in no order of theirs.
+  std::vector<std::string> byPosition(kMembers);
+  std::vector<int32_t> index(kMembers);
+  for (int32_t i = 0; i < kMembers; ++i) {
+    index[static_cast<size_t>(i)] = i * 7'919 % kMembers + 1;
+    byPosition[static_cast<size_t>(index[static_cast<size_t>(i)] - 1)] = numbered[static_cast<size_t>(2 * i)];
+  }
+  WriteFixture("comment", byPosition, index);
+  auto r = Text(rkComment);
+  int32_t p = 0, place = 0;
+  for (int32_t i = 0; i < kMembers; ++i) {
+    ASSERT_TRUE(r->FindMember(numbered[static_cast<size_t>(2 * i)], p)) << i;
+    ASSERT_EQ(p, index[static_cast<size_t>(i)]) << i;
+    ASSERT_FALSE(r->FindIndex(numbered[static_cast<size_t>(2 * i + 1)], place)) << i;
+    ASSERT_EQ(place, i + 2) << "after the name before it, " << i;
+  }
+  EXPECT_FALSE(r->FindIndex("a", place));
+  EXPECT_EQ(place, 1);
+  EXPECT_FALSE(r->FindIndex("z", place));
+  EXPECT_EQ(place, kMembers + 1);
+
+  // Additions before the first name of the second and the last block, at
+  // both ends and within a block.
+  const std::vector<std::string> added = {numbered[2 * 2'047 + 1], numbered[2 * 8'191 + 1], "a", "z",
+                                          numbered[2 * 5'000 + 1]};
+  for (const std::string& name : added) ASSERT_GT(r->AddMember(name), 0) << name;
+  EXPECT_EQ(r->IndexCount(), kMembers + static_cast<int32_t>(added.size()));
+  EXPECT_EQ(r->CountIndexOrderFaults(), 0);
+  for (const std::string& name : added) EXPECT_TRUE(r->FindMember(name, p)) << name;
+  EXPECT_TRUE(r->FindIndex(numbered[2 * 2'048], place));
+  EXPECT_EQ(place, 2'048 + 1 + 2) << "behind \"a\" and the name added before it";
+  EXPECT_TRUE(box_.Texts().empty()) << box_.Texts().front();
+}
+
 // A large index cut short (more than 16 blocks are left, so its first use
 // reads none whole) lost the names at its end: its first use finds a member
 // named after its last place, and reports it with the offer to rebuild.
