@@ -40,6 +40,14 @@ class TPositionList {
   // read per place for every lookup after it.
   static constexpr int32_t PeeksBeforeRead = 16;
   int32_t Peek(int32_t place, bool& fromFile) const;
+  // The positions at place and place + 1, as two Peeks give them (and with
+  // each its `fromFile`), in one read of eight bytes when both lie in the
+  // same unread block: a check of neighbouring places reads them together.
+  struct TPeekedPair {
+    int32_t First = 0, Second = 0;
+    bool FirstFromFile = false, SecondFromFile = false;
+  };
+  TPeekedPair PeekTwo(int32_t place) const;
   // The positions of the block that holds place, and the place of the
   // block's first position in `first`.
   const std::vector<int32_t>& BlockAt(int32_t place, int32_t& first) const;
