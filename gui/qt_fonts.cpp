@@ -1,6 +1,7 @@
 #include "gui/qt_fonts.h"
 
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
