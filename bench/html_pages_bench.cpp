@@ -18,7 +18,7 @@
 #include "element_window/web.h"
 #include "foundation/file_kinds.h"
 #include "foundation/html_sanitizer.h"
-#include "foundation/rtf_text_document.h"
+#include "gui/rtf_text_document.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_filters.h"
 #include "foundation/ui/file_browser.h"

@@ -211,3 +211,51 @@ function(kv_add_test_entries prefix exe sources env)
   add_test(NAME ${prefix}:rest COMMAND ${exe} --gtest_filter=-${rest})
   set_tests_properties(${prefix}:rest PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KV_TEST_TIMEOUT})
 endfunction()
+
+# kv_linked_targets(<all> <own> <targets...>): in <all> the targets named and
+# every target and library they link, directly or through the targets they
+# link ($<LINK_ONLY:x> names x); in <own> those of them that are targets of
+# this project (imported ones are named, not looked into).
+function(kv_linked_targets all own)
+  set(todo ${ARGN})
+  set(seen "")
+  set(built "")
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(imported ${t} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    list(APPEND built ${t})
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libs ${t} ${property})
+      foreach(lib IN LISTS libs)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+        if(NOT lib MATCHES "\\$<" AND NOT lib MATCHES "-NOTFOUND$")
+          list(APPEND todo ${lib})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${all} ${seen} PARENT_SCOPE)
+  set(${own} ${built} PARENT_SCOPE)
+endfunction()
+
+# kv_check_not_linked(<library> <targets...>): configuring fails when any of
+# the targets links the library, directly or through the targets it links.
+# The engine's modules link QtCore alone; a program of the engine (a tool, a
+# benchmark's fresh process) then does not load QtGui and its libraries.
+function(kv_check_not_linked library)
+  kv_linked_targets(linked own ${ARGN})
+  if(library IN_LIST linked)
+    string(JOIN ", " targets ${ARGN})
+    message(FATAL_ERROR "${library} is linked by one of ${targets} or a target they link, which must do without it")
+  endif()
+endfunction()

@@ -1,12 +1,10 @@
 // The collection object's settings file, its component store and its
 // repetition history.
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "collection/component_data.h"
@@ -27,6 +25,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/exchange_services.h"
+#include "foundation/gui_services.h"
 #include "foundation/shell_services.h"
 #include "platform/ini_file.h"
 
@@ -42,11 +41,11 @@ TSettingsContext TDatabase::SettingsContext(bool readOnly) {
   c.Now = Now();
   c.ReadOnly = readOnly;
   c.CollectionPath = CollectionPath;
-  if (qGuiApp) {
-    c.MainFont = FromQFont(QGuiApplication::font());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      c.ScreenWidth = screen->size().width();
-      c.ScreenHeight = screen->size().height();
+  if (const std::optional<TDesktopFacts> desktop = GuiSeam->DesktopFacts()) {
+    c.MainFont = desktop->MainFont;
+    if (desktop->ScreenWidth > 0) {
+      c.ScreenWidth = desktop->ScreenWidth;
+      c.ScreenHeight = desktop->ScreenHeight;
     }
   }
   c.NothingOutstanding = GetOutstandingCount(false) == 0 && (!FinalDrillQueue || FinalDrillQueue->Count() == 0);

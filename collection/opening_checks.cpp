@@ -168,9 +168,15 @@ struct TOpeningChecks {
   void DayHeads(const std::vector<TWorkloadRecord>& schedule, const std::vector<std::pair<int32_t, int32_t>>& heads) {
     if (heads.empty()) return;
     TElementInfoGuard info(Db);
+    // The heads of neighbouring days are often neighbouring elements.
+    std::vector<int64_t> indices;
+    indices.reserve(heads.size());
+    for (const auto& head : heads) indices.push_back(int64_t{head.second} - 1);
+    const std::vector<TItemInfo> records = Db.ElementInfoFile.ReadScattered(indices);
     int64_t notDue = 0;
-    for (const auto& [day, e] : heads) {
-      const TItemInfo r = Db.ElementInfoFile.Read(e - 1);
+    for (size_t i = 0; i < heads.size(); ++i) {
+      const auto& [day, e] = heads[i];
+      const TItemInfo& r = records[i];
       const TWorkloadRecord& w = schedule[day - 1];
       if (r.Status != esMemorized || int32_t{r.LastRepetition} + r.Interval != day ||
           (r.ElementType == etItem ? w.ScheduledItems : w.ScheduledTopics) == 0)
@@ -192,8 +198,17 @@ struct TOpeningChecks {
     TRepHistGuard guard(history);
     const int64_t records = history.RecordCount();
     int64_t lost = 0;
+    std::vector<int64_t> stored;  // record numbers within the file, read together
+    std::vector<int32_t> owners;
     for (const auto& [e, head] : Heads)
-      lost += head < 0 || head > records || (head > 0 && history.StoredRecord(head).Element != e);
+      if (head < 0 || head > records)
+        ++lost;
+      else if (head > 0) {
+        stored.push_back(head);
+        owners.push_back(e);
+      }
+    const std::vector<TRepetitionRecord> read = history.StoredRecords(stored);
+    for (size_t i = 0; i < read.size(); ++i) lost += read[i].Element != owners[i];
     if (lost)
       Report("The repetition history (info\\RepHist.dat) has lost the last repetitions of " + Num(lost) +
              " elements at the heads of the schedule's days");

@@ -132,6 +132,14 @@ TRepetitionRecord TRepetitionHistory::StoredRecord(int64_t n) {
   return ReadRecord(n);
 }
 
+std::vector<TRepetitionRecord> TRepetitionHistory::StoredRecords(std::span<const int64_t> numbers) {
+  TRepHistGuard guard(*this);
+  if (!file_.IsOpen()) throw std::runtime_error("RepHist.dat is not open");
+  std::vector<int64_t> indices(numbers.begin(), numbers.end());
+  for (int64_t& i : indices) --i;
+  return file_.ReadScattered(indices);
+}
+
 TRepetitionRecord TRepetitionHistory::ReadRecord(int64_t n) {
   TRepetitionRecord r;
   if (!file_.IsOpen()) throw std::runtime_error("RepHist.dat is not open");

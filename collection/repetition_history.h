@@ -5,6 +5,7 @@
 // element records and days of its collection through the collection's view.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,9 @@ class TRepetitionHistory {
   int64_t RecordCount() const;
   // Record n (from 1) as stored; throws beyond the end of the file.
   TRepetitionRecord StoredRecord(int64_t n);
+  // Records n (from 1) as stored, in the order given; neighbours are read
+  // together. Throws for a number beyond the end of the file.
+  std::vector<TRepetitionRecord> StoredRecords(std::span<const int64_t> numbers);
 
   // Appends the record as it stands (its Next link included); head becomes
   // its number. Failures are reported.

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "foundation/conversions.h"
-#include "foundation/rtf_text_document.h"
+#include "gui/rtf_text_document.h"
 #include "platform/atomic_replace.h"
 
 namespace kv {

@@ -11,7 +11,7 @@
 
 #include "foundation/bounded_html.h"
 #include "foundation/conversions.h"
-#include "foundation/rtf_text_document.h"
+#include "gui/rtf_text_document.h"
 #include "platform/codepage.h"
 
 namespace kv {

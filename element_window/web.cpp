@@ -19,7 +19,7 @@
 #include "foundation/document_text.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
-#include "foundation/rtf_text_document.h"
+#include "gui/rtf_text_document.h"
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"

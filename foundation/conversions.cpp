@@ -1,9 +1,6 @@
 #include "foundation/conversions.h"
-#include "platform/font_match.h"
 
-#include <QGuiApplication>
 #include <QLocale>
-#include <QPalette>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,6 +9,7 @@
 #include <stdexcept>
 
 #include "foundation/errors.h"
+#include "foundation/gui_services.h"
 #include "foundation/rounding.h"
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
@@ -364,59 +362,28 @@ bool IsValidColor(TColor c) {
   return IsSystemColor(c) && (c & 0xFFFFFF) <= 30;
 }
 
-TColor FromQColor(const QColor& q) { return TColor(q.red() | (q.green() << 8) | (q.blue() << 16)); }
-
-QPalette::ColorRole RoleOfSystemColor(int index) {
+TPaletteRole RoleOfSystemColor(int index) {
   switch (index) {
-    case 5: return QPalette::Base;
-    case 7: case 8: case 9: return QPalette::WindowText;
-    case 13: return QPalette::Highlight;
-    case 14: return QPalette::HighlightedText;
-    case 15: return QPalette::Button;
-    case 16: return QPalette::Mid;
-    case 17: return QPalette::PlaceholderText;
-    case 18: return QPalette::ButtonText;
-    case 20: return QPalette::Light;
-    case 21: return QPalette::Shadow;
-    case 22: return QPalette::Midlight;
-    case 23: return QPalette::ToolTipText;
-    case 24: return QPalette::ToolTipBase;
-    default: return QPalette::Window;
+    case 5: return TPaletteRole::Base;
+    case 7: case 8: case 9: return TPaletteRole::WindowText;
+    case 13: return TPaletteRole::Highlight;
+    case 14: return TPaletteRole::HighlightedText;
+    case 15: return TPaletteRole::Button;
+    case 16: return TPaletteRole::Mid;
+    case 17: return TPaletteRole::PlaceholderText;
+    case 18: return TPaletteRole::ButtonText;
+    case 20: return TPaletteRole::Light;
+    case 21: return TPaletteRole::Shadow;
+    case 22: return TPaletteRole::Midlight;
+    case 23: return TPaletteRole::ToolTipText;
+    case 24: return TPaletteRole::ToolTipBase;
+    default: return TPaletteRole::Window;
   }
 }
 }  // namespace
 
 int TFont::Size() const { return -MulDiv(Height, 72, ScreenPixelsPerInch); }
 void TFont::SetSize(int points) { Height = -MulDiv(points, ScreenPixelsPerInch, 72); }
-
-QFont ToQFont(const TFont& font) {
-  const std::string name = StoredToUtf8(font.Name);
-  QFont q(QString::fromStdString(name));
-  // The installed font fontconfig matches to the stored name stands in for
-  // a font this system lacks.
-  const std::string installed = InstalledFontFamily(name);
-  if (!installed.empty() && installed != name)
-    q.setFamilies({QString::fromStdString(name), QString::fromStdString(installed)});
-  q.setPixelSize(std::max(1, std::abs(font.Height)));
-  q.setBold(font.Style & fsBold);
-  q.setItalic(font.Style & fsItalic);
-  q.setUnderline(font.Style & fsUnderline);
-  q.setStrikeOut(font.Style & fsStrikeOut);
-  return q;
-}
-
-TFont FromQFont(const QFont& q, TColor color) {
-  TFont f;
-  f.Name = WideToAnsi(q.family().toStdU16String());
-  if (q.pixelSize() > 0)
-    f.Height = -q.pixelSize();
-  else
-    f.SetSize(int(std::lround(q.pointSizeF())));
-  f.Style = TFontStyles((q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) |
-                        (q.underline() ? fsUnderline : 0) | (q.strikeOut() ? fsStrikeOut : 0));
-  f.Color = color;
-  return f;
-}
 
 void InitFontRecord(TFontRecord& record) {
   WriteShortString(record.Name, "System");
@@ -533,10 +500,7 @@ void WriteFontToIni(TIniFile& ini, const TFont& font, const std::string& section
 
 TColor ColorToRGB(TColor color) {
   if (!IsSystemColor(color)) return color & 0xFFFFFF;
-  const QPalette palette = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                               ? QGuiApplication::palette()
-                               : QPalette();
-  return FromQColor(palette.color(QPalette::Active, RoleOfSystemColor(color & 0xFF)));
+  return GuiSeam->PaletteColor(RoleOfSystemColor(color & 0xFF));
 }
 
 TColor InvertColor(TColor color) { return ColorToRGB(color) ^ 0xFFFFFF; }

@@ -2,7 +2,6 @@
 // Numeric helpers, unit conversions, the texts in which lists, points and
 // rectangles are kept in settings files, font and colour helpers and numbered
 // settings values.
-#include <QFont>
 #include <QPoint>
 #include <cstddef>
 #include <cstdint>
@@ -92,9 +91,6 @@ std::string RectArrayToText(std::span<const QPoint> points, size_t pointCount);
 size_t TextToRectArray(std::string_view text, std::span<QPoint> points);
 
 // ---- Fonts and colours -----------------------------------------------------------
-QFont ToQFont(const TFont& font);
-TFont FromQFont(const QFont& qfont, TColor color = clWindowText);
-
 void InitFontRecord(TFontRecord& record);
 void FontToFontRecord(const TFont& font, TFontRecord& record);
 void FontRecordToFont(TFont& font, const TFontRecord& record);

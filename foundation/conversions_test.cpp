@@ -301,19 +301,6 @@ TEST(Fonts, ColoursInvertAndResolve) {
   EXPECT_EQ(ColorToRGB(clWindowText) & ~0xFFFFFF, 0);  // a system colour becomes RGB
 }
 
-TEST(Fonts, QFontCarriesFamilySizeAndStyle) {
-  TFont f;
-  f.Name = "DejaVu Sans";
-  f.Height = -16;
-  f.Style = fsItalic | fsUnderline;
-  const QFont q = ToQFont(f);
-  EXPECT_EQ(q.family(), "DejaVu Sans");
-  EXPECT_EQ(q.pixelSize(), 16);
-  EXPECT_TRUE(q.italic() && q.underline() && !q.bold());
-  EXPECT_EQ(FromQFont(q, f.Color).Height, -16);
-  EXPECT_EQ(FromQFont(q, f.Color).Style, f.Style);
-}
-
 class IniValues : public ::testing::Test {
  protected:
   TTempFolder dir_;

@@ -1,32 +1,11 @@
 #include "foundation/cursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
+#include "foundation/gui_services.h"
 
 namespace kv {
 
-namespace {
-bool HasGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
-}  // namespace
-
-// One application-wide cursor, not a stack: the hourglass replaces whatever
-// override is set, and the arrow removes every override.
-void SetWaitCursor() {
-  if (!HasGui()) return;
-  if (QGuiApplication::overrideCursor())
-    QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
-  else
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-void SetArrowCursor() {
-  if (!HasGui()) return;
-  while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
-}
-
-bool WaitCursorShown() {
-  return HasGui() && QGuiApplication::overrideCursor() &&
-         QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-}
+void SetWaitCursor() { GuiSeam->SetWaitCursor(); }
+void SetArrowCursor() { GuiSeam->SetArrowCursor(); }
+bool WaitCursorShown() { return GuiSeam->WaitCursorShown(); }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
-// The hourglass and arrow cursors of the application, set at once. Without a
-// GUI application (headless runs) both do nothing.
+// The hourglass and arrow cursors of the application, set at once through
+// the toolkit's services (foundation/gui_services.h). Without a GUI
+// application (headless runs) both do nothing.
 namespace kv {
 
 void SetWaitCursor();

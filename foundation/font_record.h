@@ -43,7 +43,7 @@ inline constexpr int ScreenPixelsPerInch = 96;
 
 // A font as the program keeps it: the family, the height in pixels (negative:
 // the character height, as sizes in points give it), the style bits, the
-// colour and the character set. ToQFont gives the font to draw with.
+// colour and the character set. ToQFont (gui/qt_fonts.h) gives the font to draw with.
 struct TFont {
   std::string Name = "System";
   int Height = -13;

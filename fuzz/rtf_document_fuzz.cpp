@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/rtf_text_document.h"
+#include "gui/rtf_text_document.h"
 #include "fuzz/fuzz_support.h"
 #include "testing/deep_pages.h"
 

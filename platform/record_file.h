@@ -16,7 +16,9 @@
 // reading or rewriting a record is a copy, not a system call.
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <type_traits>
+#include <vector>
 
 #include "platform/file_handle.h"
 #include "platform/held_records.h"
@@ -91,6 +93,7 @@ class TRecordFileBase {
   ~TRecordFileBase() = default;
   void ReadRecord(int64_t index, void* record) const;
   void ReadRecords(int64_t index, int64_t count, void* records) const;
+  void ReadScatteredRecords(std::span<const int64_t> indices, void* records) const;
   void WriteRecord(int64_t index, const void* record);
   void WriteRecords(int64_t index, int64_t count, const void* records);
 
@@ -134,6 +137,16 @@ class TRecordFile final : public TRecordFileBase {
   }
   // count records from index in one read.
   void ReadRange(int64_t index, int64_t count, R* records) const { ReadRecords(index, count, records); }
+  // The records at the indices, in the order given (repeats allowed), as
+  // ReadRange has them: indices that lie close together are read in one
+  // read of the records from the first to the last of them, so that a
+  // check of records in clusters (a schedule's neighbouring heads, their
+  // histories) costs a read a cluster, not a read a record.
+  std::vector<R> ReadScattered(std::span<const int64_t> indices) const {
+    std::vector<R> records(indices.size());
+    ReadScatteredRecords(indices, records.data());
+    return records;
+  }
   void Write(int64_t index, const R& record) { WriteRecord(index, &record); }
   // count records from index in one write; like Write, it may append.
   void WriteRange(int64_t index, int64_t count, const R* records) { WriteRecords(index, count, records); }

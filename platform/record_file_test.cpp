@@ -13,6 +13,7 @@
 
 #include "platform/kill_points.h"
 #include "testing/immutable_file.h"
+#include "testing/process_io.h"
 #include "testing/small_medium.h"
 #include "testing/temp_folder.h"
 
@@ -94,6 +95,37 @@ TEST(RecordFile, ARangeOfRecordsInOneReadOrWrite) {
   EXPECT_THROW(file.WriteRange(12, 1, written), TFileError);
   EXPECT_THROW(file.WriteRange(-1, 1, written), TFileError);
   EXPECT_EQ(file.RecordCount(), 11);
+}
+
+// Records asked for in any order, some twice, in clusters and alone, come
+// back in the order asked as the file and the held writes have them; a
+// cluster costs one read, and an index beyond the end fails the whole call.
+TEST(RecordFile, ScatteredRecordsAreReadAClusterAtATime) {
+  TTempFolder folder;
+  TRecordFile<int32_t> file;
+  file.Create(folder / "scattered.dat");
+  std::vector<int32_t> numbers(100'000);
+  for (int32_t i = 0; i < static_cast<int32_t>(numbers.size()); ++i) numbers[static_cast<size_t>(i)] = i;
+  file.WriteRange(0, static_cast<int64_t>(numbers.size()), numbers.data());
+  file.HoldWrites();
+  file.Write(50'000, -1);
+  file.Write(100'000, -2);  // appended, held
+  const std::vector<int64_t> asked = {99'999, 3, 50'000, 3, 100'000, 0, 50'001};
+  EXPECT_EQ(file.ReadScattered(asked), (std::vector<int32_t>{99'999, 3, -1, 3, -2, 0, 50'001}));
+  file.ReleaseWrites();
+
+  std::vector<int64_t> cluster;
+  for (int64_t i = 70'000; i < 70'500; i += 5) cluster.push_back(i);
+  cluster.push_back(10);
+  const int64_t before = testing::ProcessIoCounter("syscr");
+  const std::vector<int32_t> read = file.ReadScattered(cluster);
+  const int64_t calls = testing::ProcessIoCounter("syscr") - before;
+  for (size_t i = 0; i < cluster.size(); ++i) ASSERT_EQ(read[i], cluster[i]) << i;
+  EXPECT_LE(calls, 6) << "100 neighbours and one far record, not a read each";
+
+  EXPECT_THROW(file.ReadScattered(std::vector<int64_t>{5, 100'001}), TFileError);
+  EXPECT_THROW(file.ReadScattered(std::vector<int64_t>{-1}), TFileError);
+  EXPECT_TRUE(file.ReadScattered({}).empty());
 }
 
 // Kept or mapped records against a model of the file: reads, ranges and

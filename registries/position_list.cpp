@@ -97,6 +97,23 @@ int32_t TPositionList::Peek(int32_t place, bool& fromFile) const {
   return position;
 }
 
+TPositionList::TPeekedPair TPositionList::PeekTwo(int32_t place) const {
+  TPeekedPair pair;
+  size_t offset = 0;
+  const size_t b = place >= 0 && place + 1 < size_ ? Locate(place, offset) : blocks_.size();
+  if (b < blocks_.size() && blocks_[b].Unread() && offset + 1 < blocks_[b].Count() &&
+      blocks_[b].Peeks + 2 <= PeeksBeforeRead) {
+    TBlock& block = blocks_[b];
+    block.Peeks += 2;
+    int32_t positions[2] = {};
+    file_.ReadAt((block.FileFirst + static_cast<int64_t>(offset)) * 4, positions, sizeof positions);
+    return {positions[0], positions[1], true, true};
+  }
+  pair.First = Peek(place, pair.FirstFromFile);
+  pair.Second = Peek(place + 1, pair.SecondFromFile);
+  return pair;
+}
+
 const std::vector<int32_t>& TPositionList::BlockAt(int32_t place, int32_t& first) const {
   size_t offset = 0;
   const size_t b = Locate(place, offset);

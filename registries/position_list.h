@@ -44,6 +44,14 @@ class TPositionList {
   // name goes over the names the blocks begin with, then within one block.
   size_t BlockCount() const { return blocks_.size(); }
   int32_t BlockStart(size_t block) const { return starts_[block]; }
+  // The positions at place and place + 1, as two Peeks give them (and with
+  // each its `fromFile`), in one read of eight bytes when both lie in the
+  // same unread block: a check of neighbouring places reads them together.
+  struct TPeekedPair {
+    int32_t First = 0, Second = 0;
+    bool FirstFromFile = false, SecondFromFile = false;
+  };
+  TPeekedPair PeekTwo(int32_t place) const;
   // The positions of the block that holds place, and the place of the
   // block's first position in `first`.
   const std::vector<int32_t>& BlockAt(int32_t place, int32_t& first) const;

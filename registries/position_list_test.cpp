@@ -144,5 +144,40 @@ TEST(PositionList, AListReadLazilyReadsOnlyTheBlocksItTouches) {
   EXPECT_EQ(again.ToVector(), original);
 }
 
+// Two neighbouring places peeked at together give what two peeks give:
+// within an unread block in one read, across a block's end or once the
+// block has had its peeks from the block as it is then.
+TEST(PositionList, TwoNeighboursPeekedTogetherAreAsTwoPeeks) {
+  TTempFolder dir;
+  std::vector<int32_t> model(10'000);
+  for (size_t i = 0; i < model.size(); ++i) model[i] = static_cast<int32_t>(i * 7 % 10'007) + 1;
+  const auto file = dir.Path() / "pairs.ptr";
+  TTempFolder::Write(file, std::string(reinterpret_cast<const char*>(model.data()), model.size() * 4));
+  TPositionList list;
+  int blocksChecked = 0;
+  list.ReadLazily(TFileHandle::Open(file, TOpenMode::Read), [&](const std::vector<int32_t>&) { ++blocksChecked; });
+  const size_t blocks = list.UnreadBlocks();
+  const auto expectPair = [&](int32_t place, bool fromFile) {
+    const TPositionList::TPeekedPair pair = list.PeekTwo(place);
+    EXPECT_EQ(pair.First, model[static_cast<size_t>(place)]) << place;
+    EXPECT_EQ(pair.Second, model[static_cast<size_t>(place) + 1]) << place;
+    EXPECT_EQ(pair.FirstFromFile, fromFile) << place;
+  };
+  expectPair(0, true);
+  expectPair(2047, true);  // the last place of the first block, the first of the next
+  expectPair(9998, true);  // the end of the list
+  EXPECT_EQ(list.UnreadBlocks(), blocks);
+  // The second block's peeks run out: its pairs count two each, and the
+  // peek beyond them reads the block whole.
+  for (int32_t k = 1; k < TPositionList::PeeksBeforeRead / 2; ++k) expectPair(2048 + 100 * k, true);
+  EXPECT_EQ(list.UnreadBlocks(), blocks);
+  const TPositionList::TPeekedPair last = list.PeekTwo(3000);
+  EXPECT_EQ(last.First, model[3000]);
+  EXPECT_EQ(last.Second, model[3001]);
+  EXPECT_FALSE(last.SecondFromFile);
+  EXPECT_EQ(list.UnreadBlocks(), blocks - 1);
+  EXPECT_EQ(blocksChecked, 1);
+}
+
 }  // namespace
 }  // namespace kv

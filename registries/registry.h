@@ -172,6 +172,11 @@ class TRegistry : public virtual IRegistry {
   // position read from the name index's file that names no record of the
   // member file as it was counts as a fault of its block.
   int32_t PeekPlace(const TPositionList& list, int32_t place);
+  // The positions at place and place + 1, each as PeekPlace has it.
+  std::pair<int32_t, int32_t> PeekTwoPlaces(const TPositionList& list, int32_t place);
+  // A position read from the index file that names no record of the member
+  // file counts as a fault of its block.
+  void CountPeekedFault(int32_t position, bool fromFile);
   bool FindMember(const std::string& name, int32_t& position) override;
   int32_t PositionAtIndex(int32_t index) override;
   // The members of the name index (whatever subset is current) in name

@@ -103,11 +103,22 @@ bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
 int32_t TRegistry::PeekPlace(const TPositionList& list, int32_t place) {
   bool fromFile = false;
   const int32_t p = list.Peek(place, fromFile);
-  if (fromFile && (p < 1 || p > blockFaults_.Highest)) {
-    ++blockFaults_.Faults;
-    if (p > blockFaults_.Highest) ++blockFaults_.Beyond;
-  }
+  CountPeekedFault(p, fromFile);
   return p;
+}
+
+std::pair<int32_t, int32_t> TRegistry::PeekTwoPlaces(const TPositionList& list, int32_t place) {
+  const TPositionList::TPeekedPair pair = list.PeekTwo(place);
+  CountPeekedFault(pair.First, pair.FirstFromFile);
+  CountPeekedFault(pair.Second, pair.SecondFromFile);
+  return {pair.First, pair.Second};
+}
+
+void TRegistry::CountPeekedFault(int32_t position, bool fromFile) {
+  if (fromFile && (position < 1 || position > blockFaults_.Highest)) {
+    ++blockFaults_.Faults;
+    if (position > blockFaults_.Highest) ++blockFaults_.Beyond;
+  }
 }
 
 bool TRegistry::FindIndex(const std::string& name, int32_t& index) {

@@ -260,8 +260,8 @@ int32_t TRegistry::SampledOrderFaults() {
   for (int32_t k = 0; k < pairs; ++k) {
     const auto place = static_cast<int32_t>(int64_t{n - 1} * k / pairs);  // 0-based
     // Two places alone, their blocks left to the lookups that need them.
-    const std::string before = SampledName(PeekPlace(list, place));
-    if (NameIndexLess(SampledName(PeekPlace(list, place + 1)), before)) ++misplaced;
+    const auto [first, second] = PeekTwoPlaces(list, place);
+    if (NameIndexLess(SampledName(second), SampledName(first))) ++misplaced;
   }
   return misplaced;
 }

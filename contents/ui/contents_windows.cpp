@@ -16,6 +16,7 @@
 #include "foundation/errors.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/window_placement.h"
+#include "gui/qt_fonts.h"
 
 namespace kv {
 

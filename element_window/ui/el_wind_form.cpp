@@ -1,6 +1,7 @@
 #include "element_window/ui/el_wind_form.h"
 
 #include "element_window/component_tests.h"
+#include "gui/qt_fonts.h"
 #include "platform/codepage.h"
 
 #include <QApplication>

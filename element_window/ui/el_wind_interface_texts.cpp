@@ -10,6 +10,7 @@
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
+#include "gui/qt_fonts.h"
 #include "platform/codepage.h"
 
 namespace kv {

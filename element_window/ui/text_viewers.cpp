@@ -21,6 +21,7 @@
 #include "foundation/conversions.h"
 #include "foundation/message_bus.h"
 #include "foundation/shell_services.h"
+#include "gui/qt_fonts.h"
 
 namespace kv {
 

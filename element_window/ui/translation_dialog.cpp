@@ -16,6 +16,7 @@
 #include "element_window/ui/component_viewers.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "gui/qt_fonts.h"
 
 namespace kv {
 

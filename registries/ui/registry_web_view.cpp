@@ -10,7 +10,7 @@
 #include "foundation/document_text.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
-#include "foundation/rtf_text_document.h"
+#include "gui/rtf_text_document.h"
 
 namespace kv {
 

@@ -1,6 +1,7 @@
 #include "contents/engine_registry_search.h"
 #include "foundation/ui/find_dialog.h"
 #include "contents/branch_html_export.h"
+#include "gui/qt_fonts.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/branch_html_exporter.h"
 #include "element_window/element_html_page.h"

@@ -21,6 +21,7 @@
 #include "foundation/ui/program_windows.h"
 #include "foundation/file_ops.h"
 #include "foundation/path_texts.h"
+#include "gui/qt_fonts.h"
 #include "platform/codepage.h"
 #include "shell/interface_translation.h"
 #include "shell/main_window_state.h"

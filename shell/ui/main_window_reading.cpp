@@ -20,6 +20,7 @@
 #include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "foundation/ui/find_dialog.h"
+#include "gui/qt_fonts.h"
 #include "registries/ui/registry_form.h"
 #include "shell/help_topics.h"
 #include "shell/tip_routes.h"

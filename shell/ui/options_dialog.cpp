@@ -26,6 +26,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
+#include "gui/qt_fonts.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"

@@ -31,6 +31,7 @@
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "contents/ui/contents_form.h"
+#include "gui/qt_fonts.h"
 #include "registries/registry.h"
 #include "scheduling/ui/statistics_window.h"
 #include "contents/ui/browser_windows.h"

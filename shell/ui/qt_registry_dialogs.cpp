@@ -6,6 +6,7 @@
 #include "contents/ui/browser_windows.h"
 #include "foundation/conversions.h"
 #include "foundation/font_record.h"
+#include "gui/qt_fonts.h"
 
 namespace kv {
 

@@ -23,6 +23,7 @@
 #include "foundation/ui/msg_dialog.h"
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/qt_message_bus.h"
+#include "gui/qt_gui_services.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "element_window/ui/el_wind_form.h"
@@ -153,6 +154,7 @@ int StartProgram(const std::vector<std::string>& args) {
 
 int RunProgram(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  InstallGuiServices();
   StartErrorPath();
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -18,6 +18,7 @@
 #include "foundation/file_selection.h"
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
+#include "gui/qt_fonts.h"
 #include "platform/codepage.h"
 #include "shell/interface_translation.h"
 

@@ -1,4 +1,4 @@
-#include "platform/font_match.h"
+#include "gui/font_match.h"
 
 #include <fontconfig/fontconfig.h>
 

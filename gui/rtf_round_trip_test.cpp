@@ -6,7 +6,7 @@
 #include <QTextDocument>
 
 #include "foundation/rtf_reader.h"
-#include "foundation/rtf_text_document.h"
+#include "gui/rtf_text_document.h"
 #include "foundation/rtf_writer.h"
 
 namespace kv {

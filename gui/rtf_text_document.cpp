@@ -1,4 +1,4 @@
-#include "foundation/rtf_text_document.h"
+#include "gui/rtf_text_document.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,7 +8,7 @@
 
 #include "foundation/rtf_reader.h"
 #include "foundation/rtf_writer.h"
-#include "platform/font_match.h"
+#include "gui/font_match.h"
 
 namespace kv {
 
