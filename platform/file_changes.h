@@ -29,6 +29,9 @@ using TFileChangeWatcher = void (*)(const std::filesystem::path& file, TFileChan
 TFileChangeWatcher WatchFileChanges(TFileChangeWatcher watcher);
 // Called by the file layer before each change of a file.
 void PassFileChange(const std::filesystem::path& file, TFileChange change);
+// The changes passed since the process began, on any thread: whether a
+// piece of work changed a file at all.
+uint64_t FileChangesSoFar();
 
 // Removes a file (not a folder) through the file layer, so that a watcher
 // sees it go. False with `ec` set when it could not be removed; false with

@@ -206,6 +206,7 @@ const fs::path& TRegistry::CanonicalFolder() const {
 }
 
 void TRegistry::CreateRegistryFiles() {
+  unloadedIndexCount_ = -1;
   fs::create_directories(Folder());
   for (const char* ext : {".ptr", ".mem", ".reg", ".lst"}) CreateOwnFile(FileWithExtension(ext));
   CreateKindFiles();

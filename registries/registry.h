@@ -591,6 +591,10 @@ class TRegistry : public virtual IRegistry {
   int current_ = 255;
   int32_t highest_ = 0;
   std::array<TSubset, 6> subsets_;
+  // The name index file's count while the index is not loaded, read once:
+  // the file changes only through the loaded index (or after UnloadMembers).
+  // -1: not read yet. The windows ask for it at every refresh of commands.
+  mutable int32_t unloadedIndexCount_ = -1;
   IRegistry* lexicon_ = nullptr;
   // With the files open: a record free for reuse (no text, not redirected).
   // Until the map of free records is known, the record itself is read.

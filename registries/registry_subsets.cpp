@@ -31,9 +31,12 @@ int32_t TRegistry::SubsetCount(int subsetNo) const {
   const TSubset& s = subsets_[subsetNo];
   if (s.Loaded || subsetNo != 0) return s.Items.Size();
   // The name index not read yet: its file holds it.
-  std::error_code ec;
-  const auto size = fs::file_size(GetSubsetFileName(0), ec);
-  return ec ? 0 : static_cast<int32_t>(size / 4);
+  if (unloadedIndexCount_ < 0) {
+    std::error_code ec;
+    const auto size = fs::file_size(GetSubsetFileName(0), ec);
+    unloadedIndexCount_ = ec ? 0 : static_cast<int32_t>(size / 4);
+  }
+  return unloadedIndexCount_;
 }
 
 TPositionList& TRegistry::CurrentList() {
@@ -133,6 +136,7 @@ std::vector<int32_t> TRegistry::NameIndexPositions() {
 void TRegistry::LoadMembers(int subsetNo) {
   TSubset& s = subsets_[subsetNo];
   if (s.Loaded) return;
+  if (subsetNo == 0) unloadedIndexCount_ = -1;
   const fs::path file = GetSubsetFileName(subsetNo);
   try {
     std::error_code ec;
@@ -336,6 +340,7 @@ void TRegistry::SaveLoadedSubsets() {
 }
 
 void TRegistry::UnloadMembers(int subsetNo) {
+  if (subsetNo == 0) unloadedIndexCount_ = -1;  // its file may be replaced now
   subsets_[subsetNo].Items.Clear();
   subsets_[subsetNo].Loaded = false;
   subsets_[subsetNo].Modified = false;

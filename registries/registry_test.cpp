@@ -164,6 +164,29 @@ TEST_F(RegistryTest, NameIndexOrderAndSavedIndex) {
   EXPECT_TRUE(r2->FindMember("zebra", p));
 }
 
+// The count of a name index not loaded yet comes from its file once and is
+// kept: the registry's own changes (which load the index) and a file put
+// over the unloaded index (the registry window's kept results) are counted
+// as they happen.
+TEST_F(RegistryTest, TheUnloadedIndexCountFollowsTheRegistrysChanges) {
+  {
+    auto r = Text(rkComment);
+    for (const char* n : {"alpha", "beta", "gamma"}) ASSERT_NE(r->AddMember(n), 0) << n;
+  }
+  auto r = Text(rkComment);
+  ASSERT_FALSE(r->SubsetLoaded(0));
+  EXPECT_EQ(r->IndexCount(), 3);
+  ASSERT_NE(r->AddMember("delta"), 0);
+  EXPECT_EQ(r->IndexCount(), 4);
+  r->SaveIndexes();
+  r->UnloadMembers(0);
+  EXPECT_EQ(r->IndexCount(), 4);
+  const std::vector<int32_t> two = {1, 2};
+  TTempFolder::Write(Reg("comment.ptr"), std::string(reinterpret_cast<const char*>(two.data()), 8));
+  r->UnloadMembers(0);
+  EXPECT_EQ(r->IndexCount(), 2) << "a file put over the let-go index is read again";
+}
+
 TEST_F(RegistryTest, RandomAdditionsKeepTheIndexSortedAndFindable) {
   auto r = Text(rkComment);
   std::mt19937 gen(7);

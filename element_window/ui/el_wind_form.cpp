@@ -55,6 +55,43 @@ namespace kv {
 
 namespace {
 
+// The bottom notebook's place in the window, outside the window's layouts:
+// a page shown lays out the notebook alone, and the window follows only
+// when the notebook's size hints change. Inside the column's layout, each
+// page shown laid out the whole window again, its toolbars and status bar
+// with it (three times a learning step).
+class TBottomPlace final : public QWidget {
+ public:
+  explicit TBottomPlace(QWidget* notebook) : notebook_(notebook) {
+    notebook->setParent(this);
+    setSizePolicy(notebook->sizePolicy());
+    Remember();
+  }
+  QSize sizeHint() const override { return notebook_->sizeHint(); }
+  QSize minimumSizeHint() const override { return notebook_->minimumSizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { notebook_->setGeometry(rect()); }
+  bool event(QEvent* event) override {
+    // Posted by the notebook whenever it was laid out.
+    if (event->type() == QEvent::LayoutRequest) {
+      if (notebook_->sizeHint() != hint_ || notebook_->minimumSizeHint() != minimum_) {
+        Remember();
+        updateGeometry();
+      }
+      return true;
+    }
+    return QWidget::event(event);
+  }
+
+ private:
+  void Remember() {
+    hint_ = notebook_->sizeHint();
+    minimum_ = notebook_->minimumSizeHint();
+  }
+  QWidget* notebook_;
+  QSize hint_, minimum_;
+};
 
 // The paint box: the component area inside the scroll box. It fills the
 // scroll box and grows downwards to hold components placed below its end.
@@ -152,7 +189,8 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent, TElWindRole role) : QMa
   spellResult_->hide();
 
   BuildBottomNotebook();
-  column->addWidget(bottom_);
+  bottomPlace_ = new TBottomPlace(bottom_);
+  column->addWidget(bottomPlace_);
   setCentralWidget(central);
 
   if (role_ == TElWindRole::Template) {
@@ -164,7 +202,7 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent, TElWindRole role) : QMa
     // no learning buttons.
     setWindowFlags(Qt::Widget);
     navigation_->hide();
-    bottom_->hide();
+    ShowBottomNotebook(false);
     SetAreaColor(clBtnFace);
     return;
   }
@@ -225,6 +263,11 @@ void TElWindForm::BuildBottomNotebook() {
   datePanel_->installEventFilter(this);
 }
 
+void TElWindForm::ShowBottomNotebook(bool shown) {
+  bottom_->setVisible(shown);
+  bottomPlace_->setVisible(shown);
+}
+
 QPushButton* TElWindForm::Button(const char* name) const {
   return bottom_->findChild<QPushButton*>(QString::fromLatin1(name));
 }
@@ -269,7 +312,14 @@ void TElWindForm::GetFrameMargins(int& dx, int& dy) { dx = dy = TComponentEditor
 void TElWindForm::GetScrollPosition(int& x, int& y) { x = y = 0; }
 
 void TElWindForm::SetBottomPage(uint8_t page) {
-  if (page < bottom_->count()) bottom_->setCurrentIndex(page);
+  if (page >= bottom_->count()) return;
+  pendingPage_ = page;
+  if (commandHolds_ == 0) ShowPendingPage();
+}
+
+void TElWindForm::ShowPendingPage() {
+  if (pendingPage_ < 0) return;
+  bottom_->setCurrentIndex(std::exchange(pendingPage_, -1));
 }
 
 void TElWindForm::SetCaption(const std::string& caption) {
@@ -381,12 +431,23 @@ void TElWindForm::OpenTextSearch(int) {
 void TElWindForm::OpenAddress(const std::string& address) { ShellOpen(address); }
 
 void TElWindForm::SetUpdatesEnabled(bool enabled) {
-  area_->setUpdatesEnabled(enabled);
+  // A key's work draws nothing before it ends (the drawing waits for the
+  // event loop), so within it the area goes on taking the changes' updates:
+  // updates turned on again repaint the whole area, which every key of a
+  // learning step did (the question and the window behind it drawn anew
+  // for a grade, sent to the screen and read back there).
+  if (!enabled && commandHolds_ == 0 && area_->updatesEnabled()) {
+    area_->setUpdatesEnabled(false);
+    areaHeld_ = true;
+  } else if (enabled && areaHeld_) {
+    area_->setUpdatesEnabled(true);
+    areaHeld_ = false;
+  }
   // While the window is held, the engine asks for the commands' states
   // several times over (a learning step did so five times): they are set
   // once, as the hold ends.
   refreshHeld_ = !enabled;
-  if (enabled && refreshWanted_) RefreshCommandsNow();
+  if (enabled && refreshWanted_ && commandHolds_ == 0) RefreshCommandsNow();
 }
 
 void TElWindForm::SetBusyCursor(bool busy) {
@@ -410,8 +471,11 @@ void TElWindForm::BringToFront() {
 
 void TElWindForm::FocusDefaultButton() {
   if (!isVisible()) return;
-  // The default button depends on what the buttons allow now.
-  if (refreshWanted_) RefreshCommandsNow();
+  // The default button depends on what the buttons allow now, on the page
+  // shown; while a key works, the menus wait for its end.
+  ShowPendingPage();
+  if (refreshWanted_ && commandHolds_ > 0) RefreshButtonsNow();
+  else if (refreshWanted_) RefreshCommandsNow();
   const int page = bottom_->currentIndex();
   if (page < 0 || page > 3) return;
   const QPushButton* learn = Button("Learn");
@@ -452,7 +516,7 @@ void TElWindForm::ApplyButtons(const TDisplayButtons&) { RefreshCommands(); }
 
 void TElWindForm::ApplyAccessLayout(const TAccessLayout& layout) {
   layout_ = layout;
-  bottom_->setVisible(layout.BottomNotebookVisible);
+  ShowBottomNotebook(layout.BottomNotebookVisible);
   topicStatus_->setVisible(layout.TopicStatusVisible || !topicStatus_->text().isEmpty());
   ApplyNavigationLayout(layout);
   RefreshCommands();
@@ -626,6 +690,10 @@ bool TElWindForm::LabelDragEvent(QEvent* event) {
 }
 
 void TElWindForm::keyPressEvent(QKeyEvent* event) {
+  RunHeld([this, event] { HandleKey(event); });
+}
+
+void TElWindForm::HandleKey(QKeyEvent* event) {
   const Qt::KeyboardModifiers keys = event->modifiers();
   const bool shift = keys & Qt::ShiftModifier, ctrl = keys & Qt::ControlModifier, alt = keys & Qt::AltModifier;
   const int key = event->key();

@@ -210,6 +210,8 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QWidget* shadow_ = nullptr;
   QPlainTextEdit* spellResult_ = nullptr;
   QStackedWidget* bottom_ = nullptr;
+  QWidget* bottomPlace_ = nullptr;  // holds bottom_ in the window's column
+  void ShowBottomNotebook(bool shown);
   QLabel* topicStatus_ = nullptr;
   QComboBox* gradeCombo_ = nullptr;
   QLabel* datePanel_ = nullptr;
@@ -239,6 +241,19 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void RefreshCommandsNow();
   bool refreshHeld_ = false;
   bool refreshWanted_ = false;
+  // Runs a key's or a click's work with the commands' states set once, as
+  // it ends.
+  void RunHeld(const std::function<void()>& work);
+  void RunCommand(TElementCommand command);
+  void HandleKey(QKeyEvent* event);
+  int commandHolds_ = 0;
+  bool areaHeld_ = false;  // the area's updates turned off by SetUpdatesEnabled
+  // The bottom buttons alone, for the default button while a key works.
+  void RefreshButtonsNow();
+  void ApplyButtonStates(const TCommandContext& context, bool trimmed);
+  // The bottom page asked for while a key works, shown as it ends; -1: none.
+  void ShowPendingPage();
+  int pendingPage_ = -1;
   QImage background_;  // the element's background picture; null: none
   QImage backgroundFrame_;  // a script's frame over the background; null: none
   QTimer* scriptTimer_ = nullptr;  // the next step of a running script

@@ -90,9 +90,15 @@ void TElWindForm::ApplyShortcut(QAction* action, const TElementCommandRow& row, 
   }
   // The key texts are the command table's own, so each is parsed once: the
   // commands are brought up to date several times a learning step.
+  // (The sequence is made only when missing: an argument of try_emplace
+  // would be parsed at every call.)
   static std::unordered_map<const char*, QKeySequence> parsed;
-  const QKeySequence sequence =
-      key ? parsed.try_emplace(key, QKeySequence(Text(key))).first->second : QKeySequence();
+  QKeySequence sequence;
+  if (key) {
+    auto known = parsed.find(key);
+    if (known == parsed.end()) known = parsed.emplace(key, QKeySequence(Text(key))).first;
+    sequence = known->second;
+  }
   if (action->shortcut() != sequence) action->setShortcut(sequence);
 }
 
@@ -111,7 +117,7 @@ void TElWindForm::AddCommandAction(const TElementCommandRow& row) {
     addAction(action);
   }
   const TElementCommand command = row.Id;
-  connect(action, &QAction::triggered, this, [this, command] { RunElementCommand(*engine_, command); });
+  connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
   if (row.Group != TCommandGroup::Hidden) {
     if (row.Shortcut && !(row.Flags & cfShortcutShown)) {
       // A hidden action gives no key: the key goes to this one while the
@@ -121,7 +127,7 @@ void TElWindForm::AddCommandAction(const TElementCommandRow& row) {
       key->setProperty("command", QString::fromLatin1(row.Name));  // the entry whose command it runs
       key->setShortcutContext(action->shortcutContext());
       addAction(key);
-      connect(key, &QAction::triggered, this, [this, command] { RunElementCommand(*engine_, command); });
+      connect(key, &QAction::triggered, this, [this, command] { RunCommand(command); });
       levelKeys_[command] = key;
     }
     QMenu* menu = MenuFor(row.Group);
@@ -160,7 +166,7 @@ void TElWindForm::AddCommandButton(const TElementCommandRow& row) {
   // A switch of the bar stays down while its command's state is checked.
   button->setCheckable(row.Flags & cfCheckable);
   const TElementCommand command = row.Id;
-  connect(button, &QAbstractButton::clicked, this, [this, command] { RunElementCommand(*engine_, command); });
+  connect(button, &QAbstractButton::clicked, this, [this, command] { RunCommand(command); });
   // A button has no key of its own: the window holds the one its hint
   // names, working while the command is enabled.
   QAction* key = nullptr;
@@ -170,7 +176,7 @@ void TElWindForm::AddCommandButton(const TElementCommandRow& row) {
     key->setProperty("command", QString::fromLatin1(row.Name));  // the button whose command it runs
     if (role_ == TElWindRole::Template) key->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(key);
-    connect(key, &QAction::triggered, this, [this, command] { RunElementCommand(*engine_, command); });
+    connect(key, &QAction::triggered, this, [this, command] { RunCommand(command); });
   }
   buttons_.push_back({command, button, place, key});
 }
@@ -237,8 +243,35 @@ std::vector<TMenuOffer>& SharedMenuOffers() {
 void TElWindForm::FollowMainMenus(std::vector<TMenuOffer> offers) { SharedMenuOffers() = std::move(offers); }
 
 void TElWindForm::RefreshCommands() {
-  if (refreshHeld_) refreshWanted_ = true;
+  if (refreshHeld_ || commandHolds_ > 0) refreshWanted_ = true;
   else RefreshCommandsNow();
+}
+
+void TElWindForm::RunHeld(const std::function<void()>& work) {
+  // The engine asks for the commands' states several times over while a
+  // key works (a learning step's keys did so four to six times each): they
+  // are set once, as the key's work ends. So is the bottom page: the grade's
+  // Return passed through the display page on its way to the next question,
+  // and each page shown lays out the window again. The work may close this
+  // window.
+  const QPointer<TElWindForm> self(this);
+  ++commandHolds_;
+  auto release = [&] {
+    if (!self || --commandHolds_ > 0) return;
+    ShowPendingPage();
+    if (!refreshHeld_ && refreshWanted_) RefreshCommandsNow();
+  };
+  try {
+    work();
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+}
+
+void TElWindForm::RunCommand(TElementCommand command) {
+  RunHeld([this, command] { RunElementCommand(*engine_, command); });
 }
 
 void TElWindForm::RefreshCommandsNow() {
@@ -265,23 +298,7 @@ void TElWindForm::RefreshCommandsNow() {
         ApplyShortcut(action, row, trimmed);
       }
     }
-    for (const auto& [command, button, place, key] : buttons_) {
-      const TElementCommandState state = CommandAvailability(command, context);
-      button->setEnabled(state.Enabled);
-      if (key) {
-        key->setEnabled(state.Enabled);
-        ApplyShortcut(key, CommandRow(command), trimmed);
-      }
-      if (button->isCheckable()) button->setChecked(state.Checked);
-      // The navigation bar shows its buttons through the actions of the bar,
-      // which also hand their own enabled state to the buttons they show.
-      if (place) {
-        place->setEnabled(state.Enabled);
-        place->setVisible(state.Visible);
-      } else if (button->parentWidget() != navigation_) {
-        button->setVisible(state.Visible);
-      }
-    }
+    ApplyButtonStates(context, trimmed);
     for (const auto& [group, menu] : menus_) {
       const TElementCommandState state = GroupAvailability(group, context);
       menu->menuAction()->setVisible(state.Visible);
@@ -297,6 +314,37 @@ void TElWindForm::RefreshCommandsNow() {
     if (QMenu* mct = Menu(TCommandGroup::ComponentMCT)) mct->setTitle(QString::fromStdString(MCTMenuCaption(context.TestRole)));
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting up component pop-up menu", e);
+  }
+}
+
+void TElWindForm::RefreshButtonsNow() {
+  if (!engine_ || buttons_.empty()) return;
+  try {
+    TCommandContext context = GatherCommandContext(*engine_);
+    context.MenuOffers = SharedMenuOffers();
+    ApplyButtonStates(context, ShellSeam->TrimShortcuts());
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting up component pop-up menu", e);
+  }
+}
+
+void TElWindForm::ApplyButtonStates(const TCommandContext& context, bool trimmed) {
+  for (const auto& [command, button, place, key] : buttons_) {
+    const TElementCommandState state = CommandAvailability(command, context);
+    button->setEnabled(state.Enabled);
+    if (key) {
+      key->setEnabled(state.Enabled);
+      ApplyShortcut(key, CommandRow(command), trimmed);
+    }
+    if (button->isCheckable()) button->setChecked(state.Checked);
+    // The navigation bar shows its buttons through the actions of the bar,
+    // which also hand their own enabled state to the buttons they show.
+    if (place) {
+      place->setEnabled(state.Enabled);
+      place->setVisible(state.Visible);
+    } else if (button->parentWidget() != navigation_) {
+      button->setVisible(state.Visible);
+    }
   }
 }
 

@@ -214,7 +214,9 @@ TEST_F(LearningFormTest, AKeyTypedDuringTheGradeFeedbackWaitsForIt) {
 
 // Items of one layout follow each other in the same controls, filled
 // afresh; where the next item has a component of another type, its control
-// is made new and the one it replaces is freed.
+// is made new and the one it replaces is freed. The Return that commits a
+// grade goes from its page straight to the next question's, without the
+// display page between them (a page shown lays the window out again).
 TEST_F(LearningFormTest, TheNextItemOfTheSameLayoutReusesTheControls) {
   const int32_t first = PendingItem("Question 1");
   const int32_t second = PendingItem("Question 2");
@@ -234,7 +236,13 @@ TEST_F(LearningFormTest, TheNextItemOfTheSameLayoutReusesTheControls) {
     ASSERT_EQ(Page(), "Grade");
     Press(key);
     ASSERT_EQ(Page(), "Next Repetition");
+    auto* pages = form_->findChild<QStackedWidget*>("BottomNotebook");
+    QStringList shown;
+    const QMetaObject::Connection watch = QObject::connect(
+        pages, &QStackedWidget::currentChanged, [&](int page) { shown << pages->widget(page)->objectName(); });
     Press(Qt::Key_Return);  // Next Repetition
+    QObject::disconnect(watch);
+    EXPECT_EQ(shown, QStringList{"Show Answer"});
   };
 
   Press(Qt::Key_Return);  // Learn

@@ -53,6 +53,7 @@
 #include "foundation/ui/window_placement_ui.h"
 #include "foundation/window_placement.h"
 #include "platform/codepage.h"
+#include "platform/file_changes.h"
 #include "platform/ini_file.h"
 #include "element_window/ui/component_viewers.h"
 #include "shell/ui/status_windows.h"
@@ -144,11 +145,15 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   datePickerTimer_->setInterval(1000);
   connect(datePickerTimer_, &QTimer::timeout, this, &TKV8Main::DateTimerTick);
   // Between commands the open collection's changes reach the disk, at a
-  // moment no key waits for: shortly after a key or click, once what it led
-  // to is drawn and the person looks at it, or after a second without input;
-  // input that never pauses holds it off a few seconds at most.
-  // A sync takes tens of milliseconds, tenths on a busy disk; running at any
-  // other moment it held up the key that came meanwhile.
+  // moment no key waits for: shortly after a key or click that changed a
+  // file (a grade committed), once what it led to is drawn and the person
+  // looks at it, or after a second without input; input that never pauses
+  // holds it off a few seconds at most.
+  // A sync takes tens of milliseconds, tenths on a busy disk, and every
+  // change of a file waits for it: started after a key that changed
+  // nothing (the answer shown, the grade chosen), it held up the key that
+  // commits the grade a moment later. Started after that key, it has the
+  // person's look at the next question.
   auto* upkeepTimer = new QTimer(this);
   upkeepTimer->setObjectName("UpkeepTimer");
   upkeepTimer->setInterval(UpkeepIdleMs);
@@ -162,7 +167,9 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   upkeepAfterInput_->setObjectName("UpkeepAfterInputTimer");
   upkeepAfterInput_->setSingleShot(true);
   upkeepAfterInput_->setInterval(UpkeepAfterInputMs);
-  connect(upkeepAfterInput_, &QTimer::timeout, this, &TKV8Main::RunUpkeep);
+  connect(upkeepAfterInput_, &QTimer::timeout, this, [this] {
+    if (FileChangesSoFar() != changesAtUpkeep_) RunUpkeep();
+  });
   SyncLeftToUpkeep = true;
   planTimer_ = new QTimer(this);
   planTimer_->setObjectName("PlanTimer");
@@ -221,6 +228,7 @@ void TKV8Main::CommitSessionData() {
 void TKV8Main::RunUpkeep() {
   lastUpkeep_.start();
   Run([this] { CollectionUpkeep(shell_->Db()); });
+  changesAtUpkeep_ = FileChangesSoFar();
 }
 
 void TKV8Main::Run(const std::function<void()>& command) {
@@ -237,6 +245,10 @@ QMenu* TKV8Main::Menu(const char* name) const { return findChild<QMenu*>(name); 
 // ---- messages and closing ----------------------------------------------------------------
 
 bool TKV8Main::event(QEvent* event) {
+  if (event->type() == RefreshSoonEvent) {
+    if (refreshPending_) RefreshCommands();
+    return true;
+  }
   if (event->type() != TUserMessageEvent::EventType) return QMainWindow::event(event);
   const auto* message = static_cast<TUserMessageEvent*>(event);
   switch (message->Message) {

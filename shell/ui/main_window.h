@@ -430,6 +430,7 @@ class TKV8Main final : public QMainWindow,
   QTimer* upkeepAfterInput_ = nullptr;
   QElapsedTimer lastInput_;  // since the last key or click; invalid before the first
   QElapsedTimer lastUpkeep_;  // since the last upkeep began; invalid before the first
+  uint64_t changesAtUpkeep_ = 0;  // the file layer's changes as the last upkeep ended
   QMediaPlayer* planAlarm_ = nullptr;
   QMediaPlayer* soundPlayer_ = nullptr;  // the sounds of grading
   QToolBar* reading_ = nullptr;
@@ -446,6 +447,7 @@ class TKV8Main final : public QMainWindow,
   bool statusBarShown_ = false;
   bool hintsOn_ = false;
   bool refreshPending_ = false;  // a RefreshCommandsSoon is posted and not yet done
+  static const QEvent::Type RefreshSoonEvent;
   QCheckBox* hintsBox_ = nullptr;
   // The registry window last active, for "&Registry>".
   QPointer<QWidget> lastRegistry_;

@@ -127,16 +127,16 @@ TMainWindowState TKV8Main::CurrentState() {
   return s;
 }
 
+const QEvent::Type TKV8Main::RefreshSoonEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
 void TKV8Main::RefreshCommandsSoon() {
   if (refreshPending_) return;
   refreshPending_ = true;
-  // Done already when a refresh came meanwhile.
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (refreshPending_) RefreshCommands();
-      },
-      Qt::QueuedConnection);
+  // After the drawing of what the command led to: the windows' repaints
+  // are posted at low priority, and a refresh of every menu posted at the
+  // normal one ran before them, holding up the next question drawn. Done
+  // already when a refresh came meanwhile.
+  QCoreApplication::postEvent(this, new QEvent(RefreshSoonEvent), Qt::LowEventPriority);
 }
 
 void TKV8Main::RefreshCommands() {

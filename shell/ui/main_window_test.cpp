@@ -691,9 +691,11 @@ TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
   EXPECT_TRUE(p.Close());
 }
 
-// The collection's periodic sync runs shortly after a key, once the key's
-// work is done and drawn, not within it nor at a moment of its own, where a
-// key coming meanwhile waited for the disk.
+// The collection's periodic sync runs shortly after a key that changed a
+// file, once the key's work is done and drawn, not within it nor at a
+// moment of its own, where a key coming meanwhile waited for the disk; nor
+// after a key that changed nothing, where it held up the key that commits
+// a moment later.
 TEST_F(MainWindow, TheCollectionSyncsJustAfterAKeyAndNotWithinIt) {
   TProgram p(Settings(), Bus);
   p.Start();
@@ -711,6 +713,16 @@ TEST_F(MainWindow, TheCollectionSyncsJustAfterAKeyAndNotWithinIt) {
     QTest::keyClick(&p.Main, Qt::Key_A, Qt::AltModifier);  // a new item
     EXPECT_EQ(FileSyncsSoFar(), before) << "the key's work waits for no disk";
     EXPECT_TRUE(afterInput->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(FileSyncsSoFar() > before, 5000);
+  }
+  {
+    // Due again, but the key writes nothing: the sync waits for one that does.
+    p.Db().Sync.Reset();
+    const uint64_t before = FileSyncsSoFar();
+    QTest::keyClick(&p.Main, Qt::Key_Shift);
+    QTest::qWait(TKV8Main::UpkeepAfterInputMs * 3);
+    EXPECT_EQ(FileSyncsSoFar(), before) << "a sync after a key that changed nothing";
+    QTest::keyClick(&p.Main, Qt::Key_A, Qt::AltModifier);
     QTRY_VERIFY_WITH_TIMEOUT(FileSyncsSoFar() > before, 5000);
   }
   // Keys that never pause for the after-input timer (a key held down) hold
