@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "collection/session_recovery.h"
-#include "platform/kill_points.h"
 #include "testing/scratch_collection.h"
+#include "testing/seen_writes.h"
 
 namespace kv {
 namespace {
@@ -199,17 +199,6 @@ TEST(SessionJournalWriter, ListsTouchedElementsTheMembersTheyStopNamingAndTheDay
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-// The writes of a session's files, in order: the file's name, where, how many bytes.
-struct TSeenWrite {
-  std::string File;
-  int64_t Offset;
-  size_t Bytes;
-};
-std::vector<TSeenWrite> seenWrites;
-void SeeWrite(const std::filesystem::path& file, int64_t offset, size_t bytes) {
-  seenWrites.push_back({file.filename().string(), offset, bytes});
-}
-
 // An element scheduled on a day the session has not written yet: the day's
 // note goes to the journal in the one write of the element's note, before
 // the element's record and the day change; when the element needs no note
@@ -239,16 +228,13 @@ TEST(SessionJournalWriter, ADaysNoteGoesWithTheElementsNoteBeforeEitherRecordCha
        [&] { s.Db.Reschedule(a, today + 4); }, today + 4, 11},
   };
   for (const TCase& c : cases) {
-    seenWrites.clear();
-    WatchWrites(&SeeWrite);
-    c.write();
-    WatchWrites(nullptr);
+    const std::vector<testing::TSeenWrite> seenWrites = testing::WritesOf(c.write);
     const int64_t dayAt = int64_t{c.day - 1} * static_cast<int64_t>(sizeof(TWorkloadRecord));
-    const auto dayWrite = std::find_if(seenWrites.begin(), seenWrites.end(), [&](const TSeenWrite& w) {
+    const auto dayWrite = std::find_if(seenWrites.begin(), seenWrites.end(), [&](const testing::TSeenWrite& w) {
       return w.File == "workload.dat" && w.Offset == dayAt;
     });
     ASSERT_NE(dayWrite, seenWrites.end()) << c.what;
-    const auto record = std::find_if(seenWrites.begin(), dayWrite, [&](const TSeenWrite& w) {
+    const auto record = std::find_if(seenWrites.begin(), dayWrite, [&](const testing::TSeenWrite& w) {
       return w.File == "elinfo.dat" && w.Offset == int64_t{a - 1} * static_cast<int64_t>(sizeof(TItemInfo));
     });
     ASSERT_NE(record, dayWrite) << c.what << ": the record joins the day's chain before the day names it";

@@ -8,20 +8,12 @@
 
 #include "platform/kill_points.h"
 #include "testing/process_io.h"
+#include "testing/seen_writes.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
 
-struct TWrite {
-  std::string File;
-  int64_t Offset;
-  size_t Bytes;
-};
-std::vector<TWrite> seen;
-void SeeWrite(const std::filesystem::path& file, int64_t offset, size_t bytes) {
-  seen.push_back({file.filename().string(), offset, bytes});
-}
 
 TEST(MappedRecord, ChangesReachTheFileAsWritesOfTheFileLayer) {
   TTempFolder folder;
@@ -32,12 +24,11 @@ TEST(MappedRecord, ChangesReachTheFileAsWritesOfTheFileLayer) {
   ASSERT_TRUE(record.Map(file, 100));
   EXPECT_EQ(record.Bytes()[99], 'a');
 
-  seen.clear();
-  WatchWrites(&SeeWrite);
   ArmKillPoint(0);
-  record.WriteAt(10, "xyz", 3, file);
-  record.WriteAt(97, "bcd", 3, file);
-  WatchWrites(nullptr);
+  const std::vector<testing::TSeenWrite> seen = testing::WritesOf([&] {
+    record.WriteAt(10, "xyz", 3, file);
+    record.WriteAt(97, "bcd", 3, file);
+  });
   EXPECT_EQ(KillPointsPassed(), 2) << "each change is a place where a kill may fall";
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].File, "record.dat");

@@ -15,9 +15,9 @@
 #include "collection/repetition_data.h"
 #include "foundation/element_window_services.h"
 #include "platform/file_handle.h"
-#include "platform/kill_points.h"
 #include "scheduling/optimization_record.h"
 #include "testing/scratch_collection.h"
+#include "testing/seen_writes.h"
 
 namespace kv {
 
@@ -27,22 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TWrite {
-  std::string File;
-  int64_t Offset;
-  size_t Bytes;
-};
-std::vector<TWrite> watched;
-
-std::vector<TWrite> WritesOf(const std::function<void()>& operation) {
-  watched.clear();
-  WatchWrites([](const fs::path& file, int64_t offset, size_t bytes) {
-    watched.push_back({file.filename().string(), offset, bytes});
-  });
-  operation();
-  WatchWrites(nullptr);
-  return watched;
-}
+using testing::TSeenWrite;
+using testing::WritesOf;
 
 std::vector<uint8_t> Bytes(const std::string& file, int64_t offset, size_t n) {
   std::vector<uint8_t> b(n);
@@ -106,7 +92,7 @@ TEST(OptimizationWrites, ARepetitionWritesItsElementOnceAndOnlyTheChangedCellsIn
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> before = Bytes(optimization, 0, OptimizationRecordBytes);
     const std::vector<uint8_t> knoBefore = Bytes(kno, 0, DataRecordSize);
-    const std::vector<TWrite> writes = WritesOf(c.operation);
+    const std::vector<TSeenWrite> writes = WritesOf(c.operation);
     ASSERT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
 
     // The element's record: one write, holding its repetition and its link
@@ -129,7 +115,7 @@ TEST(OptimizationWrites, ARepetitionWritesItsElementOnceAndOnlyTheChangedCellsIn
     const std::vector<uint8_t> after = Bytes(optimization, 0, OptimizationRecordBytes);
     EXPECT_EQ(std::memcmp(after.data(), db.OptimizationData.data(), after.size()), 0);
     std::vector<TRecordRun> written;
-    for (const TWrite& w : writes)
+    for (const TSeenWrite& w : writes)
       if (w.File == "kv8opt.dat") written.push_back({static_cast<uint32_t>(w.Offset), static_cast<uint32_t>(w.Bytes)});
     auto was = std::make_unique<TOptimizationRecord>(), is = std::make_unique<TOptimizationRecord>();
     std::memcpy(was.get(), before.data(), before.size());
@@ -143,7 +129,7 @@ TEST(OptimizationWrites, ARepetitionWritesItsElementOnceAndOnlyTheChangedCellsIn
     const std::vector<uint8_t> knoAfter = Bytes(kno, 0, DataRecordSize);
     EXPECT_EQ(std::memcmp(knoAfter.data(), &db.DataRecord, DataRecordSize), 0);
     std::vector<TRecordRun> knoWritten;
-    for (const TWrite& w : writes)
+    for (const TSeenWrite& w : writes)
       if (w.File == "scratch.Kno") knoWritten.push_back({static_cast<uint32_t>(w.Offset), static_cast<uint32_t>(w.Bytes)});
     EXPECT_EQ(knoWritten, RunsJoinedByPage(ChangedCells(knoBefore.data(), knoAfter.data(), DataRecordFields),
                                            knoBefore.data(), knoAfter.data()));
