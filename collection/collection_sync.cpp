@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,22 @@ int64_t ChangeTime(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
+// The time of the last change of the file or its entry, which no program
+// can set back (a modification time can be).
+int64_t StatusChangeTime(const struct stat& st) {
+  return static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+}
+
+// A file's change time has the coarse grain of the system's clock tick: a
+// file changed in the last moments may change again within the same time.
+constexpr int64_t ChangeTimeGrain = 100'000'000;
+
+int64_t NowNs() {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 bool IsRecordOfTheCollection(const fs::path& file) {
   const std::string name = file.filename().string();
   return file.extension() == ".Kno" || file.extension() == ".kno" || name == "kv8opt.dat";
@@ -35,20 +52,20 @@ TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db) {
   std::vector<fs::path> folders{folder, folder / "info", folder / "registry"};
   std::vector<fs::path> data, records;
   std::vector<fs::path> changedFolders;
-  // A file's change time has the coarse grain of the system's clock tick: a
-  // file changed in the last moments may change again within the same time,
-  // so it is synced again next time.
-  struct timespec ts {};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  const int64_t recent = static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec - 100'000'000;
+  // A file changed within the grain of the clock may change again within
+  // the same time, so it is synced again next time.
+  const int64_t recent = NowNs() - ChangeTimeGrain;
   auto consider = [&](const fs::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     const int64_t changed = ChangeTime(st);
     auto it = synced_.find(file);
     if (it != synced_.end() && it->second == changed) return false;
+    // Not seen yet and unchanged since the collection was opened: the file
+    // as the opening found it, taken as it is.
+    const bool asOpened = it == synced_.end() && StatusChangeTime(st) <= openedAt_;
     synced_[file] = changed > recent ? -1 : changed;
-    if (baseline_) return false;
+    if (asOpened) return false;
     // Journals go first: what they list must not reach the disk before them
     // (the session's .jnl files, the registries' name index journals .pjn).
     if (file.extension() == ".jnl" || file.extension() == ".pjn")
@@ -133,20 +150,16 @@ void TCollectionSync::Reset() {
   (void)worker_.Finish();
   running_.clear();
   synced_.clear();
+  openedAt_ = std::numeric_limits<int64_t>::min();
   last_ = -1;
   lastIndexSave_ = -1;
 }
 
-void TCollectionSync::Start(const TDatabase& db) {
+void TCollectionSync::Start(const TDatabase&) {
   Reset();
-  baseline_ = true;
-  try {
-    ChangedFiles(db);
-  } catch (...) {
-    baseline_ = false;
-    throw;
-  }
-  baseline_ = false;
+  // The files are looked at when a sync first lists them, not here: the
+  // opening does not stat every file of the collection.
+  openedAt_ = NowNs() - ChangeTimeGrain;
 }
 
 void TDatabase::SyncChangedFilesIfDue() {

@@ -27,6 +27,7 @@
 // next periodic call or at closing, and its files are synced again then.
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -87,7 +88,9 @@ class TCollectionSync {
   std::map<std::filesystem::path, int64_t> synced_;
   double last_ = -1;
   double lastIndexSave_ = -1;
-  bool baseline_ = false;
+  // Nanoseconds (realtime) a grain before the collection was opened: a file
+  // first listed with no change since then needs no sync.
+  int64_t openedAt_ = std::numeric_limits<int64_t>::min();
   TSyncWorker::TSyncOne syncOne_ = SyncFileIfThere;
   TSyncWorker worker_;
   std::vector<std::filesystem::path> running_;  // the files of the periodic sync handed over

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "collection/database.h"
 #include "platform/file_handle.h"
@@ -43,6 +45,34 @@ TEST(CollectionSync, ChangedFilesAreSyncedDataFirstThenTheCollectionRecord) {
   EXPECT_TRUE(c.Db.Sync.SyncChangedFiles(c.Db).empty());
   c.Db.SetOrdinal(e, 3.0);
   EXPECT_EQ(Names(c.Db.Sync.SyncChangedFiles(c.Db)), std::vector<std::string>{"elinfo.dat"});
+  EXPECT_TRUE(c.Box.Texts().empty());
+}
+
+// The opening does not look at every file: a file is first looked at by the
+// first sync that lists it. What the opening found unchanged is not synced;
+// a file changed since is.
+TEST(CollectionSync, WhatTheOpeningFoundIsNotSyncedButAFileChangedSinceIs) {
+  testing::TScratchCollection c;
+  ASSERT_TRUE(c.Open());
+  ASSERT_GT(c.AddPendingElement(), 1);
+  for (const bool change : {false, true}) {
+    c.Close();
+    // Older than the grain of the clock the sync allows for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::string kno = c.KnoPath;
+    c.Db.OpenCollection(kno, true);
+    ASSERT_TRUE(c.Db.CollectionOpen);
+    const fs::path contents = c.Db.CollectionFile("info\\contents.dat");
+    if (change) {
+      TFileHandle f = TFileHandle::Open(contents, TOpenMode::ReadWrite);
+      std::vector<char> record(static_cast<size_t>(f.Size()) / 2);
+      f.ReadAt(0, record.data(), record.size());
+      f.WriteAt(0, record.data(), record.size());  // the same bytes, written again
+    }
+    const auto first = Names(c.Db.Sync.SyncChangedFiles(c.Db));
+    EXPECT_EQ(std::count(first.begin(), first.end(), "contents.dat"), change ? 1 : 0)
+        << (change ? "changed after the opening" : "as the opening found it");
+  }
   EXPECT_TRUE(c.Box.Texts().empty());
 }
 

@@ -160,7 +160,7 @@ std::string TDatabase::CollectionFile(const std::string& relative) const {
   // A name that finds no file is resolved again next time: the file may be
   // made under another case meanwhile.
   std::error_code ec;
-  if (CollectionOpen && fs::exists(path, ec)) resolved_.emplace(relative, path);
+  if ((CollectionOpen || namesSettled_) && fs::exists(path, ec)) resolved_.emplace(relative, path);
   return path;
 }
 
@@ -693,11 +693,14 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CloseKnoFile();
     if (ViewInstalled()) InstallCollectionView(nullptr);
     CollectionOpen = false;
+    namesSettled_ = false;
+    ForgetResolvedFiles();
   };
   try {
     if (path.empty()) path = DefaultCollectionName;
     if (CollectionOpen) CloseCollection();
     ForgetResolvedFiles();
+    namesSettled_ = false;
     repairWanted_ = false;
     damageReported_ = false;
     pendingLeftOutChecked_ = false;
@@ -735,6 +738,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     } else {
       repairPending = PendingRepairSwitch(switchPlace) == TSwitchFound::Switching;
     }
+    namesSettled_ = true;
     ShellSeam->LoadInterfaceTranslation("", false);  // the main window's current language
     ShellSeam->ApplyInterfaceTexts();
     // The registries made now reach the collection through its view.
@@ -836,6 +840,7 @@ void TDatabase::CloseCollection() {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }
   Sync.Reset();
+  namesSettled_ = false;
   ForgetResolvedFiles();
   // The lock goes in every case.
   CloseKnoFile();

@@ -783,6 +783,10 @@ class TDatabase {
   static constexpr size_t RecentRecordsKept = 8;
   // Collection files found whatever their case: relative name -> path.
   mutable std::map<std::string, std::string> resolved_;
+  // The names found are kept from the moment the opening has put back or
+  // finished whatever a cut-off repair left: no file of the collection
+  // changes its name after that but through a step that forgets them.
+  bool namesSettled_ = false;
   // Whether the medium of the .kno file can be written, as found when it
   // was opened (-1: not known, asked each time).
   int writableMedium_ = -1;

@@ -4,8 +4,11 @@
 #include <emmintrin.h>
 #endif
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -15,15 +18,73 @@
 
 namespace kv {
 
+namespace {
+
+// Blocks from this size on are mapped: pages the system has not handed out
+// yet are zero without being written.
+constexpr size_t MappedFrom = 16 * 1024;
+
+size_t BlockBytes(int64_t items) { return static_cast<size_t>(items) * sizeof(int32_t); }
+
+int32_t* ZeroedBlock(int64_t items) {
+  void* p = nullptr;
+  if (items < 1 || items > INT32_MAX) throw std::bad_alloc();
+  if (BlockBytes(items) >= MappedFrom) {
+    p = ::mmap(nullptr, BlockBytes(items), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) p = nullptr;
+  } else {
+    p = std::calloc(static_cast<size_t>(items), sizeof(int32_t));
+  }
+  if (!p) throw std::bad_alloc();
+  return static_cast<int32_t*>(p);
+}
+
+void FreeBlock(int32_t* p, int64_t items) {
+  if (!p) return;
+  if (BlockBytes(items) >= MappedFrom)
+    ::munmap(p, BlockBytes(items));
+  else
+    std::free(p);
+}
+
+// The block grown to `items`, the new items zero; nullptr when there is no
+// room (the old block then stays).
+int32_t* GrownBlock(int32_t* p, int64_t oldItems, int64_t items) {
+  if (BlockBytes(oldItems) >= MappedFrom) {
+    void* moved = ::mremap(p, BlockBytes(oldItems), BlockBytes(items), MREMAP_MAYMOVE);
+    return moved == MAP_FAILED ? nullptr : static_cast<int32_t*>(moved);
+  }
+  int32_t* fresh = nullptr;
+  try {
+    fresh = ZeroedBlock(items);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  std::memcpy(fresh, p, BlockBytes(oldItems));
+  FreeBlock(p, oldItems);
+  return fresh;
+}
+
+}  // namespace
+
+void THugeArray::NewBlock(int64_t n) {
+  int32_t* fresh = ZeroedBlock(n);
+  FreeBlock(items_, size_);
+  items_ = fresh;
+  size_ = static_cast<int32_t>(n);
+}
+
 THugeArray::THugeArray(int32_t size) {
   const int64_t n = std::max<int32_t>(size, 1);
   try {
-    items_.assign(static_cast<size_t>(n), 0);
+    NewBlock(n);
   } catch (const std::exception&) {
     ShowError("Out of memory!\r\nAllocating " + std::to_string(n * 4) + " bytes");
-    items_.assign(1, 0);
+    NewBlock(1);
   }
 }
+
+THugeArray::~THugeArray() { FreeBlock(items_, size_); }
 
 int32_t THugeArray::GetItem(int32_t index) const {
   if (index <= 0) return 0;
@@ -57,7 +118,7 @@ bool THugeArray::SaveArray(const std::string& fileName, int32_t count, TReplaceS
   // The whole file is replaced at once, so a crash never leaves a
   // half-written queue behind.
   try {
-    ReplaceFile(fileName, items_.data(), static_cast<size_t>(count) * 4, sync);
+    ReplaceFile(fileName, items_, static_cast<size_t>(count) * 4, sync);
     modified_ = false;
     return true;
   } catch (const std::exception& e) {
@@ -82,11 +143,11 @@ void THugeArray::ReloadArray(const std::string& fileName) {
     // Only whole values: trailing bytes beyond a multiple of 4 are not values.
     const uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(size), capacity) / 4 * 4;
     ceilingKnown_ = false;
-    const size_t got = f.ReadSomeAt(0, items_.data(), bytes);
+    const size_t got = f.ReadSomeAt(0, items_, bytes);
     if (got % 4 != 0) {
       // A file that shrank while read: keep the bytes of the torn value out.
       const size_t whole = got / 4 * 4;
-      std::memset(reinterpret_cast<char*>(items_.data()) + whole, 0, got - whole);
+      std::memset(reinterpret_cast<char*>(items_) + whole, 0, got - whole);
     }
   } catch (const std::exception& e) {
     ShowFatalError("Cannot reload HugeArray from " + fileName, e);
@@ -94,7 +155,7 @@ void THugeArray::ReloadArray(const std::string& fileName) {
 }
 
 void THugeArray::Reset() {
-  std::fill(items_.begin(), items_.end(), 0);
+  std::fill_n(items_, size_, 0);
   ceilingKnown_ = false;
 }
 
@@ -107,10 +168,12 @@ void THugeArray::DeleteItem(int32_t index, int32_t& count) {
     ShowError("Cannot delete HugeArray item at index " + std::to_string(index));
     return;
   }
-  int32_t* p = items_.data();
+  int32_t* p = items_;
   std::memmove(p + index - 1, p + index, static_cast<size_t>(count - index) * 4);
   p[count - 1] = 0;
   --count;
+  // An item from beyond the part the ceiling was found for moved into it.
+  ceilingKnown_ = false;
   modified_ = true;
 }
 
@@ -124,9 +187,10 @@ int32_t THugeArray::Locate(int32_t value, int32_t count) const {
   // A queue of 100,000 checked for a duplicate on every addition must not
   // cost a loop step per value: 16 values are compared at a time where the
   // processor can, and the block that holds the value is searched one by one.
-  const int32_t* data = items_.data();
-  if (!ceilingKnown_) {
-    ceiling_ = *std::max_element(items_.begin(), items_.end());
+  const int32_t* data = items_;
+  if (!ceilingKnown_ || count > ceilingCount_) {
+    ceiling_ = count > 0 ? *std::max_element(data, data + count) : 0;
+    ceilingCount_ = count;
     ceilingKnown_ = true;
   }
   if (value > ceiling_) return 0;
@@ -149,8 +213,14 @@ int32_t THugeArray::Locate(int32_t value, int32_t count) const {
 bool THugeArray::Resize(int64_t newSize) {
   const int32_t oldSize = Size();
   try {
-    if (newSize > INT32_MAX) throw std::length_error("too many items");
-    items_.resize(static_cast<size_t>(newSize), 0);
+    if (newSize > INT32_MAX || newSize < 1) throw std::length_error("too many items");
+    if (newSize == oldSize) return true;
+    if (newSize < oldSize) throw std::length_error("an array never shrinks");
+    int32_t* grown = GrownBlock(items_, oldSize, newSize);
+    if (!grown) throw std::bad_alloc();
+    items_ = grown;
+    size_ = static_cast<int32_t>(newSize);
+    // The new items are 0.
     ceiling_ = std::max(ceiling_, 0);
     return true;
   } catch (const std::exception&) {
@@ -175,7 +245,7 @@ void THugeArray::InsertBlock(int32_t index, uint16_t blockSize, int32_t& count) 
   try {
     if (index < 0 || count < 0 || count > Size()) throw std::out_of_range("index out of range");
     if (!EnsureSize(int64_t{count} + blockSize)) throw std::bad_alloc();
-    int32_t* p = items_.data();
+    int32_t* p = items_;
     if (index <= count) {
       std::memmove(p + index - 1 + blockSize, p + index - 1, static_cast<size_t>(count - index + 1) * 4);
     }
@@ -189,7 +259,7 @@ void THugeArray::InsertBlock(int32_t index, uint16_t blockSize, int32_t& count) 
 }
 
 void THugeArray::Clear(int32_t& count) {
-  std::vector<int32_t>(1, 0).swap(items_);
+  NewBlock(1);
   ceilingKnown_ = false;
   count = 0;
   modified_ = true;

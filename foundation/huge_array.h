@@ -2,9 +2,14 @@
 // A growable 1-based array of 32-bit values in one block, dumped to and
 // reloaded from a raw file (little-endian values, no header). The array does
 // not know how many items are in use: its owner keeps the count.
+//
+// A block of some pages is mapped straight from the system, whose new pages
+// read as zero until written, rather than zeroed by hand: a new queue's room
+// of 10,000 items then costs no page until it is used, which an opening that
+// makes a dozen queues feels.
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/atomic_replace.h"
 
@@ -14,8 +19,12 @@ class THugeArray {
  public:
   // Size items, all 0; a size below 1 is taken as 1.
   explicit THugeArray(int32_t size);
+  ~THugeArray();
 
-  int32_t Size() const { return static_cast<int32_t>(items_.size()); }
+  THugeArray(const THugeArray&) = delete;
+  THugeArray& operator=(const THugeArray&) = delete;
+
+  int32_t Size() const { return size_; }
   bool Modified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
 
@@ -46,18 +55,25 @@ class THugeArray {
   // The block for whole-array work; item i is Data()[i - 1].
   int32_t* Data() {
     ceilingKnown_ = false;  // what is written through it is not seen
-    return items_.data();
+    return items_;
   }
-  const int32_t* Data() const { return items_.data(); }
+  const int32_t* Data() const { return items_; }
 
  private:
+  // Makes the block a zeroed one of n items (n >= 1); the old one goes. Throws
+  // std::bad_alloc, the block then as it was.
+  void NewBlock(int64_t n);
   bool Resize(int64_t newSize);
 
-  std::vector<int32_t> items_;
+  int32_t* items_ = nullptr;
+  int32_t size_ = 0;
   bool modified_ = false;
-  // No item is above ceiling_ while it is known; found by a pass over the
-  // items at the first Locate after a change it cannot follow.
+  // No item among the first ceilingCount_ is above ceiling_ while it is
+  // known; found by a pass over the items in use at the first Locate after
+  // a change it cannot follow, or that looks further. Only the items in use
+  // are passed over: the untouched rest of the block stays unpaged.
   mutable int32_t ceiling_ = 0;
+  mutable int32_t ceilingCount_ = 0;
   mutable bool ceilingKnown_ = false;
 };
 

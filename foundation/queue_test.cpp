@@ -603,6 +603,43 @@ TEST_F(QueueTest, HugeArrayFindsEveryValueThatCameInAboveTheOthers) {
   EXPECT_TRUE(box_.Texts().empty());
 }
 
+// The ceiling is found over the items in use only (the rest of a new block
+// stays unpaged): a look over more items, or an item moved in from beyond
+// those looked at, must not be answered from a ceiling of fewer.
+TEST_F(QueueTest, HugeArrayCeilingOfTheItemsInUseFollowsTheCountAndTheMoves) {
+  THugeArray a(10);
+  int32_t count = 5;
+  for (int32_t i = 1; i <= 5; ++i) a.SetItem(i, i <= 3 ? i : 100 + i);
+  a.Data();  // the ceiling is found afresh at the next look
+  EXPECT_EQ(a.Locate(2, 3), 2);
+  a.DeleteItem(1, count);  // 104 moves to place 3
+  EXPECT_EQ(a.Locate(104, 3), 3) << "an item moved in from beyond the items looked at";
+  EXPECT_EQ(a.Locate(105, 3), 0);
+  EXPECT_EQ(a.Locate(105, count), 4) << "a look over more items than the ceiling was found for";
+  EXPECT_TRUE(box_.Texts().empty());
+}
+
+// A block grows from the heap into pages of its own and on within them:
+// every value stays, every new item is 0.
+TEST_F(QueueTest, HugeArrayGrowthKeepsTheValuesAndZeroesTheNewItems) {
+  THugeArray a(1);
+  int32_t count = 0;
+  for (const int32_t items : {1, 10, 10'000, 30'000, 1'000'000}) {
+    while (count < items) {
+      a.InsertBlock(count + 1, 1, count);
+      a.SetItem(count, count * 7 + 1);
+    }
+    ASSERT_GE(a.Size(), items);
+    for (int32_t i = 1; i <= count; i += 997) ASSERT_EQ(a.GetItem(i), i * 7 + 1) << i << " of " << items;
+    ASSERT_EQ(a.GetItem(count), count * 7 + 1);
+    for (int32_t i = count + 1; i <= a.Size(); ++i) ASSERT_EQ(a.GetItem(i), 0) << i << " of " << a.Size();
+  }
+  EXPECT_EQ(a.Locate(1'000'000 * 7 + 1, count), 1'000'000);
+  a.Clear(count);
+  EXPECT_EQ(a.GetItem(1), 0);
+  EXPECT_TRUE(box_.Texts().empty());
+}
+
 TEST_F(QueueTest, HugeArrayReportsOutOfRangeAccess) {
   THugeArray a(2);
   int32_t count = 2;

@@ -120,6 +120,14 @@ bool IsWindowsAbsolute(const std::string& stored) {
 fs::path ResolveCaseInsensitive(const fs::path& path) {
   std::error_code ec;
   if (path.empty() || fs::exists(fs::symlink_status(path, ec))) return path;
+  // Mostly a file not made yet in a folder that is there: the folder is
+  // looked at once, not every folder above it.
+  const std::string leaf = path.filename().string();
+  if (!leaf.empty() && leaf != "." && leaf != ".." && path.has_parent_path() &&
+      fs::exists(fs::symlink_status(path.parent_path(), ec))) {
+    std::optional<std::string> match = HasCase(leaf) ? MatchInFolder(path.parent_path(), leaf) : std::nullopt;
+    return match ? path.parent_path() / *match : path;
+  }
   fs::path current = path.root_path();
   const fs::path relative = path.relative_path();
   auto part = relative.begin(), end = relative.end();

@@ -52,6 +52,9 @@ TEST(Paths, FindsExistingFilesWhateverTheirCase) {
       {"dup/A", "dup/A"},                                         // the exact name before any other
       {"elements/./SUB/../sub/PHOTO.jpg", "Elements/./Sub/../Sub/Photo.JPG"},
       {"Elements2/C", "ELEMENTS2/c"},
+      {"Elements/Sub/PHOTO.jpg", "Elements/Sub/Photo.JPG"},  // the folders as they are, the file not
+      {"Elements/Sub/New.jpg", "Elements/Sub/New.jpg"},
+      {"Elements/Sub/Photo.JPG/x", "Elements/Sub/Photo.JPG/x"},  // below a file
   };
   for (const auto& c : cases) EXPECT_EQ(ResolveCaseInsensitive(root / c.asked), root / c.found) << c.asked;
 
