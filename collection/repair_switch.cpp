@@ -56,8 +56,10 @@ void RemoveStaged(const std::vector<TFileSwitch>& moves) {
   for (const TFileSwitch& m : moves) fs::remove(m.Staged, ec);
 }
 
-// Every pointer into its record; writing one again changes nothing.
-void WritePointers(std::vector<TElementPointer> pointers, IElementRecords& elements) {
+// Every pointer into its record; writing one again changes nothing. The
+// pointers are sorted in place: a copy of them would cost their whole size
+// again at the step's peak.
+void WritePointers(std::vector<TElementPointer>& pointers, IElementRecords& elements) {
   if (pointers.empty()) return;
   std::sort(pointers.begin(), pointers.end(),
             [](const TElementPointer& a, const TElementPointer& b) { return a.Element < b.Element; });
@@ -93,8 +95,8 @@ void WritePointers(std::vector<TElementPointer> pointers, IElementRecords& eleme
 }
 
 // Steps 4 of the switch, at its commit or at the next opening.
-void Switch(const TSwitchPlace& place, const std::vector<TFileSwitch>& moves,
-            const std::vector<TElementPointer>& pointers, IElementRecords& elements) {
+void Switch(const TSwitchPlace& place, const std::vector<TFileSwitch>& moves, std::vector<TElementPointer>& pointers,
+            IElementRecords& elements) {
   std::error_code ec;
   for (const TFileSwitch& m : moves)
     if (fs::exists(m.Staged, ec)) RenameDurably(m.Staged, m.Target);
@@ -185,7 +187,7 @@ std::string FinishRepairSwitch(const TSwitchPlace& place) {
              "collection keeps its former files";
     }
     case TSwitchFound::Switching: {
-      const std::vector<TElementPointer> pointers = ReadPointers(place);
+      std::vector<TElementPointer> pointers = ReadPointers(place);
       TRecordFile<TItemInfo> file;
       file.Open(place.Elements);
       TElementRecordFile elements(file);

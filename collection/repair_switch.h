@@ -75,10 +75,21 @@ class IElementRecords {
   virtual void Sync() = 0;
 };
 
-// The element file itself, open for writing.
+// The element file itself, open for writing. A switch passes over every
+// record: read through a mapping of the file, each page it passed would
+// stay resident (tens of megabytes at a million elements), so the file is
+// read and written through its handle, a block at a time, while this
+// object lives, and mapped again after it.
 class TElementRecordFile final : public IElementRecords {
  public:
-  explicit TElementRecordFile(TRecordFile<TItemInfo>& file) : file_(file) {}
+  explicit TElementRecordFile(TRecordFile<TItemInfo>& file) : file_(file), remap_(file.RecordsMapped()) {
+    if (remap_) file_.MapRecords(false);
+  }
+  ~TElementRecordFile() override {
+    if (remap_) file_.MapRecords(true);
+  }
+  TElementRecordFile(const TElementRecordFile&) = delete;
+  TElementRecordFile& operator=(const TElementRecordFile&) = delete;
   int64_t Count() override { return file_.RecordCount(); }
   void Read(int64_t first, int64_t n, TItemInfo* records) override { file_.ReadRange(first, n, records); }
   void Write(int64_t first, int64_t n, const TItemInfo* records) override { file_.WriteRange(first, n, records); }
@@ -86,6 +97,7 @@ class TElementRecordFile final : public IElementRecords {
 
  private:
   TRecordFile<TItemInfo>& file_;
+  const bool remap_;
 };
 
 class TRepairSwitch {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
@@ -116,6 +119,87 @@ TEST_F(RepairSwitchOpening, ASwitchCutOffWhileStagingIsUndone) {
   EXPECT_EQ(TTempFolder::Read(folder_ / "info" / "spare.dat"), "old");
   EXPECT_FALSE(fs::exists(folder_ / "info" / "spare.new"));
   EXPECT_EQ(PendingRepairSwitch(place_), TSwitchFound::None);
+}
+
+// Kilobytes of `file` that this process's mappings hold resident.
+int64_t ResidentKilobytesOf(const fs::path& file) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inFile = false;
+  int64_t kilobytes = 0;
+  while (std::getline(smaps, line)) {
+    std::istringstream fields(line);
+    std::string first;
+    fields >> first;
+    if (first.find('-') != std::string::npos && first.back() != ':') {
+      // A mapping's head: range, rights, offset, device, inode, path.
+      std::string skip, path;
+      fields >> skip >> skip >> skip >> skip;
+      std::getline(fields >> std::ws, path);
+      inFile = path == file.string();
+    } else if (inFile && first == "Rss:") {
+      int64_t kb = 0;
+      fields >> kb;
+      kilobytes += kb;
+    }
+  }
+  return kilobytes;
+}
+
+// The element records a switch writes, with what of their file was
+// resident when the switch had written every pointer (at its sync).
+class TResidentAtSync final : public IElementRecords {
+ public:
+  TResidentAtSync(IElementRecords& records, fs::path file) : records_(records), file_(std::move(file)) {}
+  int64_t Count() override { return records_.Count(); }
+  void Read(int64_t first, int64_t n, TItemInfo* records) override { records_.Read(first, n, records); }
+  void Write(int64_t first, int64_t n, const TItemInfo* records) override { records_.Write(first, n, records); }
+  void Sync() override {
+    Kilobytes = ResidentKilobytesOf(file_);
+    records_.Sync();
+  }
+  int64_t Kilobytes = -1;
+
+ private:
+  IElementRecords& records_;
+  fs::path file_;
+};
+
+// A switch writes a pointer into every element record of a large
+// collection: its pass over a mapped element file must not hold the whole
+// file resident in the process (it did: tens of megabytes at a million
+// elements), and the file is mapped again afterwards.
+TEST(RepairSwitch, PointersIntoEveryRecordLeaveAMappedElementFileUnresident) {
+  TTempFolder folder;
+  fs::create_directories(folder.Path() / "info");
+  const TSwitchPlace place{folder.Path(), folder.Path() / "info" / "elinfo.dat"};
+  constexpr int32_t kElements = 100'000;  // about 4.6 MB of records
+  TRecordFile<TItemInfo> file;
+  file.Create(place.Elements);
+  file.WriteRange(0, kElements, std::vector<TItemInfo>(kElements).data());
+  file.MapRecords(true);
+  if (!file.RecordsMapped()) GTEST_SKIP() << "this file system does not let the element file be mapped";
+  ASSERT_EQ(ResidentKilobytesOf(place.Elements), 0) << "nothing read through the mapping yet";
+
+  TRepairSwitch change(place);
+  for (int32_t n = 1; n <= kElements; ++n)
+    change.SetPointer({n, static_cast<uint8_t>(TPointerKind::Component), n * 10, static_cast<uint16_t>(n % 1000)});
+  const int64_t fileKilobytes = int64_t{kElements} * static_cast<int64_t>(sizeof(TItemInfo)) / 1024;
+  {
+    TElementRecordFile records(file);
+    TResidentAtSync measured(records, place.Elements);
+    change.Commit(measured);
+    ASSERT_GE(measured.Kilobytes, 0) << "the switch syncs the records it wrote";
+    EXPECT_LT(measured.Kilobytes, fileKilobytes / 20) << "of " << fileKilobytes << " kB, after every pointer";
+  }
+  EXPECT_LT(ResidentKilobytesOf(place.Elements), fileKilobytes / 20) << "of " << fileKilobytes << " kB";
+  EXPECT_TRUE(file.RecordsMapped());
+  for (const int32_t n : {1, 4096, 4097, 65'536, kElements}) {
+    const TItemInfo r = file.Read(n - 1);
+    const int32_t position = r.ComponentPosition, size = r.ComponentSize;  // packed: copied, never bound
+    EXPECT_EQ(position, n * 10) << "element " << n;
+    EXPECT_EQ(size, n % 1000) << "element " << n;
+  }
 }
 
 }  // namespace

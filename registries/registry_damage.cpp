@@ -294,10 +294,19 @@ void TRegistry::RestoreClearedRecords() {
   // A deletion or a rename blanks the entry its member had, so a member
   // record that holds no text while an entry of the names file still names
   // its position was zeroed or overwritten: the entry gives its name back.
-  // The whole names file is read; the repair reads it all anyway.
+  // The member records are read first, a block at a time: only when some
+  // hold no text is the whole names file read, and only their positions
+  // kept of it. A sound registry (every one the repair has just rebuilt)
+  // costs no more memory than a block, however many members it has.
   if (highest_ < 1 || !FullAccess() || SizeOfOwnFile(FileWithExtension(".reg")) <= 0) return;
+  std::vector<int32_t> cleared;  // in ascending order, as read
+  ForEachMemberRecord([&](int32_t p, const TRegistryMemberRecord& r) {
+    if (p <= highest_ && r.TextOffset == 0 && r.Redirected == 0 && r.RedirectTo == 0) cleared.push_back(p);
+  });
+  if (cleared.empty()) return;
   std::unordered_map<int32_t, TNamesEntry> newest;  // the last entry of a position wins
-  for (const TNamesEntry& e : ScanNamesFile(highest_)) newest[e.Position] = e;
+  for (const TNamesEntry& e : ScanNamesFile(highest_))
+    if (std::binary_search(cleared.begin(), cleared.end(), e.Position)) newest[e.Position] = e;
   std::vector<int32_t> restored;
   {
     TFilesBracket files(*this);
