@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 #include <unordered_map>
+#include <vector>
 
 #include "collection/registry_services.h"
 #include "platform/record_file.h"
@@ -213,8 +214,21 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
   TRecordFile<TRegistryUserRecord> links;
   if (RecordCountOfFile<TRegistryUserRecord>(stem + ".lst") > 0) links.Open(stem + ".lst");
   const auto count = static_cast<int32_t>(members.RecordCount());
-  // Only the members met are read, each once.
+  // Only the members met are read, each once: those named read in runs in
+  // file order, the members merges lead to one by one (few).
   std::unordered_map<int32_t, TRegistryMemberRecord> read;
+  {
+    std::vector<int64_t> named;
+    for (const TMemberUse& u : uses.Uses)
+      if (u.Member >= 1 && u.Member <= count) named.push_back(u.Member - 1);
+    for (int32_t p : released)
+      if (p >= 1 && p <= count) named.push_back(p - 1);
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    const std::vector<TRegistryMemberRecord> records = members.ReadScattered(named);
+    read.reserve(named.size());
+    for (size_t i = 0; i < named.size(); ++i) read.emplace(static_cast<int32_t>(named[i] + 1), records[i]);
+  }
   auto record = [&](int32_t p) -> const TRegistryMemberRecord& {
     auto it = read.find(p);
     if (it == read.end()) it = read.emplace(p, members.Read(p - 1)).first;
@@ -255,19 +269,45 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
   };
   std::vector<TChange> changes;
   int64_t added = 0, removed = 0;
-  std::vector<int32_t> named, listed, kept;
+  std::vector<int32_t> named, kept;
   std::vector<bool> taken;
-  for (int32_t p : affected) {
-    const TRegistryMemberRecord r = record(p);
-    listed.clear();
-    for (int32_t link = r.FirstUser; link >= 1 && link <= links.RecordCount() && listed.size() < kMaxChain;) {
-      const TRegistryUserRecord l = links.Read(link - 1);
-      listed.push_back(l.User);
-      link = l.Next;
+  // A list that cannot hold every user leaves the uses of untouched
+  // elements unknown.
+  for (int32_t p : affected)
+    if (record(p).UseCount >= static_cast<int32_t>(kMaxLinks)) {
+      whole = true;
+      return {};
     }
-    // A list that cannot hold every user leaves the uses of untouched
-    // elements unknown.
-    if (r.UseCount >= static_cast<int32_t>(kMaxLinks) || listed.size() >= kMaxChain) {
+  // The lists as they are (newest first), walked side by side a link at a
+  // time, so that each step's links are read in runs.
+  std::vector<std::vector<int32_t>> lists(affected.size());
+  {
+    std::vector<int32_t> next(affected.size());
+    std::vector<size_t> walking;  // lists whose next link is to be read
+    for (size_t i = 0; i < affected.size(); ++i) {
+      next[i] = record(affected[i]).FirstUser;
+      walking.push_back(i);
+    }
+    std::vector<int64_t> wanted;
+    while (true) {
+      std::erase_if(walking, [&](size_t i) {
+        return next[i] < 1 || next[i] > links.RecordCount() || lists[i].size() >= kMaxChain;
+      });
+      if (walking.empty()) break;
+      wanted.clear();
+      for (size_t i : walking) wanted.push_back(next[i] - 1);
+      const std::vector<TRegistryUserRecord> step = links.ReadScattered(wanted);
+      for (size_t k = 0; k < step.size(); ++k) {
+        lists[walking[k]].push_back(step[k].User);
+        next[walking[k]] = step[k].Next;
+      }
+    }
+  }
+  for (size_t i = 0; i < affected.size(); ++i) {
+    const int32_t p = affected[i];
+    const TRegistryMemberRecord r = record(p);
+    const std::vector<int32_t>& listed = lists[i];
+    if (listed.size() >= kMaxChain) {
       whole = true;
       return {};
     }

@@ -101,22 +101,26 @@ void TRegistry::ReplayNameIndex(const std::vector<int32_t>& noted) {
   const std::vector<int32_t> stale = list.PlacesOf(isNoted);
   for (auto it = stale.rbegin(); it != stale.rend(); ++it) list.Erase(*it);
   TFilesBracket files(*this);
-  std::vector<int32_t> named;
-  for (const int32_t p : noted) {
-    TRegistryMemberRecord r;
-    ReadRecord(p, r);
-    ForgetName(p);
-    if (r.TextOffset != 0) named.push_back(p);
+  // The noted members' records, then their names, read in runs in file
+  // order (a read a run, not two a member), and put in name order once.
+  const std::vector<TRegistryMemberRecord> records = ReadRecordsAt(memFile_, noted);
+  std::vector<std::pair<int32_t, TRegistryMemberRecord>> live;
+  for (size_t i = 0; i < noted.size(); ++i) {
+    ForgetName(noted[i]);
+    if (records[i].TextOffset != 0) live.emplace_back(noted[i], records[i]);
   }
+  std::vector<TNamedMember> named;
+  ReadEntries(live, named);
   std::stable_sort(named.begin(), named.end(),
-                   [&](int32_t a, int32_t b) { return NameIndexLess(IndexName(a), IndexName(b)); });
+                   [](const TNamedMember& a, const TNamedMember& b) { return NameIndexLess(a.Name, b.Name); });
+  // The searches below compare with the noted members already placed.
+  for (const TNamedMember& m : named) names_.Keep(m.Position, m.Name);
   // Each noted member goes before the first name that does not stand
   // before its own, as an addition places it. The noted come in name order,
   // so each search starts where the last one ended and widens from there.
   auto less = [&](int32_t place, const std::string& name) { return NameIndexLess(IndexName(list.At(place)), name); };
   int32_t from = 0;  // every place before it stands before the next name
-  for (const int32_t p : named) {
-    const std::string& name = IndexName(p);
+  for (const auto& [p, name] : named) {
     const int32_t n = list.Size();
     int32_t lo = from, hi = from, step = 1;
     while (hi < n && less(hi, name)) {

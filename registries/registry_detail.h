@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "foundation/collection_access.h"
 #include "registries/registry.h"
@@ -33,5 +34,9 @@ void WriteFill(TRegistryFile& file, int64_t offset, int64_t count, char fill);
 // Calls f(position, record) for every whole member record of an open member
 // file, read in large chunks.
 void ForEachRecordOf(const TRegistryFile& mem, const std::function<void(int32_t, const TRegistryMemberRecord&)>& f);
+
+// The member records at the positions (each inside the open member file),
+// in the order given, read in runs in file order; throws on a failure.
+std::vector<TRegistryMemberRecord> ReadRecordsAt(const TRegistryFile& mem, const std::vector<int32_t>& positions);
 
 }  // namespace kv::registry_detail

@@ -12,6 +12,7 @@
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
+#include "platform/scattered_runs.h"
 #include "registries/registry_detail.h"
 
 namespace kv {
@@ -62,6 +63,16 @@ void ForEachRecordOf(const TRegistryFile& mem, const std::function<void(int32_t,
       f(static_cast<int32_t>(first + i + 1), r);
     }
   }
+}
+
+std::vector<TRegistryMemberRecord> ReadRecordsAt(const TRegistryFile& mem, const std::vector<int32_t>& positions) {
+  std::vector<int64_t> indices(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) indices[i] = int64_t{positions[i]} - 1;
+  std::vector<TRegistryMemberRecord> records(positions.size());
+  ReadScatteredRuns(indices, kRecordSize, records.data(), [&](int64_t first, int64_t count, void* run) {
+    mem.Read(first * kRecordSize, run, static_cast<size_t>(count * kRecordSize));
+  });
+  return records;
 }
 
 }  // namespace registry_detail
