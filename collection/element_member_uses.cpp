@@ -165,8 +165,9 @@ TCollectionUses GatherMemberUses(TDatabase& db, const std::vector<TItemInfo>& re
 
 TCollectionUses GatherTouchedUses(TDatabase& db, int32_t count, const TRecordOf& record,
                                   const std::vector<int32_t>& touched) {
-  // Touched slots lie far apart: each is read alone.
-  return Gather(db, count, record, &touched, 0);
+  // A few pages a read: the slots of a run of additions lie together, and
+  // a slot alone comes with its head and payload in one read.
+  return Gather(db, count, record, &touched, size_t{8} << 10);
 }
 
 std::vector<TNamedMember> SlotMembers(TDatabase& db, int64_t position) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 #include <unordered_map>
+#include <vector>
 
 #include "collection/registry_services.h"
 #include "platform/record_file.h"
@@ -153,6 +154,8 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
   int64_t added = 0, removed = 0;
   std::vector<int32_t> named, listed, kept;
   std::vector<bool> taken;
+  // The files open once for all the changes, not once each.
+  TRegistryFiles files(registry);
   for (int32_t p = 1; p <= count; ++p) {
     const TRegistryMemberRecord& r = records[static_cast<size_t>(p) - 1];
     if (r.TextOffset == 0 || r.Redirected != 0) continue;
@@ -213,11 +216,23 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
   TRecordFile<TRegistryUserRecord> links;
   if (RecordCountOfFile<TRegistryUserRecord>(stem + ".lst") > 0) links.Open(stem + ".lst");
   const auto count = static_cast<int32_t>(members.RecordCount());
-  // Only the members met are read, each once.
-  std::unordered_map<int32_t, TRegistryMemberRecord> read;
+  // Only the members met are read, each once: those the uses name read in
+  // runs in file order and kept by position, the members merges lead to
+  // one by one (few).
+  std::vector<int64_t> readAt;
+  for (const TMemberUse& u : uses.Uses)
+    if (u.Member >= 1 && u.Member <= count) readAt.push_back(u.Member - 1);
+  for (int32_t p : released)
+    if (p >= 1 && p <= count) readAt.push_back(p - 1);
+  std::sort(readAt.begin(), readAt.end());
+  readAt.erase(std::unique(readAt.begin(), readAt.end()), readAt.end());
+  const std::vector<TRegistryMemberRecord> readRecords = members.ReadScattered(readAt);
+  std::unordered_map<int32_t, TRegistryMemberRecord> further;
   auto record = [&](int32_t p) -> const TRegistryMemberRecord& {
-    auto it = read.find(p);
-    if (it == read.end()) it = read.emplace(p, members.Read(p - 1)).first;
+    if (const auto it = std::lower_bound(readAt.begin(), readAt.end(), int64_t{p} - 1); it != readAt.end() && *it == p - 1)
+      return readRecords[static_cast<size_t>(it - readAt.begin())];
+    auto it = further.find(p);
+    if (it == further.end()) it = further.emplace(p, members.Read(p - 1)).first;
     return it->second;
   };
   auto resolve = [&](int32_t p) {
@@ -255,19 +270,53 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
   };
   std::vector<TChange> changes;
   int64_t added = 0, removed = 0;
-  std::vector<int32_t> named, listed, kept;
+  std::vector<int32_t> named, kept;
   std::vector<bool> taken;
-  for (int32_t p : affected) {
+  // A list that cannot hold every user leaves the uses of untouched
+  // elements unknown.
+  for (int32_t p : affected)
+    if (record(p).UseCount >= static_cast<int32_t>(kMaxLinks)) {
+      whole = true;
+      return {};
+    }
+  // The lists as they are (newest first), walked side by side a link at a
+  // time, so that each step's links are read in runs; each link found
+  // with the list it belongs to, in one array.
+  std::vector<std::pair<size_t, int32_t>> found;  // list, user
+  std::vector<size_t> lengths(affected.size(), 0);
+  {
+    std::vector<int32_t> next(affected.size());
+    std::vector<size_t> walking;  // lists whose next link is to be read, ascending
+    for (size_t i = 0; i < affected.size(); ++i) {
+      next[i] = record(affected[i]).FirstUser;
+      walking.push_back(i);
+    }
+    std::vector<int64_t> wanted;
+    while (true) {
+      std::erase_if(walking, [&](size_t i) {
+        return next[i] < 1 || next[i] > links.RecordCount() || lengths[i] >= kMaxChain;
+      });
+      if (walking.empty()) break;
+      wanted.clear();
+      for (size_t i : walking) wanted.push_back(next[i] - 1);
+      const std::vector<TRegistryUserRecord> step = links.ReadScattered(wanted);
+      for (size_t k = 0; k < step.size(); ++k) {
+        found.emplace_back(walking[k], step[k].User);
+        ++lengths[walking[k]];
+        next[walking[k]] = step[k].Next;
+      }
+    }
+  }
+  // Each list's links together, in the order they were walked.
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<int32_t> listed;
+  auto link = found.begin();
+  for (size_t i = 0; i < affected.size(); ++i) {
+    const int32_t p = affected[i];
     const TRegistryMemberRecord r = record(p);
     listed.clear();
-    for (int32_t link = r.FirstUser; link >= 1 && link <= links.RecordCount() && listed.size() < kMaxChain;) {
-      const TRegistryUserRecord l = links.Read(link - 1);
-      listed.push_back(l.User);
-      link = l.Next;
-    }
-    // A list that cannot hold every user leaves the uses of untouched
-    // elements unknown.
-    if (r.UseCount >= static_cast<int32_t>(kMaxLinks) || listed.size() >= kMaxChain) {
+    for (; link != found.end() && link->first == i; ++link) listed.push_back(link->second);
+    if (listed.size() >= kMaxChain) {
       whole = true;
       return {};
     }
@@ -294,6 +343,8 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
     added += linked + std::max<int64_t>(0, useCount - r.UseCount - linked);
     removed += dropped + std::max<int64_t>(0, int64_t{r.UseCount} - useCount - dropped);
   }
+  // The files open once for all the changes, not once each.
+  TRegistryFiles files(registry);
   for (const TChange& c : changes) registry->SetMemberUsers(c.Member, c.UseCount, c.Users);
   return ChangedUses(registry->Name(), added, removed);
 }

@@ -116,8 +116,12 @@ struct TRecovery {
       // Only a touched element can have left the tree or missed it.
       for (int32_t e : Touched->Elements)
         if (e >= 2 && e <= Count) Candidates.push_back(e);
+      // Read in runs: the elements a session adds or moves lie together.
+      std::vector<int64_t> inFile;
       for (int32_t e : Candidates)
-        if (e <= links) Tree[static_cast<size_t>(e)] = flags(Db.ContentsFile.Read(e - 1));
+        if (e <= links) inFile.push_back(e - 1);
+      const std::vector<TContentsRecord> records = Db.ContentsFile.ReadScattered(inFile);
+      for (size_t i = 0; i < inFile.size(); ++i) Tree[static_cast<size_t>(inFile[i] + 1)] = flags(records[i]);
       return;
     }
     for (int32_t e = 2; e <= Count; ++e) Candidates.push_back(e);

@@ -81,11 +81,16 @@ std::vector<TJournalEntry> ReadEntries(const TFileHandle& file, int64_t bytes = 
 
 // The change ended: every record holds what the change wrote.
 bool Completed(const std::vector<TJournalEntry>& entries, const TRecordFile<TContentsRecord>& tree) {
+  std::vector<int64_t> written;
+  written.reserve(entries.size());
   for (const TJournalEntry& entry : entries) {
     if (!(entry.Flags & TreeEntryWritten) || entry.Element < 1 || entry.Element > tree.RecordCount()) return false;
-    const TContentsRecord r = tree.Read(entry.Element - 1);
-    if (std::memcmp(&r, &entry.Written, sizeof r) != 0) return false;
+    written.push_back(entry.Element - 1);
   }
+  // The records of a change lie in runs of neighbours: read a run at a time.
+  const std::vector<TContentsRecord> records = tree.ReadScattered(written);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (std::memcmp(&records[i], &entries[i].Written, sizeof records[i]) != 0) return false;
   return true;
 }
 }  // namespace

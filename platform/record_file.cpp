@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scattered_runs.h"
+
 namespace kv {
 
 namespace {
@@ -149,29 +151,10 @@ void TRecordFileBase::ReadRecords(int64_t index, int64_t count, void* records) c
 }
 
 void TRecordFileBase::ReadScatteredRecords(std::span<const int64_t> indices, void* records) const {
-  // Records within this many bytes of a run's first share its read: reading
-  // a few KB more is cheaper than a system call each.
-  constexpr int64_t kRunBytes = 8192;
-  std::vector<size_t> order(indices.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (indices[i] < 0 || indices[i] >= count_) Beyond(indices[i]);
-    order[i] = i;
-  }
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return indices[a] < indices[b]; });
-  auto* bytes = static_cast<std::byte*>(records);
-  std::vector<std::byte> run;
-  for (size_t a = 0; a < order.size();) {
-    const int64_t first = indices[order[a]];
-    size_t b = a + 1;
-    while (b < order.size() && (indices[order[b]] - first + 1) * recordSize_ <= kRunBytes) ++b;
-    const int64_t count = indices[order[b - 1]] - first + 1;
-    run.resize(static_cast<size_t>(count) * recordSize_);
-    ReadRecords(first, count, run.data());
-    for (size_t k = a; k < b; ++k)
-      std::memcpy(bytes + order[k] * recordSize_, run.data() + (indices[order[k]] - first) * recordSize_,
-                  recordSize_);
-    a = b;
-  }
+  for (const int64_t index : indices)
+    if (index < 0 || index >= count_) Beyond(index);
+  ReadScatteredRuns(indices, recordSize_, records,
+                    [this](int64_t first, int64_t count, void* run) { ReadRecords(first, count, run); });
 }
 
 void TRecordFileBase::WriteRecord(int64_t index, const void* record) { WriteRecords(index, 1, record); }

@@ -226,7 +226,6 @@ void TRegistry::RemoveMember(int32_t position, bool confirm) {
     ReadRecord(position, r);
     if (r.TextOffset == 0) return;  // deleted already
     const std::string text = StoredToUtf8(ReadEntry(position, r));
-    const std::string description = DescribeMember(position);
     if (confirm && r.UseCount > 0 &&
         AskYesNo("Deleted member has " + std::to_string(r.UseCount) + " user(s)" + kCrlf + "Member=" +
                  MemberTitleLine(text) + kCrlf + "Delete anyway?") != mrYes)
@@ -239,7 +238,9 @@ void TRegistry::RemoveMember(int32_t position, bool confirm) {
       index.Erase(place);
       MarkSubsetChanged(0);
     } else {
-      ShowError("Cannot find deleted member in the registry index: " + description);
+      // Described only here: it reads the member again (the record is
+      // still as it was).
+      ShowError("Cannot find deleted member in the registry index: " + DescribeMember(position));
     }
     if (r.UseCount == 0) r.Slot = 0;
     // The record lets go of its entry before the entry is blanked: a crash

@@ -13,6 +13,7 @@
 #include "collection/session_recovery.h"
 #include "registries/registry_factory.h"
 #include "registries/text_registry.h"
+#include "testing/process_io.h"
 #include "testing/registry_fixture.h"
 #include "testing/scratch_collection.h"
 
@@ -164,6 +165,39 @@ TEST_F(MemberUseRecount, UsesOfAMergedMemberCountOnItsSurvivor) {
   EXPECT_TRUE(RecountMemberUsers(uses, Live({})).empty());
   EXPECT_EQ(uses.Uses[1].Member, kept);
   EXPECT_EQ(UsesOf(*texts, kept), (TUses{2, {1, 2}}));
+}
+
+// A session that touched many members (an import): their records and
+// their user lists are read in runs of the files, not a read a record, and
+// what the kill left wrong among them is still set right.
+TEST_F(MemberUseRecount, TheTouchedRecountReadsManyMembersAndTheirListsInRuns) {
+  constexpr int32_t kMembers = 1'000;
+  auto texts = Open(rkText);
+  TRegistryUses uses{texts.get(), {}, {}};
+  std::vector<int32_t> touched, members;
+  for (int32_t i = 1; i <= kMembers; ++i) {
+    int32_t p = texts->AddItem("title " + std::to_string(i), i);
+    texts->AddMemberUser(p, kMembers + i);  // and a component names it
+    members.push_back(p);
+    uses.Uses.push_back({p, i, true});
+    uses.Uses.push_back({p, kMembers + i, false});
+    touched.push_back(i);
+    touched.push_back(kMembers + i);
+  }
+  std::sort(touched.begin(), touched.end());
+  SetCount(*texts, members[10], 1);    // a use not counted
+  SetCount(*texts, members[500], 3);   // one counted twice
+  bool whole = true;
+  const int64_t before = testing::ProcessIoCounter("syscr");
+  const std::vector<std::string> lines =
+      RecountTouchedMemberUsers(uses, {}, touched, [](int32_t) { return true; }, whole);
+  const int64_t calls = testing::ProcessIoCounter("syscr") - before;
+  EXPECT_LT(calls, kMembers / 10) << "a read a run, not one a record";
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(UsesOf(*texts, members[10]), (TUses{2, {11, kMembers + 11}}));
+  EXPECT_EQ(UsesOf(*texts, members[500]), (TUses{2, {501, kMembers + 501}}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Uses of text members that were not counted, added: 1",
+                                             "Uses of text members by elements that no longer name them, removed: 1"}));
 }
 
 // The opening after an interrupted session recounts every registry that

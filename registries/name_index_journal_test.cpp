@@ -17,6 +17,7 @@
 #include "foundation/collection_access.h"
 #include "platform/file_cache_identity.h"
 #include "registries/text_registry.h"
+#include "testing/process_io.h"
 #include "testing/registry_fixture.h"
 #include "testing/temp_folder.h"
 
@@ -280,6 +281,36 @@ TEST_F(NameIndexJournalTest, AJournalOfAKilledSessionIsReplayedOntoAnIndexFileCh
     EXPECT_NE(line.find(c.said), std::string::npos) << c.what << ": " << line;
     EXPECT_EQ(replayed, saved) << c.what;
   }
+}
+
+// A session that added many members (an import) before it was killed:
+// their records and names are read in runs of the files, not a read or two
+// each, and put in their places among the old names and each other.
+TEST_F(NameIndexJournalTest, ManyMembersAddedBeforeAKillAreReplayedFromReadsInRuns) {
+  constexpr int kAdded = 2'000;
+  {
+    auto r = Open(dir_);
+    for (const char* n : {"alpha", "m", "zulu"}) ASSERT_GT(r->AddMember(n), 0);
+    r->SaveIndexes();
+    // Positions in another order than the names: 1999, 0, 1998, 1, ...
+    for (int i = 0; i < kAdded; ++i) {
+      const int k = i % 2 ? i / 2 : kAdded - 1 - i / 2;
+      ASSERT_GT(r->AddMember("item " + std::to_string(k)), 0);
+    }
+    fs::create_directories(dir_ / "session");
+    fs::copy(dir_ / "registry", dir_ / "session" / "registry");
+  }
+  const fs::path crashed = dir_ / "session";
+  MarkSession(crashed, TMarker::ThisCache);
+  const int64_t before = testing::ProcessIoCounter("syscr");
+  auto r = Open(crashed);
+  const int64_t calls = testing::ProcessIoCounter("syscr") - before;
+  EXPECT_NE(r->TakeOpeningRecovery().find(std::to_string(kAdded) + " " + kReplayed), std::string::npos);
+  EXPECT_LT(calls, kAdded / 20) << "a read a run, not one a member";
+  const std::vector<int32_t> replayed = Index(*r);
+  ASSERT_EQ(replayed.size(), kAdded + 3u);
+  r->Reindex();
+  EXPECT_EQ(replayed, Index(*r));
 }
 
 TEST_F(NameIndexJournalTest, AnEmptyJournalGoesAndAReadOnlyCollectionIsReplayedInMemoryOnly) {

@@ -101,22 +101,28 @@ void TRegistry::ReplayNameIndex(const std::vector<int32_t>& noted) {
   const std::vector<int32_t> stale = list.PlacesOf(isNoted);
   for (auto it = stale.rbegin(); it != stale.rend(); ++it) list.Erase(*it);
   TFilesBracket files(*this);
-  std::vector<int32_t> named;
-  for (const int32_t p : noted) {
-    TRegistryMemberRecord r;
-    ReadRecord(p, r);
-    ForgetName(p);
-    if (r.TextOffset != 0) named.push_back(p);
-  }
-  std::stable_sort(named.begin(), named.end(),
-                   [&](int32_t a, int32_t b) { return NameIndexLess(IndexName(a), IndexName(b)); });
+  // The noted members' records, then their names, read in runs in file
+  // order (a read a run, not two a member), and put in name order once.
+  std::vector<std::pair<int32_t, TRegistryMemberRecord>> live = ReadRecordsAt(memFile_, noted);
+  for (const int32_t p : noted) ForgetName(p);
+  std::erase_if(live, [](const auto& member) { return member.second.TextOffset == 0; });
+  std::vector<TNamedMember> named;
+  ReadEntries(live, named);
+  live = {};
+  std::vector<uint32_t> order(named.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return NameIndexLess(named[a].Name, named[b].Name); });
   // Each noted member goes before the first name that does not stand
   // before its own, as an addition places it. The noted come in name order,
   // so each search starts where the last one ended and widens from there.
   auto less = [&](int32_t place, const std::string& name) { return NameIndexLess(IndexName(list.At(place)), name); };
   int32_t from = 0;  // every place before it stands before the next name
-  for (const int32_t p : named) {
-    const std::string& name = IndexName(p);
+  for (const uint32_t i : order) {
+    const int32_t p = named[i].Position;
+    // Kept, not read again: the searches of the names after it compare
+    // with it once it is placed.
+    const std::string& name = names_.Keep(p, std::move(named[i].Name));
     const int32_t n = list.Size();
     int32_t lo = from, hi = from, step = 1;
     while (hi < n && less(hi, name)) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "foundation/collection_access.h"
 #include "registries/registry.h"
@@ -33,5 +35,11 @@ void WriteFill(TRegistryFile& file, int64_t offset, int64_t count, char fill);
 // Calls f(position, record) for every whole member record of an open member
 // file, read in large chunks.
 void ForEachRecordOf(const TRegistryFile& mem, const std::function<void(int32_t, const TRegistryMemberRecord&)>& f);
+
+// The positions (each inside the open member file) with their member
+// records, in the order given, read in runs in file order; throws on a
+// failure.
+std::vector<std::pair<int32_t, TRegistryMemberRecord>> ReadRecordsAt(const TRegistryFile& mem,
+                                                                     const std::vector<int32_t>& positions);
 
 }  // namespace kv::registry_detail

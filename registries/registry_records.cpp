@@ -12,6 +12,7 @@
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
+#include "platform/scattered_runs.h"
 #include "registries/registry_detail.h"
 
 namespace kv {
@@ -62,6 +63,28 @@ void ForEachRecordOf(const TRegistryFile& mem, const std::function<void(int32_t,
       f(static_cast<int32_t>(first + i + 1), r);
     }
   }
+}
+
+std::vector<std::pair<int32_t, TRegistryMemberRecord>> ReadRecordsAt(const TRegistryFile& mem,
+                                                                     const std::vector<int32_t>& positions) {
+  // A few thousand at a time: the buffers stay small (each page new to the
+  // process costs a fault).
+  constexpr size_t kChunk = 4096;
+  std::vector<std::pair<int32_t, TRegistryMemberRecord>> read;
+  read.reserve(positions.size());
+  std::vector<int64_t> indices;
+  std::vector<TRegistryMemberRecord> records;
+  for (size_t from = 0; from < positions.size(); from += kChunk) {
+    const size_t n = std::min(kChunk, positions.size() - from);
+    indices.resize(n);
+    for (size_t i = 0; i < n; ++i) indices[i] = int64_t{positions[from + i]} - 1;
+    records.resize(n);
+    ReadScatteredRuns(indices, kRecordSize, records.data(), [&](int64_t first, int64_t count, void* run) {
+      mem.Read(first * kRecordSize, run, static_cast<size_t>(count * kRecordSize));
+    });
+    for (size_t i = 0; i < n; ++i) read.emplace_back(positions[from + i], records[i]);
+  }
+  return read;
 }
 
 }  // namespace registry_detail
