@@ -22,6 +22,9 @@ void CheckMemberUses(TDatabase& db, std::vector<TConsistencyFault>& faults) {
     if (registry == nullptr) continue;
     const std::string file = "registry\\" + std::filesystem::path(registry->GetFileStem()).filename().string() + ".mem";
     const std::string kind = RegistryKindName(registry->Kind());
+    // The files open once for the passes below: each read would otherwise
+    // open, size and close the registry's files for a single record.
+    const TRegistryFiles files(registry);
     const int32_t members = registry->CountMemberRecords();
     // Each live member's position after its merges; 0 for one deleted.
     std::vector<int32_t> landsOn(static_cast<size_t>(members) + 1, 0);

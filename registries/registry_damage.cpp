@@ -310,10 +310,25 @@ void TRegistry::RestoreClearedRecords() {
   std::vector<int32_t> restored;
   {
     TFilesBracket files(*this);
+    // The records are read in order, a chunk at a time: a read for each
+    // entry cost a system call per member of a large registry.
+    const auto cleared = [](const TRegistryMemberRecord& r) {
+      return r.TextOffset == 0 && r.Redirected == 0 && r.RedirectTo == 0;
+    };
+    std::vector<std::pair<int32_t, TRegistryMemberRecord>> found;
+    ForEachRecordOf(memFile_, [&](int32_t p, const TRegistryMemberRecord& r) {
+      if (cleared(r) && newest.contains(p)) found.emplace_back(p, r);
+    });
+    // An entry beyond the member file is read alone, which reports it.
+    const int64_t inFile = memFile_.Size() / kRecordSize;
     for (const auto& [p, e] : newest) {
+      if (p >= 1 && p <= inFile) continue;
       TRegistryMemberRecord r;
       ReadRecord(p, r);
-      if (r.TextOffset != 0 || r.Redirected != 0 || r.RedirectTo != 0) continue;
+      if (cleared(r)) found.emplace_back(p, r);
+    }
+    for (auto& [p, r] : found) {
+      const TNamesEntry& e = newest.at(p);
       r.TextOffset = e.Offset;
       r.TextLength = e.Length;
       // Whom it served is not in the entry: a count beyond any list keeps it
