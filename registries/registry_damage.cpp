@@ -294,38 +294,44 @@ void TRegistry::RestoreClearedRecords() {
   // A deletion or a rename blanks the entry its member had, so a member
   // record that holds no text while an entry of the names file still names
   // its position was zeroed or overwritten: the entry gives its name back.
-  // The member records are read first, a block at a time: only when some
-  // hold no text is the whole names file read, and only their positions
-  // kept of it. A sound registry (every one the repair has just rebuilt)
-  // costs no more memory than a block, however many members it has.
+  // The member records are read first, in order, a chunk at a time (a read
+  // for each entry cost a system call per member of a large registry). Only
+  // when some hold no text, or the member file is short, is the whole names
+  // file read, and only the entries of those positions kept of it: a sound
+  // registry (every one the repair has just rebuilt) costs no more memory
+  // than a chunk, however many members it has.
   if (highest_ < 1 || !FullAccess() || SizeOfOwnFile(FileWithExtension(".reg")) <= 0) return;
-  std::vector<int32_t> cleared;  // in ascending order, as read
+  const auto isCleared = [](const TRegistryMemberRecord& r) {
+    return r.TextOffset == 0 && r.Redirected == 0 && r.RedirectTo == 0;
+  };
+  std::vector<int32_t> positions;  // of the records that hold no text, ascending
+  std::vector<TRegistryMemberRecord> records;
+  int64_t inFile = 0;
   ForEachMemberRecord([&](int32_t p, const TRegistryMemberRecord& r) {
-    if (p <= highest_ && r.TextOffset == 0 && r.Redirected == 0 && r.RedirectTo == 0) cleared.push_back(p);
+    inFile = p;
+    if (p <= highest_ && isCleared(r)) {
+      positions.push_back(p);
+      records.push_back(r);
+    }
   });
-  if (cleared.empty()) return;
+  if (positions.empty() && inFile >= highest_) return;
   std::unordered_map<int32_t, TNamesEntry> newest;  // the last entry of a position wins
   for (const TNamesEntry& e : ScanNamesFile(highest_))
-    if (std::binary_search(cleared.begin(), cleared.end(), e.Position)) newest[e.Position] = e;
+    if (e.Position < 1 || e.Position > inFile || std::binary_search(positions.begin(), positions.end(), e.Position))
+      newest[e.Position] = e;
+  if (newest.empty()) return;
   std::vector<int32_t> restored;
   {
     TFilesBracket files(*this);
-    // The records are read in order, a chunk at a time: a read for each
-    // entry cost a system call per member of a large registry.
-    const auto cleared = [](const TRegistryMemberRecord& r) {
-      return r.TextOffset == 0 && r.Redirected == 0 && r.RedirectTo == 0;
-    };
     std::vector<std::pair<int32_t, TRegistryMemberRecord>> found;
-    ForEachRecordOf(memFile_, [&](int32_t p, const TRegistryMemberRecord& r) {
-      if (cleared(r) && newest.contains(p)) found.emplace_back(p, r);
-    });
+    for (size_t i = 0; i < positions.size(); ++i)
+      if (newest.contains(positions[i])) found.emplace_back(positions[i], records[i]);
     // An entry beyond the member file is read alone, which reports it.
-    const int64_t inFile = memFile_.Size() / kRecordSize;
     for (const auto& [p, e] : newest) {
       if (p >= 1 && p <= inFile) continue;
       TRegistryMemberRecord r;
       ReadRecord(p, r);
-      if (cleared(r)) found.emplace_back(p, r);
+      if (isCleared(r)) found.emplace_back(p, r);
     }
     for (auto& [p, r] : found) {
       const TNamesEntry& e = newest.at(p);
