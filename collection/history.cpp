@@ -2,30 +2,40 @@
 
 #include <stdexcept>
 
+#include "collection/registry_indexes.h"
 #include "foundation/errors.h"
 
 namespace kv {
 
 THistory::THistory(const std::string& fileName) : BackQueue(fileName, true), AheadQueue("", false) {
-  // Rewritten at every element shown: synced with the collection's other
-  // files every few seconds rather than twice per step. A power cut may cost
-  // the last visits, never a half-written file.
+  // Rewritten whole after elements are shown: synced with the collection's
+  // other files every few seconds rather than at each rewrite. A power cut
+  // may cost the last visits, never a half-written file.
   BackQueue.SetSaveSync(TReplaceSync::WithCollectionSync);
+  BackQueue.DeferSaves();
 }
 
 THistory::~THistory() { Reorder(); }
+
+void THistory::WritePending() { BackQueue.WritePendingSave(); }
+
+void THistory::Changed() {
+  if (!SyncLeftToUpkeep) WritePending();
+}
 
 void THistory::Add(int32_t element) {
   Reorder();
   BackQueue.PutFirst(element);
   while (BackQueue.Count() > MaxHistoryLength) BackQueue.TakeLast();
   BackQueue.SaveIfAuto();
+  Changed();
 }
 
 int32_t THistory::GoBack(int32_t current) {
   const int32_t x = BackQueue.Count() > 0 ? BackQueue.TakeFirst() : 0;
   if (current != 0) AheadQueue.PutFirst(current);
   if (x != 0) AheadQueue.PutFirst(x);
+  Changed();
   return x;
 }
 
@@ -33,6 +43,7 @@ int32_t THistory::GoAhead() {
   try {
     const int32_t y = AheadQueue.Count() > 0 ? AheadQueue.TakeFirst() : 0;
     if (y != 0) BackQueue.PutFirst(y);
+    Changed();
     return y;
   } catch (const std::exception& e) {
     ShowExceptionError("Error going ahead on the history queue", e);
@@ -45,6 +56,7 @@ int32_t THistory::GoAhead() {
 void THistory::Reorder() {
   try {
     while (AheadQueue.Count() > 0) BackQueue.PutFirst(AheadQueue.TakeLast());
+    Changed();
   } catch (const std::exception& e) {
     ShowExceptionError("Error ordering history queue", e);
   }

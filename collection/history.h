@@ -13,10 +13,16 @@ inline constexpr int32_t MaxHistoryLength = 1000;
 class THistory {
  public:
   // The back queue lives in the file (saved on change); the ahead queue is
-  // kept in memory only.
+  // kept in memory only. While the program's upkeep runs (SyncLeftToUpkeep)
+  // a change reaches the file with the next upkeep (WritePending) instead
+  // of at once: a visit is recorded as the next question is drawn, and the
+  // file's rewrite then kept the person waiting. A kill loses the visits
+  // since the last upkeep (a second or so), never the file.
   explicit THistory(const std::string& fileName);
   // Merges the ahead queue back; the back queue saves itself.
   ~THistory();
+  // Writes the changes the file does not hold yet.
+  void WritePending();
   THistory(const THistory&) = delete;
   THistory& operator=(const THistory&) = delete;
 
@@ -27,6 +33,10 @@ class THistory {
 
   TQueue BackQueue;   // most recent first, no repeats
   TQueue AheadQueue;  // gone back over, most recent first
+
+ private:
+  // Where no upkeep runs, a change is written at once.
+  void Changed();
 };
 
 }  // namespace kv

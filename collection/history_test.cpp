@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "collection/registry_indexes.h"
 #include "testing/queue_values.h"
 #include "testing/temp_folder.h"
 
@@ -47,6 +50,35 @@ TEST(History, BackAndAheadRestoreTheVisitOrder) {
   EXPECT_EQ(again.BackQueue.PeekLast(), 6) << "the oldest visits went";
   EXPECT_EQ(again.BackQueue.Count(), MaxHistoryLength);
   EXPECT_EQ(again.BackQueue.PeekFirst(), MaxHistoryLength + 5);
+}
+
+// Where the program's upkeep runs, the visits reach the file with it, not
+// with each element shown; elsewhere at once. Closing writes what is left.
+TEST(History, VisitsReachTheFileWithTheUpkeepWhereOneRuns) {
+  const auto values = [](std::vector<int32_t> v) {
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(int32_t));
+  };
+  for (const bool upkeep : {false, true}) {
+    SCOPED_TRACE(upkeep ? "with the upkeep" : "without");
+    TTempFolder tmp;
+    const std::string file = tmp / "history.sub";
+    const bool was = std::exchange(SyncLeftToUpkeep, upkeep);
+    auto onDisk = [&] { return TTempFolder::Read(file); };
+    {
+      THistory h(file);
+      h.Add(5);
+      EXPECT_EQ(onDisk(), upkeep ? "" : values({5}));
+      h.WritePending();
+      EXPECT_EQ(onDisk(), values({5}));
+      h.Add(6);
+      EXPECT_EQ(onDisk(), upkeep ? values({5}) : values({6, 5}));
+      EXPECT_EQ(h.GoBack(0), 6);
+      h.Add(7);  // 6, gone back over, returns in front of 5, then 7
+      EXPECT_EQ(onDisk(), upkeep ? values({5}) : values({7, 6, 5}));
+    }
+    EXPECT_EQ(onDisk(), values({7, 6, 5})) << "closing wrote what was left";
+    SyncLeftToUpkeep = was;
+  }
 }
 
 }  // namespace

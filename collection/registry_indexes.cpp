@@ -22,6 +22,7 @@ void CollectionUpkeep(TDatabase& db) {
     const double now =
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (db.Sync.IndexSaveDue(now)) SaveRegistryIndexFiles(db);
+    if (db.History) db.History->WritePending();
   }
   db.SyncChangedFilesIfDue();
 }

@@ -13,8 +13,9 @@ void SaveRegistryIndexFiles(TDatabase& db);
 
 // The open collection's upkeep between commands (the main window's timer,
 // about once a second, and shortly after a key): changed files reach the
-// disk every few seconds (on the sync's thread), and the name indexes are
-// written every half minute while they change.
+// disk every few seconds (on the sync's thread), the visits of elements
+// recorded since the last upkeep are written, and the name indexes every
+// half minute while they change.
 void CollectionUpkeep(TDatabase& db);
 
 // Set by the program, whose timer runs the upkeep: a grade then leaves a

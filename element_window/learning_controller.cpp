@@ -330,6 +330,8 @@ void TLearningController::CancelGrade() {
 }
 
 void TLearningController::NextRepetitionClick() {
+  // One hourglass for the commit and the next element.
+  TWaitCursor wait(w_.View());
   ExecuteRepetition(true);
   GoToNextInLearning();
 }

@@ -45,7 +45,10 @@ TQueue::TQueue(const std::string& fileName, bool autoSave)
 }
 
 TQueue::~TQueue() {
-  if (autoSave_) SaveIfAuto();
+  if (autoSave_) {
+    savesDeferred_ = false;
+    SaveIfAuto();
+  }
   CloseAppendFile();
 }
 
@@ -85,7 +88,7 @@ void TQueue::Add(int32_t value, bool allowDuplicates) {
   InsertAt(count_ + 1, value);
   // A file that holds the queue as it was takes the new value at its end;
   // rewriting it would cost a copy of the whole queue for every addition.
-  if (saved && AppendToFile(value)) return;
+  if (saved && !savesDeferred_ && AppendToFile(value)) return;
   SaveIfAuto();
 }
 
@@ -260,8 +263,20 @@ void TQueue::SortQueue(TQueue& keys) {
   }
 }
 
+void TQueue::WritePendingSave() {
+  if (!savePending_) return;
+  const bool deferred = std::exchange(savesDeferred_, false);
+  SaveIfAuto();
+  savesDeferred_ = deferred;
+}
+
 void TQueue::SaveIfAuto() {
   if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return;
+  if (savesDeferred_) {
+    savePending_ = true;
+    return;
+  }
+  savePending_ = false;
   CloseAppendFile();  // the file is replaced or deleted: a held handle would name the old one
   heldValues_.clear();  // written with the rest
   if (count_ > 0 || !QueueFileExists(fileName_)) {
@@ -277,7 +292,10 @@ bool TQueue::SaveToFile(const std::string& fileName) {
     return false;
   }
   CloseAppendFile();
-  if (fileName == fileName_) heldValues_.clear();  // written with the rest
+  if (fileName == fileName_) {
+    heldValues_.clear();  // written with the rest
+    savePending_ = false;
+  }
   if (count_ > 0 || !QueueFileExists(fileName)) {
     items_.SetModified(true);
     return items_.SaveArray(fileName, count_);

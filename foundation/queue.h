@@ -58,6 +58,13 @@ class TQueue {
   void SaveIfAuto();
   // When the saves of SaveIfAuto reach the disk (default: at once).
   void SetSaveSync(TReplaceSync sync) { saveSync_ = sync; }
+  // Deferred: SaveIfAuto only notes that the file is behind, and
+  // WritePendingSave (or the destruction) writes it, for a file that may lag
+  // a moment behind without harm and whose rewrite should not hold up the
+  // change that caused it. The file is still replaced whole.
+  void DeferSaves() { savesDeferred_ = true; }
+  bool SavePending() const { return savePending_; }
+  void WritePendingSave();
   // Writes the queue to fileName whatever the access mode; empty: deletes it.
   // False when the file could not be replaced (reported).
   bool SaveToFile(const std::string& fileName);
@@ -111,6 +118,8 @@ class TQueue {
   uint64_t appendChecked_ = 0;   // the program's queue writes when it was checked
   std::vector<int32_t> heldValues_;  // the last values of the queue, not yet in the file
   TReplaceSync saveSync_ = TReplaceSync::Now;
+  bool savesDeferred_ = false;
+  bool savePending_ = false;
   int32_t count_ = 0;
   THugeArray items_;
   std::string fileName_;

@@ -235,7 +235,7 @@ TElWindForm::~TElWindForm() {
   services_.reset();
   // The component objects own controls in the area: they go first.
   engine_.reset();
-  while (busy_-- > 0) QApplication::restoreOverrideCursor();
+  if (busy_ > 0) QApplication::restoreOverrideCursor();
 }
 
 void TElWindForm::BuildBottomNotebook() {
@@ -450,13 +450,13 @@ void TElWindForm::SetUpdatesEnabled(bool enabled) {
   if (enabled && refreshWanted_ && commandHolds_ == 0) RefreshCommandsNow();
 }
 
+// Only the outermost holder changes the cursor: each change is a request to
+// the display server for every window, and a learning step nests four.
 void TElWindForm::SetBusyCursor(bool busy) {
   if (busy) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ++busy_;
-  } else if (busy_ > 0) {
+    if (busy_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (busy_ > 0 && --busy_ == 0) {
     QApplication::restoreOverrideCursor();
-    --busy_;
   }
 }
 

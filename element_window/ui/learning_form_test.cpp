@@ -110,6 +110,22 @@ TEST_F(LearningFormTest, TwentyItemsOverTenDaysByKeys) {
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 
+// A step nests the busy cursor (the commit, leaving and loading elements):
+// only the outermost holder changes it, each change being a request to the
+// display server, and an inner release keeps the hourglass.
+TEST_F(LearningFormTest, NestedBusyHoldersSetTheHourglassOnce) {
+  form_->SetBusyCursor(true);
+  form_->SetBusyCursor(true);
+  ASSERT_TRUE(QGuiApplication::overrideCursor());
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  form_->SetBusyCursor(false);
+  EXPECT_TRUE(QGuiApplication::overrideCursor()) << "an inner release took the hourglass away";
+  QGuiApplication::restoreOverrideCursor();
+  EXPECT_FALSE(QGuiApplication::overrideCursor()) << "the holders stacked the cursor";
+  while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  form_->SetBusyCursor(false);  // the outer holder's release
+}
+
 TEST_F(LearningFormTest, MenusKeysAndButtonsOfTheShownElement) {
   const TUserLevel level = UserLevel;
   UserLevel = ulMiddle;

@@ -740,6 +740,31 @@ TEST_F(MainWindow, TheCollectionSyncsJustAfterAKeyAndNotWithinIt) {
   EXPECT_TRUE(p.Close());
 }
 
+// An element shown is recorded as visited in memory at once (Back goes to
+// it), and in its file with the upkeep after the key: the file's rewrite
+// held up the next element a person waited for.
+TEST_F(MainWindow, AVisitReachesItsFileAfterTheKeyThatShowedTheElement) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.Activate();
+  const fs::path file = p.Db().CollectionFile("info\\history.sub");
+  const auto lastVisitOnDisk = [&] {
+    std::ifstream in(file, std::ios::binary);
+    int32_t first = 0;
+    in.read(reinterpret_cast<char*>(&first), sizeof first);
+    return first;
+  };
+  QTest::keyClick(&p.Main, Qt::Key_A, Qt::AltModifier);  // a new item, shown
+  const int32_t added = p.Window->Engine().ElementNo;
+  ASSERT_GT(added, 1);
+  EXPECT_EQ(p.Db().History->BackQueue.PeekFirst(), added);
+  EXPECT_NE(lastVisitOnDisk(), added) << "the visit was written within the key";
+  QTRY_COMPARE_WITH_TIMEOUT(lastVisitOnDisk(), added, 5000);
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
 // A long operation's wait text is painted at once, while no timer runs in
 // its middle: a command served there could free what the operation holds
 // (a tasklist sorted for the task manager was freed under the sort).

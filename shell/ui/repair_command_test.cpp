@@ -100,8 +100,11 @@ TEST_F(MainWindow, RepairCollectionFromItsKeyMendsTheOpenCollectionAndShowsTheRe
 
 // The collection with the whole folder, every file with its bytes; the
 // session's marker aside, which names the file it is and is made anew when
-// the collection is closed and opened again.
+// the collection is closed and opened again. Visits reach their file with
+// the upkeep, which may run within a later command: they count as written
+// when they are made.
 std::map<std::string, std::string> CollectionBytes(TDatabase& db) {
+  if (db.History) db.History->WritePending();
   std::map<std::string, std::string> files = TTempFolder::Files(db.CollectionPath);
   files.erase("info/session.run");
   files[".Kno"] = TTempFolder::Read(db.KnoPath());

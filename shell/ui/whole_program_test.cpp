@@ -958,6 +958,9 @@ class WholeProgram : public testing::MainWindow {
     if (const QMimeData* clip = QGuiApplication::clipboard()->mimeData())
       s["clipboard"] = clip->text().toStdString() + (clip->hasImage() ? " image" : "");
     s["level"] = std::to_string(UserLevel) + "/" + std::to_string(CollectionAccess);
+    // Visits reach their file with the program's upkeep, which may run
+    // within a later command: they count as written when they are made.
+    if (program_->Db().History) program_->Db().History->WritePending();
     Files(fs::path(kno_).parent_path(), s["collection"]);
     Contents(fs::path(kno_).parent_path(), s["collection data"]);
     Files(Folder.Path() / "program", s["files"]);
