@@ -231,6 +231,13 @@ void TKV8Main::RunUpkeep() {
   changesAtUpkeep_ = FileChangesSoFar();
 }
 
+void TKV8Main::WritePendingVisits() {
+  if (!shell_) return;
+  TDatabase& db = shell_->Db();
+  if (db.CollectionOpen && db.History && db.History->BackQueue.SavePending())
+    Run([&db] { db.History->WritePending(); });
+}
+
 void TKV8Main::Run(const std::function<void()>& command) {
   try {
     command();

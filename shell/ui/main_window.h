@@ -374,6 +374,8 @@ class TKV8Main final : public QMainWindow,
   // Runs a command of the engine; a halt asked for on the way ends here.
   void Run(const std::function<void()>& command);
   void RunUpkeep();
+  // Writes the visits the upkeep has not written yet.
+  void WritePendingVisits();
 
   std::unique_ptr<TMainShell> shell_;
   std::unique_ptr<TContentsWindows> contents_;

@@ -238,6 +238,14 @@ bool TKV8Main::eventFilter(QObject* watched, QEvent* event) {
     lastInput_.start();
     upkeepAfterInput_->start();
   }
+  // Visits left for the upkeep are written before the input reaches any
+  // command (a key is seen first as its shortcut check): the upkeep also
+  // runs within a command's dialogs and progress, where a write left over
+  // from before would change the collection in the middle of that command,
+  // even of one the person then cancels.
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride ||
+      event->type() == QEvent::MouseButtonPress)
+    WritePendingVisits();
   // A key is matched to the commands after this event: they are brought up
   // to date first, so that a key finds the state of the moment it is
   // pressed.

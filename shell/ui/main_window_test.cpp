@@ -765,6 +765,36 @@ TEST_F(MainWindow, AVisitReachesItsFileAfterTheKeyThatShowedTheElement) {
   EXPECT_TRUE(p.Close());
 }
 
+// A visit left for the upkeep is written as the next input arrives, before
+// any command it starts: the upkeep also runs within a command's dialogs
+// and progress, where the leftover write would change the collection in the
+// middle of that command (of one the person then cancels, too).
+TEST_F(MainWindow, AVisitLeftForTheUpkeepIsWrittenBeforeTheNextInputReachesACommand) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.Activate();
+  const fs::path file = p.Db().CollectionFile("info\\history.sub");
+  const auto lastVisitOnDisk = [&] {
+    std::ifstream in(file, std::ios::binary);
+    int32_t first = 0;
+    in.read(reinterpret_cast<char*>(&first), sizeof first);
+    return first;
+  };
+  for (const bool click : {false, true}) {
+    QTest::keyClick(&p.Main, Qt::Key_A, Qt::AltModifier);  // a new item, shown
+    const int32_t added = p.Window->Engine().ElementNo;
+    ASSERT_NE(lastVisitOnDisk(), added) << "the visit was written within the key";
+    if (click)
+      QTest::mouseClick(&p.Main, Qt::LeftButton, {}, QPoint(1, 1));
+    else
+      QTest::keyClick(&p.Main, Qt::Key_Shift);
+    EXPECT_EQ(lastVisitOnDisk(), added) << (click ? "click" : "key");
+  }
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
 // A long operation's wait text is painted at once, while no timer runs in
 // its middle: a command served there could free what the operation holds
 // (a tasklist sorted for the task manager was freed under the sort).
