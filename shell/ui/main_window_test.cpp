@@ -742,8 +742,12 @@ TEST_F(MainWindow, TheCollectionSyncsJustAfterAKeyAndNotWithinIt) {
 
 // An element shown is recorded as visited in memory at once (Back goes to
 // it), and in its file with the upkeep after the key: the file's rewrite
-// held up the next element a person waited for.
-TEST_F(MainWindow, AVisitReachesItsFileAfterTheKeyThatShowedTheElement) {
+// held up the next element a person waited for. A visit the upkeep has not
+// written yet is written as the next input arrives, before any command it
+// starts: the upkeep also runs within a command's dialogs and progress,
+// where the leftover write would change the collection in the middle of
+// that command (of one the person then cancels, too).
+TEST_F(MainWindow, AVisitReachesItsFileAfterTheKeyThatShowedTheElementOrAtTheNextInput) {
   TProgram p(Settings(), Bus);
   p.Start();
   ASSERT_TRUE(p.Db().CollectionOpen);
@@ -755,41 +759,26 @@ TEST_F(MainWindow, AVisitReachesItsFileAfterTheKeyThatShowedTheElement) {
     in.read(reinterpret_cast<char*>(&first), sizeof first);
     return first;
   };
-  QTest::keyClick(&p.Main, Qt::Key_A, Qt::AltModifier);  // a new item, shown
-  const int32_t added = p.Window->Engine().ElementNo;
-  ASSERT_GT(added, 1);
-  EXPECT_EQ(p.Db().History->BackQueue.PeekFirst(), added);
-  EXPECT_NE(lastVisitOnDisk(), added) << "the visit was written within the key";
-  QTRY_COMPARE_WITH_TIMEOUT(lastVisitOnDisk(), added, 5000);
-  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
-  EXPECT_TRUE(p.Close());
-}
-
-// A visit left for the upkeep is written as the next input arrives, before
-// any command it starts: the upkeep also runs within a command's dialogs
-// and progress, where the leftover write would change the collection in the
-// middle of that command (of one the person then cancels, too).
-TEST_F(MainWindow, AVisitLeftForTheUpkeepIsWrittenBeforeTheNextInputReachesACommand) {
-  TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.Activate();
-  const fs::path file = p.Db().CollectionFile("info\\history.sub");
-  const auto lastVisitOnDisk = [&] {
-    std::ifstream in(file, std::ios::binary);
-    int32_t first = 0;
-    in.read(reinterpret_cast<char*>(&first), sizeof first);
-    return first;
-  };
-  for (const bool click : {false, true}) {
+  enum class TThen { Upkeep, Key, Click };
+  for (const TThen then : {TThen::Upkeep, TThen::Key, TThen::Click}) {
     QTest::keyClick(&p.Main, Qt::Key_A, Qt::AltModifier);  // a new item, shown
     const int32_t added = p.Window->Engine().ElementNo;
+    ASSERT_GT(added, 1);
+    EXPECT_EQ(p.Db().History->BackQueue.PeekFirst(), added);
     ASSERT_NE(lastVisitOnDisk(), added) << "the visit was written within the key";
-    if (click)
-      QTest::mouseClick(&p.Main, Qt::LeftButton, {}, QPoint(1, 1));
-    else
-      QTest::keyClick(&p.Main, Qt::Key_Shift);
-    EXPECT_EQ(lastVisitOnDisk(), added) << (click ? "click" : "key");
+    switch (then) {
+      case TThen::Upkeep:
+        QTRY_COMPARE_WITH_TIMEOUT(lastVisitOnDisk(), added, 5000);
+        break;
+      case TThen::Key:
+        QTest::keyClick(&p.Main, Qt::Key_Shift);
+        EXPECT_EQ(lastVisitOnDisk(), added) << "not written as a key arrived";
+        break;
+      case TThen::Click:
+        QTest::mouseClick(&p.Main, Qt::LeftButton, {}, QPoint(1, 1));
+        EXPECT_EQ(lastVisitOnDisk(), added) << "not written as a click arrived";
+        break;
+    }
   }
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
