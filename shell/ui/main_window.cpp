@@ -234,8 +234,7 @@ void TKV8Main::RunUpkeep() {
 void TKV8Main::WritePendingVisits() {
   if (!shell_) return;
   TDatabase& db = shell_->Db();
-  if (db.CollectionOpen && db.History && db.History->BackQueue.SavePending())
-    Run([&db] { db.History->WritePending(); });
+  if (db.CollectionOpen && db.History) Run([&db] { db.History->WritePending(); });
 }
 
 void TKV8Main::Run(const std::function<void()>& command) {
