@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/inside_folder.h"
 
 namespace kv {
 
@@ -53,17 +54,6 @@ std::optional<std::string> MatchInFolder(const fs::path& folder, const std::stri
     if (SameButCase(entry, name) && (!best || entry < *best)) best = entry;
   }
   return best;
-}
-
-// Absolute, canonical as far as the path exists, without a trailing empty component.
-std::vector<fs::path> Components(const fs::path& p) {
-  std::error_code ec;
-  fs::path full = fs::weakly_canonical(fs::absolute(p, ec), ec);
-  if (ec) full = fs::absolute(p).lexically_normal();
-  std::vector<fs::path> parts;
-  for (const fs::path& part : full)
-    if (!part.empty()) parts.push_back(part);
-  return parts;
 }
 
 std::mutex folderMutex;
@@ -158,10 +148,7 @@ bool IsPlainFileName(const std::string& name) {
   return true;
 }
 
-bool PathIsInside(const fs::path& folder, const fs::path& path) {
-  std::vector<fs::path> outer = Components(folder), inner = Components(path);
-  return inner.size() > outer.size() && std::equal(outer.begin(), outer.end(), inner.begin());
-}
+bool PathIsInside(const fs::path& folder, const fs::path& path) { return TInsideFolder(folder).Refusal(path).empty(); }
 
 namespace {
 // $<variable>/kelvandor when the variable holds an absolute path, else

@@ -38,9 +38,9 @@ std::filesystem::path FindExistingPath(const std::string& stored);
 // no "..".
 bool IsPlainFileName(const std::string& name);
 
-// True when path lies inside folder (below it, not the folder itself), after
-// both are made absolute and canonical as far as they exist: "..", "." and
-// symbolic links cannot lead out of it.
+// True when path lies inside folder (below it, not the folder itself): "..",
+// "." and symbolic links cannot lead out of it, nor a link to nothing
+// (TInsideFolder in platform/inside_folder.h, which refuses with a reason).
 bool PathIsInside(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // The folder of the program file when it is writable, else

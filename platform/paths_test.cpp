@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/inside_folder.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -109,6 +110,72 @@ TEST(Paths, PathIsInsideCannotBeEscaped) {
   for (const auto& c : cases) EXPECT_EQ(PathIsInside(registry, c.path), c.inside) << c.path;
   EXPECT_TRUE(PathIsInside(registry.string() + "/", registry / "a"));
   EXPECT_TRUE(PathIsInside(registry / "sub/..", registry / "a"));
+}
+
+// Names a collection stores are resolved inside its folder: every way out is
+// refused with its reason, and links that stay inside are followed.
+TEST(Paths, StoredNamesResolveInsideTheFolderOrAreRefused) {
+  TTempFolder dir;
+  const fs::path root = dir.Path(), collection = root / "coll";
+  fs::create_directories(collection / "info");
+  fs::create_directories(root / "outside");
+  TTempFolder::Write(root / "outside" / "bashrc", "mine");
+  TTempFolder::Write(collection / "info" / "Elinfo.dat", "records");
+  fs::create_symlink(root / "outside" / "bashrc", collection / "info" / "out.dat");
+  fs::create_directory_symlink(root / "outside", collection / "info" / "outdir");
+  fs::create_symlink(root / "outside" / "not-yet", collection / "info" / "dangling");
+  fs::create_symlink(collection / "info" / "Elinfo.dat", collection / "info" / "alias.dat");
+  fs::create_directory_symlink(collection / "info", collection / "infolink");
+  const TInsideFolder inside(collection);
+  struct Case {
+    std::string stored;
+    const char* why;  // a word of the refusal; null: resolved inside
+  } cases[] = {
+      {"info\\ELINFO.DAT", nullptr},       // any case, backslashes
+      {"info/new.dat", nullptr},           // not made yet
+      {"info\\alias.dat", nullptr},        // a link that stays inside
+      {"infolink\\elinfo.dat", nullptr},   // through a folder link inside
+      {"info/./x.dat", nullptr},
+      {"/etc/passwd", "absolute"},
+      {"\\\\server\\share\\x", "absolute"},
+      {"C:\\x.dat", "absolute"},
+      {"c:x.dat", "absolute"},
+      {"../outside/bashrc", "\"..\""},
+      {"info\\..\\..\\outside\\bashrc", "\"..\""},
+      {"info/out.dat", "leads outside"},
+      {"info/outdir/bashrc", "leads outside"},
+      {"info/outdir/new", "leads outside"},
+      {"info/dangling", "leads to nothing"},
+      {"", "empty"},
+      {".", "outside"},
+      {"info/..", "\"..\""},
+      {std::string("info/a\0b", 8), "NUL"},
+  };
+  for (const Case& c : cases) {
+    if (!c.why) {
+      fs::path file;
+      EXPECT_NO_THROW(file = inside.Resolve(c.stored)) << c.stored;
+      EXPECT_TRUE(PathIsInside(collection, file)) << c.stored;
+      continue;
+    }
+    try {
+      inside.Resolve(c.stored);
+      ADD_FAILURE() << c.stored << " was not refused";
+    } catch (const TOutsideFolder& e) {
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << c.stored << ": " << e.what();
+    }
+  }
+  EXPECT_EQ(inside.Resolve("info/elinfo.dat"), collection / "info" / "Elinfo.dat");
+  // A path the program composes is checked the same way.
+  EXPECT_THROW(inside.Check(collection / "info" / "out.dat"), TOutsideFolder);
+  EXPECT_NO_THROW(inside.Check(collection / "info" / "counts.run"));
+  EXPECT_THROW(inside.Check(collection), TOutsideFolder);
+  // A folder reached through a link of its own is the same folder.
+  fs::create_directory_symlink(collection, root / "alias");
+  EXPECT_NO_THROW(TInsideFolder(root / "alias").Check(collection / "info" / "x"));
+  EXPECT_NO_THROW(TInsideFolder(collection).Check(root / "alias" / "info" / "x"));
+  EXPECT_THROW(TInsideFolder(root / "alias").Check(root / "alias" / "info" / "out.dat"), TOutsideFolder);
+  EXPECT_EQ(TTempFolder::Read(root / "outside" / "bashrc"), "mine");
 }
 
 // Sets an environment variable for one test and puts the old value back.

@@ -44,6 +44,7 @@ TRegistry::TRegistry(TRegistryKind kind, std::string stem, std::string collectio
   else if (kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) base = fs::path(programFolder_) / "phonetic";
   else base = fs::path(collectionFolder_) / "registry";
   stemPath_ = base / stem_;
+  inside_.emplace(base);
   journal_ = std::make_unique<TNameIndexJournal>(FileWithExtension(NameIndexJournalExtension));
 }
 
@@ -178,31 +179,15 @@ fs::path TRegistry::FileWithExtension(const std::string& extension) const {
 
 void TRegistry::CheckInsideFolder(const fs::path& path) const {
   // The registry's files are named as its folder and one name: that much is
-  // told from the path itself, with no call to the system. Only a symbolic
-  // link there leads elsewhere; it must lead to a file in the folder, made
-  // canonical once for the registry. A link to nothing is refused: opening
+  // told from the path itself. Only a symbolic link there leads elsewhere;
+  // it must lead inside the folder. A link to nothing is refused: opening
   // it to create the file would create its target, wherever that is.
   const fs::path file = path.lexically_normal();
   const fs::path name = file.filename();
-  bool inside = file.parent_path() == Folder().lexically_normal() && !name.empty() && name != "." && name != "..";
-  struct stat st {};
-  if (inside && ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    std::error_code ec;
-    const fs::path target = fs::canonical(file, ec);
-    inside = !ec && target.parent_path() == CanonicalFolder();
-  }
-  if (!inside) throw std::runtime_error("Cannot use " + path.string() + ": it lies outside the registry folder");
-}
-
-const fs::path& TRegistry::CanonicalFolder() const {
-  // Kept only once the folder exists; until then it stays empty, which no
-  // target equals.
-  if (canonicalFolder_.empty()) {
-    std::error_code ec;
-    fs::path folder = fs::canonical(Folder(), ec);
-    if (!ec) canonicalFolder_ = std::move(folder);
-  }
-  return canonicalFolder_;
+  if (file.parent_path() != Folder().lexically_normal() || name.empty() || name == "." || name == "..")
+    throw std::runtime_error("Cannot use " + path.string() + ": it lies outside the registry folder");
+  if (std::string why = inside_->Refusal(file); !why.empty())
+    throw std::runtime_error("Cannot use " + path.string() + ": it lies outside the registry folder (" + why + ")");
 }
 
 void TRegistry::CreateRegistryFiles() {

@@ -19,6 +19,7 @@
 #include "collection/component_data.h"
 #include "collection/nested_open.h"
 #include "collection/registry_services.h"
+#include "platform/inside_folder.h"
 #include "platform/recent_records.h"
 #include "registries/appended_names.h"
 #include "registries/name_cache.h"
@@ -428,10 +429,8 @@ class TRegistry : public virtual IRegistry {
   TPositionList& NameIndex();
   // Refuses a path that does not lie inside the registry's folder: one that
   // leaves it by "..", names another folder, or is a symbolic link whose
-  // target lies elsewhere.
+  // target lies elsewhere or nowhere (platform/inside_folder.h).
   void CheckInsideFolder(const std::filesystem::path& path) const;
-  // The folder with its links resolved, found on first use.
-  const std::filesystem::path& CanonicalFolder() const;
   std::filesystem::path Folder() const { return stemPath_.parent_path(); }
   // The collection's temp folder, made when missing.
   std::filesystem::path TempFolder() const;
@@ -522,7 +521,8 @@ class TRegistry : public virtual IRegistry {
   std::filesystem::path stemPath_;
   std::string collectionFolder_;
   std::string programFolder_;
-  mutable std::filesystem::path canonicalFolder_;
+  // The registry's folder, whose links are resolved on first need.
+  std::optional<TInsideFolder> inside_;
   bool recoveryCopy_ = false;
   bool filesOpen_ = false;
   bool filesHeld_ = false;   // open by HoldFiles
