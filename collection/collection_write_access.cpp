@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "collection/refused_journals.h"
 #include "platform/paths.h"
 
 namespace kv {
@@ -28,8 +29,14 @@ bool FolderWritable(const fs::path& folder) {
 bool CollectionFilesWritable(const fs::path& kno, const fs::path& folder) {
   if (!Writable(kno)) return false;
   const fs::path own = ResolveCaseInsensitive(folder);
-  return FolderWritable(own) && FolderWritable(ResolveCaseInsensitive(own / "info")) &&
-         FolderWritable(ResolveCaseInsensitive(own / "registry"));
+  if (!FolderWritable(own) || !FolderWritable(ResolveCaseInsensitive(own / "info")) ||
+      !FolderWritable(ResolveCaseInsensitive(own / "registry")))
+    return false;
+  // A file of the collection linked to one outside would be written there;
+  // the journals among them are set aside by the opening instead.
+  for (const TLinkOut& link : CollectionLinksOut(own))
+    if (!link.Journal) return false;
+  return true;
 }
 
 }  // namespace kv

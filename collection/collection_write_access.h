@@ -4,7 +4,9 @@
 // file with the immutable flag, refuses every write while the .kno file
 // would take one. A collection is writable when its .kno file, its folder,
 // the info and registry folders and every file directly in these three can
-// be opened for writing; otherwise it opens read-only.
+// be opened for writing, and none of its own files is a symbolic link that
+// leads outside its folder (refused_journals.h); otherwise it opens
+// read-only.
 #include <filesystem>
 
 namespace kv {

@@ -29,6 +29,7 @@
 #include "collection/scheduling_services.h"
 #include "collection/opening_checks.h"
 #include "collection/record_mappings.h"
+#include "collection/refused_journals.h"
 #include "collection/repair_switch.h"
 #include "collection/repair_undo.h"
 #include "collection/session_journal.h"
@@ -713,9 +714,19 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     // files are put back as they were before it. Putting back what a repair
     // began is no edit; a collection on a medium that cannot be written is
     // only told (below).
+    // Journals that would have it write outside the collection folder are
+    // set aside first, and said with the damage.
     const TUndoPlace undoPlace = UndoPlaceOf(path);
+    std::vector<std::string> refused = RefuseLinksOut(undoPlace.Folder, ReadOnlyMedium());
     std::string undone;
-    if (!ReadOnlyMedium()) undone = UndoInterruptedRepair(undoPlace);
+    bool undoRefused = false;
+    try {
+      if (!ReadOnlyMedium()) undone = UndoInterruptedRepair(undoPlace);
+      else VerifyRepairUndo(undoPlace);
+    } catch (const TRefusedJournal& e) {
+      refused.push_back(SetAsideJournal(e, ReadOnlyMedium()));
+      undoRefused = true;
+    }
     TodayCache = 0;
     if (!ReadKnoFile(path)) {
       CloseKnoFile();
@@ -732,11 +743,15 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     std::vector<std::string> recovered;
     if (!undone.empty()) recovered.push_back(std::move(undone));
     bool repairPending = false;
-    const bool undoPending = RepairUndoPending(undoPlace);
-    if (!IsReadOnly()) {
-      if (std::string line = FinishRepairSwitch(switchPlace); !line.empty()) recovered.push_back(std::move(line));
-    } else {
-      repairPending = PendingRepairSwitch(switchPlace) == TSwitchFound::Switching;
+    const bool undoPending = RepairUndoPending(undoPlace) && !undoRefused;
+    try {
+      if (!IsReadOnly()) {
+        if (std::string line = FinishRepairSwitch(switchPlace); !line.empty()) recovered.push_back(std::move(line));
+      } else {
+        repairPending = PendingRepairSwitch(switchPlace) == TSwitchFound::Switching;
+      }
+    } catch (const TRefusedJournal& e) {
+      refused.push_back(SetAsideJournal(e, IsReadOnly()));
     }
     namesSettled_ = true;
     ShellSeam->LoadInterfaceTranslation("", false);  // the main window's current language
@@ -747,6 +762,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     PendingQueue = std::make_unique<TQueue>(CollectionFile("info\\intact.dat"), true);
     FinalDrillQueue = std::make_unique<TQueue>(CollectionFile("info\\drill.dat"), true);
     std::vector<std::string> damage = std::exchange(lostFiles_, {});
+    damage.insert(damage.end(), refused.begin(), refused.end());
     TDamageRemedy remedy = TDamageRemedy::Repair;
     if (!IsReadOnly()) {
       // Finishing what an interrupted session began is no edit: a learn-only

@@ -13,6 +13,7 @@
 #include "collection/repetition_history.h"
 #include "collection/retention_record.h"
 #include "platform/record_file.h"
+#include "foundation/errors.h"
 #include "foundation/text_utils.h"
 
 namespace kv {

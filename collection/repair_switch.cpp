@@ -1,10 +1,14 @@
 #include "collection/repair_switch.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
+#include "collection/refused_journals.h"
 #include "platform/atomic_replace.h"
+#include "platform/inside_folder.h"
 #include "platform/file_handle.h"
 
 namespace kv {
@@ -26,10 +30,22 @@ struct TJournal {
 };
 
 // The journal as written (atomically, so whole); a file of another format
-// is an error: nothing is guessed about files others point into.
+// is an error: nothing is guessed about files others point into. Every name
+// is resolved inside the collection folder, and the journal and its
+// pointers must lie there: the journal may come with the collection from
+// anyone (TRefusedJournal otherwise).
 TJournal ReadJournal(const TSwitchPlace& place) {
   TJournal journal;
   const fs::path file = JournalOf(place);
+  const TInsideFolder inside(place.Folder);
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return journal;
+  try {
+    inside.Check(file);
+    inside.Check(PointersOf(place));
+  } catch (const TOutsideFolder& e) {
+    throw TRefusedJournal(file, e.what());
+  }
   const int64_t size = FileSizeOf(std::filesystem::path(file));
   if (size < 0) return journal;
   std::string bytes(static_cast<size_t>(size), '\0');
@@ -44,9 +60,11 @@ TJournal ReadJournal(const TSwitchPlace& place) {
   while (std::getline(in, line)) {
     const size_t tab = line.find('\t');
     if (tab == std::string::npos) throw std::runtime_error(file.string() + " holds a line without its target");
-    const fs::path staged = place.Folder / fs::path(line.substr(0, tab)),
-                   target = place.Folder / fs::path(line.substr(tab + 1));
-    journal.Moves.push_back({staged, target});
+    try {
+      journal.Moves.push_back({inside.Resolve(line.substr(0, tab)), inside.Resolve(line.substr(tab + 1))});
+    } catch (const TOutsideFolder& e) {
+      throw TRefusedJournal(file, std::string("it names a file outside the collection folder: ") + e.what());
+    }
   }
   return journal;
 }
@@ -106,13 +124,19 @@ void Switch(const TSwitchPlace& place, const std::vector<TFileSwitch>& moves, st
   SyncFolder(place.Elements.parent_path());
 }
 
-std::vector<TElementPointer> ReadPointers(const TSwitchPlace& place) {
+// A switch gives an element at most a pointer of each kind: a file of more
+// than that for the element records there are was not written by one.
+std::vector<TElementPointer> ReadPointers(const TSwitchPlace& place, int64_t elements) {
   std::vector<TElementPointer> pointers;
   const fs::path file = PointersOf(place);
   // Gone only when the switch had written every pointer.
   if (FileSizeOf(std::filesystem::path(file)) < 0) return pointers;
   TRecordFile<TElementPointer> records;
   records.Open(file);
+  if (records.RecordCount() > 2 * elements)
+    throw TRefusedJournal(JournalOf(place), file.string() + " holds " + std::to_string(records.RecordCount()) +
+                                                " element pointers, more than " + std::to_string(elements) +
+                                                " element records can take");
   pointers.resize(static_cast<size_t>(records.RecordCount()));
   if (!pointers.empty()) records.ReadRange(0, records.RecordCount(), pointers.data());
   return pointers;
@@ -139,6 +163,8 @@ void TRepairSwitch::WriteJournal(const char* state) {
   };
   std::string text = std::string(JournalMark) + "\n" + state + "\n";
   for (const TFileSwitch& m : moves_) text += inside(m.Staged) + "\t" + inside(m.Target) + "\n";
+  // A link in the journal's place would have it written elsewhere.
+  CheckInsideFolder(place_.Folder, JournalOf(place_));
   ReplaceFile(JournalOf(place_), text);
 }
 
@@ -151,6 +177,7 @@ void TRepairSwitch::Commit(IElementRecords& elements) {
   if (!begun_) BeginStaging();
   try {
     for (const TFileSwitch& m : moves_) TFileHandle::Open(m.Staged, TOpenMode::Read).Sync();
+    CheckInsideFolder(place_.Folder, PointersOf(place_));
     ReplaceFile(PointersOf(place_), pointers_.data(), pointers_.size() * sizeof(TElementPointer));
     WriteJournal(SwitchingState);
   } catch (...) {
@@ -187,9 +214,9 @@ std::string FinishRepairSwitch(const TSwitchPlace& place) {
              "collection keeps its former files";
     }
     case TSwitchFound::Switching: {
-      std::vector<TElementPointer> pointers = ReadPointers(place);
       TRecordFile<TItemInfo> file;
       file.Open(place.Elements);
+      std::vector<TElementPointer> pointers = ReadPointers(place, file.RecordCount());
       TElementRecordFile elements(file);
       Switch(place, journal.Moves, pointers, elements);
       return "A repair was interrupted while it put its rebuilt files in place: the opening finished it (" +

@@ -134,14 +134,18 @@ class TRepairSwitch {
   bool committed_ = false;
 };
 
-// What an opening finds of a switch cut off.
+// What an opening finds of a switch cut off. Throws TRefusedJournal
+// (refused_journals.h) when the journal names a file outside the collection
+// folder, or it or the pointer file is a link leading out.
 enum class TSwitchFound : uint8_t { None, Staging, Switching };
 TSwitchFound PendingRepairSwitch(const TSwitchPlace& place);
 
 // At an opening with write access: undoes a switch cut off while staging,
 // finishes one cut off while switching. The line that says what was done;
 // empty when no switch was pending. Throws when a switch cannot be finished
-// (it stays pending).
+// (it stays pending); TRefusedJournal, before anything changed, for a
+// journal refused as above or a pointer file of more pointers than the
+// element records can take.
 std::string FinishRepairSwitch(const TSwitchPlace& place);
 
 }  // namespace kv

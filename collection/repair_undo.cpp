@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "collection/refused_journals.h"
 #include "platform/atomic_replace.h"
+#include "platform/inside_folder.h"
 #include "platform/paths.h"
 
 namespace kv {
@@ -39,20 +41,31 @@ std::string NameInJournal(const TUndoPlace& place, const fs::path& file) {
   return relative;
 }
 
+// The file of a name the repair wrote into the journal (Commit).
 fs::path FileOf(const TUndoPlace& place, const std::string& name) {
   return name == KnoName ? place.Kno : place.Folder / fs::path(name);
 }
 
 struct TKeptFile {
-  std::string Kept;  // the name of its copy in the kept folder
-  std::string Name;
+  fs::path Kept;  // its copy in the kept folder
+  fs::path File;
   bool Existed = false;
 };
 
-// The entries of the journal; a line cut off by a kill is a change that was
-// never made.
+// The entries of the journal, every name resolved inside the collection
+// folder (the journal may come with the collection from anyone: TRefusedJournal
+// when one leads out, before anything changed); a line cut off by a kill is a
+// change that was never made.
 std::vector<TKeptFile> ReadJournal(const TUndoPlace& place) {
   const fs::path file = JournalOf(place);
+  const TInsideFolder inside(place.Folder);
+  TInsideFolder keptFolder(KeptFolderOf(place));
+  try {
+    inside.Check(file);
+    inside.Check(keptFolder.Folder());
+  } catch (const TOutsideFolder& e) {
+    throw TRefusedJournal(file, e.what());
+  }
   const int64_t size = FileSizeOf(std::filesystem::path(file));
   std::string bytes(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
   if (size > 0) TFileHandle::Open(file, TOpenMode::Read).ReadAt(0, bytes.data(), bytes.size());
@@ -66,7 +79,13 @@ std::vector<TKeptFile> ReadJournal(const TUndoPlace& place) {
     const size_t a = line.find('\t'), b = line.rfind('\t');
     if (a == std::string::npos || b == a || (line.substr(b + 1) != "0" && line.substr(b + 1) != "1"))
       throw std::runtime_error(file.string() + " holds a damaged line: " + line);
-    kept.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1) == "1"});
+    const std::string name = line.substr(a + 1, b - a - 1);
+    try {
+      kept.push_back({keptFolder.Resolve(line.substr(0, a)), name == KnoName ? place.Kno : inside.Resolve(name),
+                      line.substr(b + 1) == "1"});
+    } catch (const TOutsideFolder& e) {
+      throw TRefusedJournal(file, std::string("it names a file outside the collection folder: ") + e.what());
+    }
   }
   return kept;
 }
@@ -99,6 +118,8 @@ TRepairUndo::TRepairUndo(TUndoPlace place) : place_(std::move(place)) {
   // A pending undo is the opening's to finish: it is never overwritten.
   if (FileSizeOf(std::filesystem::path(JournalOf(place_))) >= 0)
     throw std::runtime_error(JournalOf(place_).string() + " holds a repair that was cut off");
+  // A link in the journal's place would have it written elsewhere.
+  CheckInsideFolder(place_.Folder, JournalOf(place_));
   std::error_code ec;
   fs::remove_all(KeptFolderOf(place_), ec);
   fs::create_directories(KeptFolderOf(place_), ec);
@@ -177,16 +198,20 @@ void TRepairUndo::Commit() {
 
 bool RepairUndoPending(const TUndoPlace& place) { return FileSizeOf(std::filesystem::path(JournalOf(place))) >= 0; }
 
+void VerifyRepairUndo(const TUndoPlace& place) {
+  if (RepairUndoPending(place)) ReadJournal(place);
+}
+
 std::string UndoInterruptedRepair(const TUndoPlace& place) {
   if (!RepairUndoPending(place)) return {};
   const std::vector<TKeptFile> kept = ReadJournal(place);
   std::set<fs::path> folders;
   for (const TKeptFile& k : kept) {
-    const fs::path file = FileOf(place, k.Name);
+    const fs::path& file = k.File;
     folders.insert(file.parent_path());
     RemoveStrayReplacements(file);
     if (k.Existed) {
-      const fs::path copy = KeptFolderOf(place) / k.Kept;
+      const fs::path& copy = k.Kept;
       if (FileSizeOf(std::filesystem::path(copy)) < 0) throw std::runtime_error("The former bytes of " + file.string() + " are missing");
       CopyInto(copy, file);
     } else {

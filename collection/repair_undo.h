@@ -76,9 +76,15 @@ class TRepairUndo {
 
 bool RepairUndoPending(const TUndoPlace& place);
 
+// Reads a pending journal as the undo would: throws TRefusedJournal
+// (refused_journals.h) when it names a file outside the collection folder
+// or is itself a link leading out. Changes nothing.
+void VerifyRepairUndo(const TUndoPlace& place);
+
 // At an opening with write access: puts back the files of a repair cut off.
 // The line that says so; empty when no repair was cut off. Throws when a
-// file cannot be put back (the undo stays pending).
+// file cannot be put back (the undo stays pending), TRefusedJournal before
+// anything changed when the journal is not followed (above).
 std::string UndoInterruptedRepair(const TUndoPlace& place);
 
 }  // namespace kv
