@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 #include "collection/database.h"
@@ -84,7 +85,9 @@ std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> byt
   touched.BaseCount = header.BaseCount;
   touched.BasePending = header.BasePending;
   touched.Base = header.Base;
-  std::vector<bool> found;
+  // Element numbers are outside input: a set of those named, not a map
+  // sized by the largest.
+  std::unordered_set<int32_t> found;
   std::vector<bool> days(kLastDay + 1, false);
   size_t at = sizeof header;
   auto damaged = [&] {
@@ -112,8 +115,8 @@ std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> byt
     const size_t record = head.Found == fdRecord ? sizeof(TItemInfo) : 0;
     const size_t size = sizeof head + record + size_t{head.Count} * sizeof(TEntryMember);
     if (bytes.size() - at < size) break;
-    const auto e = static_cast<size_t>(head.Element);
-    const bool first = e != 0 && (e >= found.size() || !found[e]);
+    const int32_t e = head.Element;
+    const bool first = e != 0 && !found.contains(e);
     // An element is found once, in its first entry; a template slot never.
     // A later entry that says it had no record is an addition taking over
     // the record the session deleted it with.
@@ -121,8 +124,7 @@ std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> byt
     if ((head.Found != fdSaid) != first && !takenOver) return damaged();
     if (takenOver) touched.TakenOver.push_back(head.Element);
     if (first) {
-      if (e >= found.size()) found.resize(e + 1);
-      found[e] = true;
+      found.insert(e);
       TFoundElement f{head.Element, std::nullopt};
       if (head.Found == fdRecord) {
         TItemInfo r{};

@@ -56,13 +56,23 @@ void CopyLearningAverages(const TDataRecord& from, TDataRecord& to) {
 // records the session began with, which it added (its journal notes such an
 // element only when it names members): touched, found without a record.
 // Otherwise nothing, and why not.
-std::optional<TTouchedElements> ReadWholeJournal(TDatabase& db, int32_t count, std::string& fault) {
+// A session adds records and never takes back one it began with: a journal
+// that says it began with more records than there are is damaged
+// (`impossible`), and its count sizes nothing.
+std::optional<TTouchedElements> ReadWholeJournal(TDatabase& db, int32_t count, std::string& fault, bool& impossible) {
   std::optional<TTouchedElements> touched = ReadSessionJournal(db, fault);
   if (!touched) return touched;
+  if (touched->BaseCount > count) {
+    fault = "the journal of the session is damaged: it says the session began with " + Num(touched->BaseCount) +
+            " element records, and the collection has " + Num(count);
+    impossible = true;
+    return std::nullopt;
+  }
   std::vector<int32_t>& listed = touched->Elements;
   const size_t noted = listed.size();
-  for (int32_t e = std::max(touched->BaseCount, 0) + 1; e <= count; ++e)
-    if (!std::binary_search(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(noted), e)) {
+  for (int64_t n = int64_t{std::max(touched->BaseCount, 0)} + 1; n <= count; ++n)
+    if (const auto e = static_cast<int32_t>(n);
+        !std::binary_search(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(noted), e)) {
       listed.push_back(e);
       touched->Found.push_back({e, std::nullopt});
     }
@@ -75,14 +85,16 @@ struct TRecovery {
       : Db(db),
         Lines(lines),
         Count(db.GetElementCount()),
-        Touched(ReadWholeJournal(db, Count, Fault)),
+        Touched(ReadWholeJournal(db, Count, Fault, Impossible)),
         Records(db.ElementInfoFile, Count, !Touched) {}
 
   TDatabase& Db;
   std::vector<std::string>& Lines;
   int32_t Count = 0;
-  // Why every element is looked at, when the journal cannot tell.
+  // Why every element is looked at, when the journal cannot tell, and
+  // whether that is said in any case (a count no collection can hold).
   std::string Fault;
+  bool Impossible = false;
   // The elements the session touched, when its journal is sound and whole.
   std::optional<TTouchedElements> Touched;
   // With the journal only the records looked at are read.
@@ -709,7 +721,8 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   recovery.RemoveTasksLeftBehind();
   recovery.RecountMemberUses();
   // Why every element was looked at, when that found something.
-  if (!recovery.Touched && !lines.empty()) lines.push_back("Every element was checked: " + recovery.Fault);
+  if (!recovery.Touched && (!lines.empty() || recovery.Impossible))
+    lines.push_back("Every element was checked: " + recovery.Fault);
   if (!lines.empty()) db.WriteKnoFile(false);
   return lines;
 }

@@ -329,6 +329,39 @@ TEST_F(SessionRecovery, ADamagedCountInTheJournalIsRecountedNeverWrapped) {
   }
 }
 
+// The number of element records the session began with sizes the list of
+// elements it added: a journal that says it began with more than the
+// collection has (2^31-1 ran the opening through two billion elements and
+// out of memory) is damaged. It is named, and every element is checked.
+TEST_F(SessionRecovery, AnImpossibleBaseCountInTheJournalIsReportedAndEveryElementChecked) {
+  for (const bool largest : {true, false}) {
+    S.Close();
+    ASSERT_TRUE(S.Open());
+    // The session adds an element and memorizes it.
+    ASSERT_TRUE(Db.CommitElement(S.AddPendingElement(), 3, true));
+    // One record more than there are is as impossible.
+    const int32_t base = largest ? INT32_MAX : Db.GetElementCount() + 1;
+    SCOPED_TRACE(base);
+    const std::string marker = Db.CollectionFile(SessionMarkerFile), log = Db.CollectionFile(SessionJournalFile);
+    std::string notes = TTempFolder::Read(log);
+    ASSERT_GT(notes.size(), 16u);
+    S.Close();
+    std::memcpy(notes.data() + 8, &base, sizeof base);
+    TTempFolder::Write(marker, "");
+    TTempFolder::Write(log, notes);
+    S.Box.Clear();
+
+    ASSERT_TRUE(S.Open());
+    EXPECT_NE(Report().find("Every element was checked: the journal of the session is damaged: it says the session "
+                            "began with " + std::to_string(base) + " element records, and the collection has " +
+                            std::to_string(Db.GetElementCount())),
+              std::string::npos)
+        << Report();
+    EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
+    EXPECT_TRUE(Faults().empty()) << testing::JoinedLines(Faults());
+  }
+}
+
 // A session that schedules an element at the head of a day, takes others
 // out of that day's chain in a batch (records held, the element records
 // reaching their file before the day's), moves the first away again and

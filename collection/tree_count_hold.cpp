@@ -339,13 +339,17 @@ struct TMarks {
 std::optional<TMarks> ReadMarks(TDatabase& db, int64_t links) {
   TRecordFile<TCountsMark> file;
   file.Open(MarkerPath(db));
+  // An element is marked at most twice (an ancestor, then an anchor): more
+  // marks than that were not written by a session of this tree, and size
+  // nothing.
+  if (file.RecordCount() > 2 * links) return std::nullopt;
   // A mark cut off was written by no change yet.
   std::vector<TCountsMark> marks(static_cast<size_t>(file.RecordCount()));
   file.ReadRange(0, file.RecordCount(), marks.data());
   file.Close();
   TMarks read;
   for (const TCountsMark& m : marks) {
-    if (m.Element < 1 || m.Element > links || m.Descendants < 0) return std::nullopt;
+    if (m.Element < 1 || m.Element > links || m.Descendants < 0 || m.Descendants >= links) return std::nullopt;
     read.Before.emplace(int32_t{m.Element}, int32_t{m.Descendants});
     if (m.Anchor != 0) read.Anchors.insert(int32_t{m.Element});
   }
