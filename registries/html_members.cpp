@@ -188,6 +188,8 @@ std::string SlotPage(TTextRegistry& texts, int32_t position) {
   int32_t p = position;
   texts.FindMemberFile(p, 0, file, false, status);
   if (status != mfsPresent || UpperCaseAscii(file).find(".LNK") != std::string::npos) return {};
+  // The page is written back where it is: a slot file linked outside is not.
+  texts.CheckInsideCollection(file);
   return file;
 }
 

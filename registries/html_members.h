@@ -79,7 +79,8 @@ int32_t ImportHTMLFile(TTextRegistry& texts, const std::string& fileName, bool c
 // Copies the page's "_files" folder beside the member's file and points the
 // page's references to it.
 void IntegrateHTMLFolder(TTextRegistry& texts, int32_t position, const std::string& fileName);
-// Removes scripts, objects, events and inline frames from the member's file.
+// Removes scripts, objects, events and inline frames from the member's file;
+// throws TOutsideFolder when that file is a link leading out of the collection.
 void FilterMemberHTML(TTextRegistry& texts, int32_t position);
 // After a page moved from oldSlot to newSlot, its "_files" reference points
 // back to the folder it came with; filter cleans it as FilterMemberHTML.

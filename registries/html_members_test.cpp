@@ -10,6 +10,7 @@
 #include "foundation/rtf_reader.h"
 #include "foundation/text_utils.h"
 #include "registries/text_registry.h"
+#include "platform/inside_folder.h"
 #include "testing/registry_fixture.h"
 #include "testing/slot_folder.h"
 
@@ -118,6 +119,26 @@ TEST_F(HtmlMembersTest, AnEditedPageRenamesItsMemberOnlyWhenNoOtherElementUsesIt
   EXPECT_EQ(Name(fresh), "Draft, edited");
   EXPECT_EQ(ReadTextMemberHTML(texts_, mine), "<p>Draft, edited</p>");
   EXPECT_EQ(ReadTextMemberHTML(texts_, fresh), "<p><b>Draft, edited</b></p>");
+}
+
+// A page's slot file planted as a link to a file of the user's is not
+// written through, whether the page is saved anew or filtered in place.
+TEST_F(HtmlMembersTest, APageWhoseSlotFileLinksOutsideIsNotWrittenThrough) {
+  web_.Page = "<p>Kept page</p>";
+  const int32_t page = StoreWebText(texts_, web_);
+  ASSERT_NE(page, 0);
+  const fs::path file = storage_.GetFilespacePath(texts_.GetMemberSlot(page), "HTM", 1);
+  ASSERT_TRUE(fs::exists(file));
+  TTempFolder outside;
+  TTempFolder::Write(outside.Path() / "bashrc", "mine");
+  fs::remove(file);
+  fs::create_symlink(outside.Path() / "bashrc", file);
+  box_.Clear();
+  SaveHTMLText(texts_, "<p>echo owned</p>", page);
+  EXPECT_THROW(FilterMemberHTML(texts_, page), TOutsideFolder);
+  EXPECT_EQ(TTempFolder::Read(outside.Path() / "bashrc"), "mine");
+  ASSERT_FALSE(box_.Errors().empty());
+  EXPECT_NE(box_.Errors()[0].find("leads outside the folder"), std::string::npos) << box_.Errors()[0];
 }
 
 TEST_F(HtmlMembersTest, ShownMembersByFormat) {

@@ -16,6 +16,7 @@
 #include "foundation/image_formats.h"
 #include "foundation/path_texts.h"
 #include "foundation/text_utils.h"
+#include "platform/inside_folder.h"
 #include "platform/paths.h"
 #include "registries/registry.h"
 #include "platform/atomic_replace.h"
@@ -47,7 +48,15 @@ std::string TRegistry::WritableMemberFile(int32_t position, const std::string& e
   if (slot <= 0) throw std::runtime_error("the member has no filespace slot");
   ICollectionView& storage = *CollectionViewSeam;
   storage.MakeSlotFolder(slot);
-  return ResolveCaseInsensitive(NativePath(storage.GetFilespacePath(slot, extension, 1))).string();
+  const fs::path file = ResolveCaseInsensitive(NativePath(storage.GetFilespacePath(slot, extension, 1)));
+  CheckInsideCollection(file);
+  return file.string();
+}
+
+void TRegistry::CheckInsideCollection(const fs::path& file) const {
+  if (collectionFolder_.empty()) return;  // the program's own registries
+  if (std::string why = TInsideFolder(collectionFolder_).Refusal(file); !why.empty())
+    throw TOutsideFolder("Cannot write " + file.string() + ": " + why);
 }
 
 void TRegistry::DropLinkBeside(const std::string& writtenFile) {

@@ -262,8 +262,12 @@ class TRegistry : public virtual IRegistry {
   int32_t ImportFileFromBrowser(bool asLink);
   int32_t ImportOLEFile(const std::string& fileName);
   // The member's object file in its slot of the primary filespace, where it
-  // may be written (the slot's folder is made); never an outside file.
+  // may be written (the slot's folder is made); never an outside file, nor
+  // one a link in the filespace leads out to (throws).
   std::string WritableMemberFile(int32_t position, const std::string& extension);
+  // Throws when a member's file about to be written, moved or deleted does
+  // not lie inside the collection folder (a slot file that is a link out).
+  void CheckInsideCollection(const std::filesystem::path& file) const;
   // After the slot's own file was written, a link file beside it goes: the
   // member no longer stands for the outside file (which stays untouched).
   static void DropLinkBeside(const std::string& writtenFile);
