@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "collection/database.h"
 #include "collection/internal_links.h"
@@ -28,6 +29,7 @@
 #include "foundation/errors.h"
 #include "foundation/exchange_services.h"
 #include "foundation/file_ops.h"
+#include "foundation/line_queue.h"
 #include "foundation/message_box.h"
 #include "foundation/path_texts.h"
 #include "foundation/progress_box.h"
@@ -453,10 +455,14 @@ bool MayUseFile(TDatabase& db, const TElementTextSource& source, const std::stri
 
 }  // namespace
 
-void CollectNamedFiles(TDatabase& db, const std::vector<std::string>& list, const TElementTextSource& source,
+void CollectNamedFiles(TDatabase& db, std::span<const std::string> list, const TElementTextSource& source,
                        TNamedFiles& found) {
-  const auto add = [](std::vector<std::string>& to, const std::string& value) {
-    if (std::find(to.begin(), to.end(), value) == to.end()) to.push_back(value);
+  // Each once, in the order named: a set of those listed, not a search of
+  // the list for every line.
+  std::unordered_set<std::string> outside(found.Outside.begin(), found.Outside.end()),
+      launchers(found.Launchers.begin(), found.Launchers.end());
+  const auto add = [](std::vector<std::string>& to, std::unordered_set<std::string>& listed, const std::string& value) {
+    if (listed.insert(value).second) to.push_back(value);
   };
   for (const std::string& line : list) {
     const size_t eq = line.find('=');
@@ -467,11 +473,11 @@ void CollectNamedFiles(TDatabase& db, const std::vector<std::string>& list, cons
     const std::string value = line.substr(eq + 1);
     bool launcher = false;
     if (IsFileKey(key, launcher) && !value.empty()) {
-      if (launcher) add(found.Launchers, value);
+      if (launcher) add(found.Launchers, launchers, value);
       else if (!IsPlainFile(db, source, value))
-        add(found.Outside, value);
+        add(found.Outside, outside, value);
     } else if ((key == "SCRIPTNAME" || key == "PROGRAMNAME") && !value.empty()) {
-      add(found.Launchers, value);
+      add(found.Launchers, launchers, value);
     }
   }
 }
@@ -502,7 +508,7 @@ void AskAboutNamedFiles(const TNamedFiles& found, TElementTextSource& source) {
                  "\r\nAdd them to the collection?") == mrYes;
 }
 
-void CheckNamedFiles(TDatabase& db, const std::vector<std::string>& list, TElementTextSource& source) {
+void CheckNamedFiles(TDatabase& db, std::span<const std::string> list, TElementTextSource& source) {
   if (source.FilesChecked) return;
   TNamedFiles found;
   CollectNamedFiles(db, list, source, found);
@@ -537,7 +543,7 @@ class TComponentReader {
   TComponentReader(TDatabase& db, TComponentData& data, int slot, bool fileOption, TElementTextSource& source)
       : db_(db), d_(data), slot_(slot), fileOption_(fileOption), source_(source) {}
 
-  bool Read(std::vector<std::string>& list, uint8_t type);
+  bool Read(TLineQueue& list, uint8_t type);
 
  private:
   IRegistry* Registry(int kind) { return d_.Database ? d_.Database->GetRegistry(kind) : nullptr; }
@@ -560,17 +566,17 @@ class TComponentReader {
   std::string mediaName_, mediaFile_;
 };
 
-bool TComponentReader::Read(std::vector<std::string>& list, uint8_t type) {
+bool TComponentReader::Read(TLineQueue& list, uint8_t type) {
   const TTypeSpec& spec = TypeSpec(type);
   try {
     InitFontRecord(font_);
-    while (!list.empty()) {
-      if (list.front().find("End Component") != std::string::npos) {
-        list.erase(list.begin());
+    while (!list.Empty()) {
+      if (list.Front().find("End Component") != std::string::npos) {
+        list.Drop();
         break;
       }
       std::string key, value;
-      PopKeyValueLine(list, key, value);
+      list.PopKeyValue(key, value);
       Apply(spec, key, value, type);
     }
     // The members the block names.
@@ -858,21 +864,22 @@ int32_t ResolveHyperlink(TDatabase& db, const std::string& value, const TElement
   return SameTextAscii(source.Collection, db.CollectionPath) ? n : 0;
 }
 
-bool ReadComponent(TDatabase& db, TComponentData& d, std::vector<std::string>& list, int slot, bool fileOption,
-                   TElementTextSource& source) {
+namespace {
+
+bool ReadComponentLines(TDatabase& db, TComponentData& d, TLineQueue& list, int slot, bool fileOption,
+                        TElementTextSource& source) {
   try {
-    std::string line;
-    PopFirstString(list, line);
+    const std::string line = list.Pop();
     if (line.find("Begin Component #") == std::string::npos) {
       ShowError("Wrong component initialization sequence");
       return false;
     }
-    if (list.empty() || list.front().find("End Component #") != std::string::npos) {
-      if (!list.empty()) list.erase(list.begin());
+    if (list.Empty() || list.Front().find("End Component #") != std::string::npos) {
+      list.Drop();
       return false;
     }
     std::string key, value;
-    PopKeyValueLine(list, key, value);
+    list.PopKeyValue(key, value);
     if (IsWrongToken(key, "Type")) return false;
     const uint8_t type = StrToComponentType(value);
     if (d.AllocateComponent(slot, type) == 0) return false;
@@ -887,14 +894,14 @@ bool ReadComponent(TDatabase& db, TComponentData& d, std::vector<std::string>& l
   }
 }
 
-void LoadFromList(TDatabase& db, TComponentData& d, std::vector<std::string>& list, bool isTemplate,
-                  bool fileOption, TElementTextSource& source) {
+void LoadFromLines(TDatabase& db, TComponentData& d, TLineQueue& list, bool isTemplate, bool fileOption,
+                   TElementTextSource& source) {
   if (d.ComponentNo != 0) {
     ShowError("DComponentNo<>0 in TComponentData.LoadFromList");
     return;
   }
   try {
-    CheckNamedFiles(db, list, source);
+    CheckNamedFiles(db, list.Rest(), source);
     d.Modified = true;
     d.ResetElementParameters(!isTemplate);
     std::string key, value, tasklistName, taskName, categoryName;
@@ -914,8 +921,8 @@ void LoadFromList(TDatabase& db, TComponentData& d, std::vector<std::string>& li
       return code == 0 ? x : 0.0;
     };
     TElementParameters& p = d.Parameters;
-    while (!list.empty()) {
-      PopKeyValueLine(list, key, value);
+    while (!list.Empty()) {
+      list.PopKeyValue(key, value);
       const std::string k = UpperCaseAscii(key);
       if (k == "COMPONENTNO") break;
       if (k == "ELEMENTCOLOR") p.ElementColor = number(value, p.ElementColor);
@@ -939,8 +946,8 @@ void LoadFromList(TDatabase& db, TComponentData& d, std::vector<std::string>& li
     }
     if (IsWrongToken(key, "ComponentNo")) return;
     const int expected = number(value, 0);
-    for (int i = 1; !list.empty() && i <= expected && i <= MaxComponents;)
-      if (ReadComponent(db, d, list, i, fileOption, source)) ++i;
+    for (int i = 1; !list.Empty() && i <= expected && i <= MaxComponents;)
+      if (ReadComponentLines(db, d, list, i, fileOption, source)) ++i;
     if (d.ComponentNo != expected) ShowCountMismatch("component", expected, d.ComponentNo);
     d.RegisterMembers();
     if (!isTemplate) {
@@ -957,6 +964,20 @@ void LoadFromList(TDatabase& db, TComponentData& d, std::vector<std::string>& li
   } catch (const std::exception& e) {
     ShowExceptionError("Error loading template from a string list", e);
   }
+}
+
+}  // namespace
+
+bool ReadComponent(TDatabase& db, TComponentData& d, std::vector<std::string>& list, int slot, bool fileOption,
+                   TElementTextSource& source) {
+  TLineQueue lines(list);
+  return ReadComponentLines(db, d, lines, slot, fileOption, source);
+}
+
+void LoadFromList(TDatabase& db, TComponentData& d, std::vector<std::string>& list, bool isTemplate,
+                  bool fileOption, TElementTextSource& source) {
+  TLineQueue lines(list);
+  LoadFromLines(db, d, lines, isTemplate, fileOption, source);
 }
 
 std::vector<std::string> ReadTemplateLines(std::istream& file) {
@@ -1115,7 +1136,16 @@ int32_t LastRepetitionValue(TDatabase& db, const std::string& text, int32_t elem
 
 // The learning-data keys, in the order the writer gives them; the first key
 // out of place ends the block and the later fields keep their defaults.
-void ReadElementInfoBlock(TDatabase& db, std::vector<std::string>& list, TElementTextBlock& block) {
+// Lines up to the end of the learning data block (it too) or of the element
+// (not it) are passed over.
+void SkipElementInfo(TLineQueue& list) {
+  while (!list.Empty() && list.Front().find("End ElementInfo #") == std::string::npos &&
+         list.Front().find("End Element #") == std::string::npos)
+    list.Drop();
+  if (!list.Empty() && list.Front().find("End ElementInfo #") != std::string::npos) list.Drop();
+}
+
+void ReadElementInfoBlock(TDatabase& db, TLineQueue& list, TElementTextBlock& block) {
   static const char* const keys[] = {"Title",       "Type",     "Status",         "FirstGrade",       "Ordinal",
                                      "Repetitions", "Lapses",   "Interval",       "LastRepetition",   "AFactor",
                                      "UFactor",     "RepetitionHistory", "ForgettingIndex"};
@@ -1123,19 +1153,16 @@ void ReadElementInfoBlock(TDatabase& db, std::vector<std::string>& list, TElemen
   std::string key, value;
   try {
     for (const char* expected : keys) {
-      if (list.empty() || list.front().find("End ElementInfo #") != std::string::npos ||
-          list.front().find("End Element #") != std::string::npos) {
+      if (list.Empty() || list.Front().find("End ElementInfo #") != std::string::npos ||
+          list.Front().find("End Element #") != std::string::npos) {
         ReportReaderFault("Wrong token found in the parsed text file\r\n   Expected=" + std::string(expected));
         return;
       }
-      PopKeyValueLine(list, key, value);
+      list.PopKeyValue(key, value);
       if (!SameTextAscii(key, expected)) {
         ReportReaderFault("Wrong token found in the parsed text file\r\n   Expected=" + std::string(expected) +
                                "\r\n   Found=" + key);
-        while (!list.empty() && list.front().find("End ElementInfo #") == std::string::npos &&
-               list.front().find("End Element #") == std::string::npos)
-          list.erase(list.begin());
-        if (!list.empty() && list.front().find("End ElementInfo #") != std::string::npos) list.erase(list.begin());
+        SkipElementInfo(list);
         return;
       }
       const std::string k = expected;
@@ -1172,18 +1199,15 @@ void ReadElementInfoBlock(TDatabase& db, std::vector<std::string>& list, TElemen
       else if (k == "RepetitionHistory") info.HistoryHead = 0;  // the history is stored anew
       else if (k == "ForgettingIndex") info.ForgettingIndex = FieldNumber<uint8_t>(value);
     }
-    if (!list.empty() && list.front().find("End ElementInfo #") != std::string::npos) {
-      list.erase(list.begin());
+    if (!list.Empty() && list.Front().find("End ElementInfo #") != std::string::npos) {
+      list.Drop();
     } else {
       ReportReaderFault("Expected: End ElementInfo #\r\n   Found: " +
-                             (list.empty() ? std::string() : list.front()));
+                             (list.Empty() ? std::string() : list.Front()));
     }
   } catch (const std::exception&) {
     ReportReaderFault("Error reading element data at #" + Num(block.SourceElement));
-    while (!list.empty() && list.front().find("End ElementInfo #") == std::string::npos &&
-           list.front().find("End Element #") == std::string::npos)
-      list.erase(list.begin());
-    if (!list.empty() && list.front().find("End ElementInfo #") != std::string::npos) list.erase(list.begin());
+    SkipElementInfo(list);
   }
 }
 
@@ -1202,35 +1226,46 @@ int32_t ElementBlockNumber(const std::string& line) {
   }
 }
 
-TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list, TElementTextSource& source) {
+TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& lines, TElementTextSource& source) {
+  TLineQueue list(lines);
+  return ParseElementText(db, list, source);
+}
+
+TElementTextBlock ParseElementText(TDatabase& db, TLineQueue& list, TElementTextSource& source) {
   TElementTextBlock block;
   std::string line, key, value;
-  while (!list.empty() && list.front().rfind("Begin Element #", 0) != 0) list.erase(list.begin());
-  if (list.empty()) throw std::runtime_error("No valid element data found");
-  PopFirstString(list, line);
+  while (!list.Empty() && list.Front().rfind("Begin Element #", 0) != 0) list.Drop();
+  if (list.Empty()) throw std::runtime_error("No valid element data found");
+  line = list.Pop();
   block.SourceElement = ElementBlockNumber(line);
   if (block.SourceElement <= 0) throw std::runtime_error("No valid element number: " + line);
   TItemInfo& info = block.Info;
   db.InitItemInfo(info, etItem);
-  while (!list.empty()) {
-    const std::string& front = list.front();
+  while (!list.Empty()) {
+    const std::string& front = list.Front();
     if (front.find("End Element #") != std::string::npos) {
-      list.erase(list.begin());
+      list.Drop();
       block.Complete = true;
       break;
     }
     if (front.find("Begin ElementInfo #") != std::string::npos) {
-      list.erase(list.begin());
+      list.Drop();
       ReadElementInfoBlock(db, list, block);
       continue;
     }
     if (front.find("End ElementInfo #") != std::string::npos) {
-      list.erase(list.begin());
+      list.Drop();
       continue;
     }
     if (front.find("Begin RepHist #") != std::string::npos) {
-      list.erase(list.begin());
-      db.RepetitionHistory().ReadRepetitionHistoryList(list, block.Records);
+      list.Drop();
+      // The history's lines up to and with the one that ends it.
+      std::vector<std::string> history;
+      while (!list.Empty()) {
+        history.push_back(list.Pop());
+        if (IsRepetitionHistoryEnd(history.back())) break;
+      }
+      db.RepetitionHistory().ReadRepetitionHistoryList(history, block.Records);
       block.History = true;
       continue;
     }
@@ -1239,14 +1274,12 @@ TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list
     if (front.find("Begin Component #") != std::string::npos ||
         UpperCaseAscii(front.substr(keyStart, 12)) == "ELEMENTCOLOR") {
       // The component data runs from its first parameter to its last block.
-      while (!list.empty() && list.front().find("Begin RepHist #") == std::string::npos &&
-             list.front().find("End Element #") == std::string::npos) {
-        block.Components.push_back(list.front());
-        list.erase(list.begin());
-      }
+      while (!list.Empty() && list.Front().find("Begin RepHist #") == std::string::npos &&
+             list.Front().find("End Element #") == std::string::npos)
+        block.Components.push_back(list.Pop());
       continue;
     }
-    PopKeyValueLine(list, key, value);
+    list.PopKeyValue(key, value);
     if (SameTextAscii(key, "Source")) source.Collection = block.Source = value;
     else if (SameTextAscii(key, "Title")) block.Title = value;
     else if (SameTextAscii(key, "ParentTitle")) block.ParentTitle = value;
@@ -1287,7 +1320,12 @@ void ApplyElementTextBlock(TDatabase& db, TElementTextBlock& block, int32_t elem
   }
 }
 
-int32_t ReadElementText(TDatabase& db, std::vector<std::string>& list, int32_t parent, TElementTextSource& source) {
+int32_t ReadElementText(TDatabase& db, std::vector<std::string>& lines, int32_t parent, TElementTextSource& source) {
+  TLineQueue list(lines);
+  return ReadElementText(db, list, parent, source);
+}
+
+int32_t ReadElementText(TDatabase& db, TLineQueue& list, int32_t parent, TElementTextSource& source) {
   try {
     TElementTextBlock block = ParseElementText(db, list, source);
     if (block.Info.Status == esDeleted) return 0;

@@ -13,6 +13,7 @@
 // the user agrees. The text never changes the collection's secondary storage.
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "collection/component_data.h"
 #include "collection/item_info.h"
 #include "collection/repetition_record.h"
+#include "foundation/line_queue.h"
 
 namespace kv {
 
@@ -81,13 +83,13 @@ struct TNamedFiles {
   std::vector<std::string> Outside, Launchers;
 };
 // Adds those the component lines name to found.
-void CollectNamedFiles(TDatabase& db, const std::vector<std::string>& list, const TElementTextSource& source,
+void CollectNamedFiles(TDatabase& db, std::span<const std::string> list, const TElementTextSource& source,
                        TNamedFiles& found);
 // Asks once about the files found (nothing when there are none); the source
 // remembers the answers and that they were given.
 void AskAboutNamedFiles(const TNamedFiles& found, TElementTextSource& source);
 // Both, for a text of one element.
-void CheckNamedFiles(TDatabase& db, const std::vector<std::string>& list, TElementTextSource& source);
+void CheckNamedFiles(TDatabase& db, std::span<const std::string> list, TElementTextSource& source);
 // Reads element parameters and components from the front of the list into
 // an empty set. A template read keeps the set's own task and category.
 // With fileOption, files lying in a filespace are taken where they lie.
@@ -137,6 +139,9 @@ int32_t ElementBlockNumber(const std::string& line);
 // ends them and the later ones keep the defaults of a new item. Bad values
 // are written to the report and replaced by defaults. Writes nothing else.
 TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list, TElementTextSource& source);
+// The same from a queue of lines, for a reader of many blocks: each takes
+// only its own lines, in time linear in them.
+TElementTextBlock ParseElementText(TDatabase& db, TLineQueue& list, TElementTextSource& source);
 // The block's components become those of element. scripts, when given,
 // receives the script members its script components name (each once).
 void SaveElementTextComponents(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source,
@@ -146,5 +151,6 @@ void ApplyElementTextBlock(TDatabase& db, TElementTextBlock& block, int32_t elem
 // Reads one element block as a new element, the last child of parent: its
 // record, components and repetition history. Returns the new element or 0.
 int32_t ReadElementText(TDatabase& db, std::vector<std::string>& list, int32_t parent, TElementTextSource& source);
+int32_t ReadElementText(TDatabase& db, TLineQueue& list, int32_t parent, TElementTextSource& source);
 
 }  // namespace kv

@@ -16,6 +16,7 @@
 #include "foundation/clock.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "foundation/line_queue.h"
 #include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
@@ -657,15 +658,19 @@ void TRepetitionHistory::WriteRepetitionHistoryList(int32_t element, std::vector
   }
 }
 
+bool IsRepetitionHistoryEnd(const std::string& line) {
+  return line.find("End RepHist #") != std::string::npos || line.find("End Element #") != std::string::npos ||
+         line.find("Begin Element #") != std::string::npos;
+}
+
 void TRepetitionHistory::ReadRepetitionHistoryList(std::vector<std::string>& list, TElementHistory& history) {
   history.clear();
+  // The lines read leave the list at once (see line_queue.h).
+  TLineQueue lines(list);
   try {
-    while (!list.empty()) {
-      std::string line;
-      PopFirstString(list, line);
-      if (line.find("End RepHist #") != std::string::npos || line.find("End Element #") != std::string::npos ||
-          line.find("Begin Element #") != std::string::npos)
-        break;
+    while (!lines.Empty()) {
+      const std::string line = lines.Pop();
+      if (IsRepetitionHistoryEnd(line)) break;
       if (line.find("Rep=") != std::string::npos && line.find("Date=") != std::string::npos &&
           line.find("Int=") != std::string::npos)
         history.push_back(TextToRepetitionRecord(line));

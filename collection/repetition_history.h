@@ -29,6 +29,10 @@ uint16_t PreviousInterval(const TItemInfo& info);
 uint16_t StoredFactor(double factor);
 int8_t StoredForgettingIndex(double forgettingIndex);
 
+// A line of an element text that ends its repetition history block (the
+// block's own end, or the element's).
+bool IsRepetitionHistoryEnd(const std::string& line);
+
 class TRepetitionHistory {
  public:
   explicit TRepetitionHistory(ICollectionView& host);

@@ -1,4 +1,5 @@
 #include "foundation/text_utils.h"
+#include "foundation/line_queue.h"
 
 #include "foundation/text_encodings.h"
 
@@ -241,19 +242,25 @@ void PopFirstString(std::vector<std::string>& list, std::string& s) {
   }
 }
 
-void PopKeyValueLine(std::vector<std::string>& list, std::string& key, std::string& value) {
+void SplitKeyValueLine(std::string line, std::string& key, std::string& value) {
   key.clear();
   value.clear();
   try {
-    std::string line;
-    PopFirstString(list, line);
     CutFirstToken(line, '=', key);
     TrimCharSet(key, MakeCharSet(" "), true, true);
-    value = line;
+    value = std::move(line);
   } catch (const std::exception& e) {
     ShowExceptionError("Error getting list token", e);
   }
 }
+
+void PopKeyValueLine(std::vector<std::string>& list, std::string& key, std::string& value) {
+  std::string line;
+  PopFirstString(list, line);
+  SplitKeyValueLine(std::move(line), key, value);
+}
+
+void TLineQueue::PopKeyValue(std::string& key, std::string& value) { SplitKeyValueLine(Pop(), key, value); }
 
 // ---- Replacing and searching ----------------------------------------------
 

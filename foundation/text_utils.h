@@ -53,6 +53,9 @@ std::string CapitalizeFirst(std::string_view s);
 void EnsureHttpPrefix(std::string& address);
 void PopFirstString(std::vector<std::string>& list, std::string& s);
 void PopKeyValueLine(std::vector<std::string>& list, std::string& key, std::string& value);
+// "key = value": the key before the first '=' without its blanks, the value
+// after it as it is; a line without '=' is all key.
+void SplitKeyValueLine(std::string line, std::string& key, std::string& value);
 
 // ---- Replacing and searching ----------------------------------------------
 // ReplaceAllEx is case-sensitive when flags has this bit.

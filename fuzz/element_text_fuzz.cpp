@@ -116,10 +116,12 @@ void Exercise(const uint8_t* data, size_t size) {
     }
   }
   TImportTables tables;
-  while (!lines.empty()) {
-    const size_t before = lines.size();
-    ReadElementText(*db, lines, 1, source);
-    if (lines.size() == before) lines.erase(lines.begin());
+  // Block after block, as an import reads a text of many.
+  TLineQueue queue(lines);
+  while (!queue.Empty()) {
+    const size_t before = queue.Rest().size();
+    ReadElementText(*db, queue, 1, source);
+    if (queue.Rest().size() == before) queue.Drop();
   }
   db->ConvertQueuedHtmlFiles();
   db->CloseCollection();
