@@ -84,8 +84,10 @@ void WritePointers(std::vector<TElementPointer>& pointers, IElementRecords& elem
   constexpr int64_t kBlock = 4096;
   const int64_t count = elements.Count();
   std::vector<TItemInfo> block;
+  // The file may come with the collection: any number, -2^31 too.
+  const auto indexOf = [&](size_t i) { return int64_t{pointers[i].Element} - 1; };
   for (size_t i = 0; i < pointers.size();) {
-    const int64_t index = pointers[i].Element - 1;
+    const int64_t index = indexOf(i);
     if (index < 0 || index >= count) {
       ++i;
       continue;
@@ -93,10 +95,10 @@ void WritePointers(std::vector<TElementPointer>& pointers, IElementRecords& elem
     const int64_t first = index / kBlock * kBlock, n = std::min(kBlock, count - first);
     block.resize(static_cast<size_t>(n));
     elements.Read(first, n, block.data());
-    for (; i < pointers.size() && pointers[i].Element - 1 < first + n; ++i) {
+    for (; i < pointers.size() && indexOf(i) < first + n; ++i) {
       const TElementPointer& p = pointers[i];
-      if (p.Element - 1 < first) continue;
-      TItemInfo& r = block[static_cast<size_t>(p.Element - 1 - first)];
+      if (indexOf(i) < first) continue;
+      TItemInfo& r = block[static_cast<size_t>(indexOf(i) - first)];
       switch (static_cast<TPointerKind>(p.Kind)) {
         case TPointerKind::Component:
           r.ComponentPosition = p.Value;
