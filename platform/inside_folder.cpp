@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QString>
+
 #include <algorithm>
 
 #include "platform/paths.h"
@@ -27,6 +29,24 @@ fs::path Below(const fs::path& folder, const fs::path& path) {
   const fs::path relative = path.lexically_relative(folder);
   if (relative.empty() || relative == "." || *relative.begin() == "..") return {};
   return relative;
+}
+
+// The letters of a name in one case: names that differ only by case have
+// the same (SameButCase decides among them).
+std::string CaseKey(const std::string& name) {
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string key = name;
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+  }
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded().toStdString();
+}
+
+bool MayDifferByCase(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+  });
 }
 
 bool AtOrBelow(const fs::path& folder, const fs::path& path) {
@@ -88,6 +108,36 @@ void TInsideFolder::Check(const fs::path& path) const {
   if (std::string why = Refusal(path); !why.empty()) throw TOutsideFolder(why);
 }
 
+fs::path TInsideFolder::FindCase(const fs::path& relative) const {
+  fs::path current = folder_;
+  auto part = relative.begin();
+  for (; part != relative.end(); ++part) {
+    const std::string name = part->string();
+    const fs::path exact = current / *part;
+    std::error_code ec;
+    if (name.empty() || name == "." || fs::exists(fs::symlink_status(exact, ec))) {
+      current = exact;
+      continue;
+    }
+    if (!MayDifferByCase(name)) break;
+    auto [listing, fresh] = listed_.try_emplace(current);
+    if (fresh)
+      for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        listing->second.emplace(CaseKey(entry), entry);
+      }
+    // The first in name order of the names equal but for case.
+    const std::string* match = nullptr;
+    const auto [from, to] = listing->second.equal_range(CaseKey(name));
+    for (auto it = from; it != to; ++it)
+      if (SameButCase(it->second, name) && (match == nullptr || it->second < *match)) match = &it->second;
+    if (match == nullptr) break;
+    current /= *match;
+  }
+  for (; part != relative.end(); ++part) current /= *part;
+  return current;
+}
+
 fs::path TInsideFolder::Resolve(const std::string& stored) const {
   if (stored.empty()) throw TOutsideFolder("An empty name names no file in " + folder_.string());
   if (stored.find('\0') != std::string::npos) throw TOutsideFolder("A name holds a NUL byte");
@@ -96,7 +146,7 @@ fs::path TInsideFolder::Resolve(const std::string& stored) const {
   const fs::path name = NativePath(stored);
   if (std::any_of(name.begin(), name.end(), [](const fs::path& part) { return part == ".."; }))
     throw TOutsideFolder(stored + " leads out of " + folder_.string() + " by \"..\"");
-  const fs::path file = ResolveCaseInsensitive(folder_ / name);
+  const fs::path file = FindCase(name);
   Check(file);
   return file;
 }

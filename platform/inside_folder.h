@@ -14,8 +14,10 @@
 // Reading a file a link names outside (a member kept elsewhere) is not
 // this helper's business: the readers that allow it say so.
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -35,7 +37,10 @@ class TInsideFolder {
 
   // A name as a collection stores it (relative, with backslashes or
   // slashes, any letter case) as the path of the file below the folder,
-  // found whatever its case. Throws TOutsideFolder.
+  // found whatever its case (as ResolveCaseInsensitive finds it; each folder
+  // is listed once for all the names resolved here, so that a journal of
+  // many names that match nothing costs no listing per name). Throws
+  // TOutsideFolder.
   std::filesystem::path Resolve(const std::string& stored) const;
   // Throws TOutsideFolder when path does not lie below the folder or leads
   // out of it through a symbolic link.
@@ -46,8 +51,11 @@ class TInsideFolder {
  private:
   // The folder with its links resolved, found on first need.
   const std::filesystem::path& Canonical() const;
+  std::filesystem::path FindCase(const std::filesystem::path& relative) const;
   std::filesystem::path folder_;
   mutable std::filesystem::path canonical_;
+  // The names of each folder listed so far, by their letters in one case.
+  mutable std::map<std::filesystem::path, std::multimap<std::string, std::string>> listed_;
 };
 
 // One-off forms of the above.
