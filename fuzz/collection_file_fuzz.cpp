@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -28,8 +29,11 @@
 #include "collection/history.h"
 #include "collection/kno_rebuild.h"
 #include "collection/item_info.h"
+#include "collection/contents_record.h"
 #include "collection/registry_services.h"
 #include "collection/repair_database.h"
+#include "collection/repair_switch.h"
+#include "collection/repair_undo.h"
 #include "collection/repetition_data.h"
 #include "collection/tree_journal.h"
 #include "foundation/element_window_services.h"
@@ -38,7 +42,11 @@
 #include "foundation/queue.h"
 #include "foundation/shell_services.h"
 #include "fuzz/collection_fuzz_support.h"
+#include "platform/atomic_replace.h"
+#include "platform/file_changes.h"
+#include "platform/file_handle.h"
 #include "platform/paths.h"
+#include "platform/record_file.h"
 #include "registries/registry_factory.h"
 #include "scheduling/postpone.h"
 #include "scheduling/postpone_settings.h"
@@ -417,8 +425,11 @@ void WriteOlderSeeds() {
     WriteSeed("numbers-" + std::to_string(value), numbers);
   }
   if (f.Old.ends_with("hierarch.dat")) {
-    // A tree 20,000 levels deep: each element the only child of the one before.
-    constexpr int32_t depth = 20000;
+    // A tree 5,000 levels deep: each element the only child of the one
+    // before. Every run browses the last descendant of its first elements,
+    // a walk down the whole chain each: deeper, the seed alone took 10 s
+    // under the sanitizers on a busy machine, libFuzzer's time limit.
+    constexpr int32_t depth = 5000;
     std::string deep;
     for (int32_t e = 1; e <= depth; ++e) {
       std::string r(33, '\0');
@@ -427,7 +438,7 @@ void WriteOlderSeeds() {
         std::memcpy(r.data() + offset, &value, 4);
       deep += r;
     }
-    WriteSeed("twenty-thousand-levels", deep);
+    WriteSeed("five-thousand-levels", deep);
   }
 }
 
@@ -475,6 +486,163 @@ void MakeOlder(const fs::path& work) {
   }
 }
 
+// ---- journals a command cut off leaves for the next opening ---------------
+
+bool JournalIs(std::string_view name) { return std::string_view(FuzzFile).ends_with(name); }
+
+fs::path OutsideFolder() { return ScratchFolder() / "outside"; }
+constexpr std::string_view OutsideBytes = "# the user's own start-up file\n";
+
+// A file of the user's beside the work folder, and links to it and to its
+// folder below the collection folder where the opening looks for no link
+// (temp): a journal followed out of the folder changes the file or the
+// folder.
+void PlantOutside(const fs::path& collection) {
+  std::error_code ec;
+  fs::remove_all(OutsideFolder(), ec);
+  WriteBytes(OutsideFolder() / "bashrc", std::string(OutsideBytes));
+  fs::create_directories(collection / "temp");
+  fs::create_symlink(OutsideFolder() / "bashrc", collection / "temp" / "rc");
+  fs::create_directory_symlink(OutsideFolder(), collection / "temp" / "away");
+}
+
+void AbortWhenOutsideChanged() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(OutsideFolder())) names.push_back(entry.path().filename().string());
+  if (names == std::vector<std::string>{"bashrc"} && ReadBytes(OutsideFolder() / "bashrc") == OutsideBytes) return;
+  std::fprintf(stderr, "A journal of the collection changed files outside its folder\n");
+  std::abort();
+}
+
+// A repair cut off: bytes written in place, a file replaced whole, one made
+// and one removed, each kept in info/repair.undo/ and named by the journal.
+void LeaveRepairCutOff() {
+  const fs::path folder = TemplateFolder() / "fuzz";
+  TRepairUndo undo(UndoPlaceOf(TemplateFolder() / "fuzz.Kno"));
+  {
+    TFileHandle elements = TFileHandle::Open(folder / "info/elinfo.dat", TOpenMode::ReadWrite);
+    char first = 0;
+    elements.ReadAt(0, &first, 1);
+    elements.WriteAt(0, &first, 1);
+  }
+  ReplaceFile(folder / "info/contents.dat", ReadBytes(folder / "info/contents.dat"));
+  TFileHandle::Open(folder / "info/made.dat", TOpenMode::Create).Write("made", 4);
+  std::error_code ec;
+  RemoveFile(folder / "info/drill.dat", ec);
+}  // not committed
+
+// The switch of the repair's history step cut off past its commit point: a
+// staged copy of the history and every element's history head.
+constexpr const char* SwitchMove = "info/RepHist.new\tinfo/RepHist.dat\n";
+std::string SwitchJournal(const char* state) { return std::string("KVRS 1\n") + state + "\n" + SwitchMove; }
+
+std::string SwitchPointers() {
+  TRecordFile<TItemInfo> file;
+  file.Open(TemplateFolder() / "fuzz/info/elinfo.dat");
+  std::string bytes;
+  for (int64_t i = 0; i < file.RecordCount(); ++i) {
+    const TElementPointer p{static_cast<int32_t>(i + 1), static_cast<uint8_t>(TPointerKind::HistoryHead),
+                            file.Read(i).HistoryHead, 0};
+    bytes.append(reinterpret_cast<const char*>(&p), sizeof p);
+  }
+  return bytes;
+}
+
+// A mark of info/counts.run: the element, its descendants then, anchor or not.
+std::string CountsMark(int32_t element, int32_t descendants, uint8_t anchor) {
+  std::string mark(9, '\0');
+  std::memcpy(mark.data(), &element, 4);
+  std::memcpy(mark.data() + 4, &descendants, 4);
+  mark[8] = static_cast<char>(anchor);
+  return mark;
+}
+
+void PrepareJournalTemplate() {
+  const fs::path info = TemplateFolder() / "fuzz/info";
+  if (JournalIs("repair.und")) LeaveRepairCutOff();
+  if (JournalIs("repair.jnl") || JournalIs("repair.ptr"))
+    fs::copy_file(info / "RepHist.dat", info / "RepHist.new", fs::copy_options::overwrite_existing);
+  if (JournalIs("repair.jnl")) WriteBytes(info / "repair.ptr", SwitchPointers());
+  if (JournalIs("repair.ptr")) WriteBytes(info / "repair.jnl", SwitchJournal("switching"));
+}
+
+// A name `levels` folders deep.
+std::string DeepName(int levels, const std::string& part) {
+  std::string name;
+  for (int i = 0; i < levels; ++i) name += part + "/";
+  return name + "x.dat";
+}
+
+void WriteJournalSeeds() {
+  const std::string outside = (OutsideFolder() / "bashrc").string();
+  // Names out of the folder in every way: absolute, "..", through a link,
+  // of another system, with a NUL; and one 3,000 folders deep.
+  const std::vector<std::string> hostile = {outside, "../../outside/bashrc", "info\\..\\..\\..\\outside\\bashrc",
+                                            "temp/rc", "temp/away/bashrc", "temp/away/new", "C:\\autoexec.bat",
+                                            std::string("info/a\0b", 8), DeepName(3000, "..")};
+  if (JournalIs("repair.und")) {
+    WriteSeed("engine", ReadBytes(TemplateFolder() / FuzzFile));
+    std::string names = "KVRU 1\n";
+    for (const std::string& name : hostile) names += "1\t" + name + "\t1\n2\t" + name + "\t0\n";
+    names += "../../../outside/bashrc\tinfo/elinfo.dat\t1\n";
+    WriteSeed("hostile-names", names);
+    WriteSeed("deep", "KVRU 1\n1\tinfo/elinfo.dat\t1\n2\t" + DeepName(3000, "d") + "\t0\n");
+    std::string many = "KVRU 1\n";
+    for (int n = 0; n < 1500; ++n) many += "2\tinfo/absent" + std::to_string(n) + ".dat\t0\n";
+    many += "1\t" + std::string(100000, 'n') + "\t1\n";
+    WriteSeed("large", many);
+  } else if (JournalIs("repair.jnl")) {
+    for (const char* state : {"staging", "switching"}) {
+      WriteSeed(std::string("engine-") + state, SwitchJournal(state));
+      std::string names = std::string("KVRS 1\n") + state + "\n";
+      for (const std::string& name : hostile) names += "info/RepHist.new\t" + name + "\n" + name + "\tinfo/x.dat\n";
+      WriteSeed(std::string("hostile-names-") + state, names);
+    }
+    WriteSeed("deep", "KVRS 1\nstaging\n" + DeepName(3000, "d") + "\tinfo/RepHist.dat\n");
+    std::string many = "KVRS 1\nswitching\n";
+    for (int n = 0; n < 1500; ++n) many += "info/absent" + std::to_string(n) + ".new\tinfo/absent.dat\n";
+    WriteSeed("large", many);
+  } else if (JournalIs("repair.ptr")) {
+    const std::string pointers = SwitchPointers();
+    WriteSeed("engine", pointers);
+    const auto elements = static_cast<int32_t>(pointers.size() / sizeof(TElementPointer));
+    // As many as the element records can take, and one more.
+    std::string most;
+    for (int32_t n = 0; n <= 2 * elements; ++n) {
+      const TElementPointer p{1 + n % std::max(elements, 1), static_cast<uint8_t>(1 + n % 2), 0, 0};
+      most.append(reinterpret_cast<const char*>(&p), sizeof p);
+    }
+    WriteSeed("most", most.substr(0, most.size() - sizeof(TElementPointer)));
+    WriteSeed("too-many", most);
+    std::string hostile;
+    for (const int32_t number : {0, -1, INT32_MIN, INT32_MAX, elements, elements + 1})
+      for (const uint8_t kind : {0, 1, 2, 3, 255}) {
+        const TElementPointer p{number, kind, number, 0xFFFF};
+        hostile.append(reinterpret_cast<const char*>(&p), sizeof p);
+      }
+    WriteSeed("hostile-values", hostile);
+    WriteSeed("cut-in-a-record", pointers.substr(0, pointers.size() / 2 + 3));
+  } else if (JournalIs("counts.run")) {
+    const std::string tree = ReadBytes(TemplateFolder() / "fuzz/info/contents.dat");
+    const auto links = static_cast<int32_t>(tree.size() / sizeof(TContentsRecord));
+    TContentsRecord root{}, topic{};
+    std::memcpy(&root, tree.data(), sizeof root);
+    if (links >= 2) std::memcpy(&topic, tree.data() + sizeof topic, sizeof topic);
+    // The first topic grown by a run of additions, the root above it.
+    WriteSeed("engine", CountsMark(2, topic.DescendantCount, 1) + CountsMark(1, root.DescendantCount, 0));
+    std::string many;
+    for (int32_t n = 0; n <= 2 * links; ++n) many += CountsMark(1 + n % links, n, n % 2);
+    WriteSeed("large", many);
+    std::string anchors;
+    for (int32_t e = 2; e <= links; ++e) anchors += CountsMark(e, 0, 1);
+    WriteSeed("every-element-an-anchor", anchors);
+    std::string hostile;
+    for (const int32_t number : {0, -1, INT32_MIN, INT32_MAX, links, links + 1})
+      hostile += CountsMark(number, number, 1);
+    WriteSeed("hostile-values", hostile);
+  }
+}
+
 }  // namespace
 }  // namespace kv::fuzz
 
@@ -497,6 +665,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   if (FuzzOlder) {
     if (!SeedFolder().empty()) WriteOlderSeeds();
+    return 0;
+  }
+  if (FuzzJournal) {
+    PrepareJournalTemplate();
+    if (!SeedFolder().empty()) WriteJournalSeeds();
     return 0;
   }
   if (!SeedFolder().empty()) {
@@ -528,6 +701,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (FuzzBackup) {
     ImportBackup(work);
+    return 0;
+  }
+  if (FuzzJournal) {
+    PlantOutside(work / "fuzz");
+    RunAndClose(*db, [&] { Exercise(); });
+    AbortWhenOutsideChanged();
     return 0;
   }
   RunAndClose(*db, [&] {

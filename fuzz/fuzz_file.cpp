@@ -28,4 +28,9 @@ const bool FuzzBackup = true;
 #else
 const bool FuzzBackup = false;
 #endif
+#ifdef KV_FUZZ_JOURNAL
+const bool FuzzJournal = true;
+#else
+const bool FuzzJournal = false;
+#endif
 }  // namespace kv::fuzz

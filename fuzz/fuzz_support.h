@@ -61,6 +61,11 @@ extern const bool FuzzOlder;
 // Set for the target whose file is a repetition history backup (text) that
 // is imported into the collection.
 extern const bool FuzzBackup;
+// Set for the targets whose file is a journal or marker that a command cut
+// off leaves for the next opening (the repair's undo and switch, the held
+// counts of the tree): the opening follows it, and nothing outside the
+// collection folder may change.
+extern const bool FuzzJournal;
 
 // The folder named by KV_FUZZ_SEEDS, empty when seeds are not asked for.
 std::filesystem::path SeedFolder();
