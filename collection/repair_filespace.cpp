@@ -19,6 +19,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
+#include "platform/inside_folder.h"
 #include "platform/file_changes.h"
 
 namespace kv {
@@ -40,11 +41,6 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 bool SharesFile(const std::string& file, const std::vector<std::string>& others) {
   return std::any_of(others.begin(), others.end(), [&](const std::string& o) { return SameFile(file, o); });
-}
-
-bool IsInside(const fs::path& path, const fs::path& root) {
-  const fs::path relative = path.lexically_relative(root);
-  return !relative.empty() && *relative.begin() != "..";
 }
 
 }  // namespace
@@ -452,8 +448,10 @@ bool TFilespaceRepair::DeleteInsideFilespace(const std::string& file) {
     db_.ReportError("Not deleted: " + file + RepairNewLine + "It is not a plain file");
     return false;
   }
-  const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
-  if (ec || filespaceRoot_.empty() || !(folder == fs::path(filespaceRoot_) || IsInside(folder, filespaceRoot_))) {
+  // Inside the filespace, and inside the collection folder: a filespace
+  // that is itself a link out is no place of the collection's.
+  if (filespaceRoot_.empty() || !TInsideFolder(db_.CollectionFile("elements")).Refusal(path).empty() ||
+      !TInsideFolder(db_.CollectionPath).Refusal(path).empty()) {
     db_.ReportError("Not deleted: " + file + RepairNewLine + "It lies outside the collection's filespace");
     return false;
   }

@@ -219,6 +219,7 @@ void TRegistry::CreateLinkFile(int32_t position, const std::string& target) {
     if (file.empty() || !IsSlotFile(GetMemberSlot(position), file)) throw std::runtime_error("no slot file");
     const std::string link = RemoveFileExt(file) + ".lnk";
     const std::string line = target + "\r\n";
+    CheckInsideCollection(NativePath(link));
     ReplaceFile(NativePath(link), line.data(), line.size());
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot create external link to " + target, e);
