@@ -468,9 +468,11 @@ void TTextRegistry::ReplaceInHtmlFile(int32_t position, const std::string& oldTe
     std::string out;
     if (ReplaceInHTML(html, Utf8ToStored(oldText), Utf8ToStored(newText), out, matchCase ? hfMatchCase : 0) <= 0)
       return;
+    // The page is written where it is: a slot file linked outside is not.
+    CheckInsideCollection(fileName);
     ReplaceFile(fileName, out.data(), out.size());
-  } catch (const std::exception&) {
-    ShowError(std::string("Error at HTML replacement") + kCrlf + DescribeMember(position));
+  } catch (const std::exception& e) {
+    ShowExceptionError(std::string("Error at HTML replacement") + kCrlf + DescribeMember(position), e);
   }
 }
 

@@ -196,17 +196,20 @@ TEST_F(TextRegistryTest, RichTextsNeverOverwriteAnotherMembersFormatting) {
   EXPECT_TRUE(box_.Errors().empty()) << box_.Errors().front();
 }
 
-TEST_F(TextRegistryTest, HtmlReplacementKeepsTheTags) {
-  class TStorage final : public ICollectionView {
-   public:
-    explicit TStorage(fs::path root) : root_(std::move(root)) {}
-    std::string GetFilespacePath(int32_t slot, const std::string& ext, int) override {
-      return (root_ / (std::to_string(slot) + "." + ext)).string();
-    }
+// Slot files lie in the folder itself.
+class TFlatSlots final : public ICollectionView {
+ public:
+  explicit TFlatSlots(fs::path root) : root_(std::move(root)) {}
+  std::string GetFilespacePath(int32_t slot, const std::string& ext, int) override {
+    return (root_ / (std::to_string(slot) + "." + ext)).string();
+  }
 
-   private:
-    fs::path root_;
-  } storage(dir_);
+ private:
+  fs::path root_;
+};
+
+TEST_F(TextRegistryTest, HtmlReplacementKeepsTheTags) {
+  TFlatSlots storage(dir_);
   TCollectionViewGuard storageGuard{&storage};
   TTextRegistry r(rkText, nullptr, "text", dir_.string());
   const int32_t p = r.AddObjectMember("red in red", 9);
@@ -219,6 +222,23 @@ TEST_F(TextRegistryTest, HtmlReplacementKeepsTheTags) {
   r.GetMemberName(q, name);
   EXPECT_EQ(name, "blue in blue");
   EXPECT_TRUE(box_.Errors().empty());
+}
+
+// A page's slot file planted as a link to a file of the user's: the name
+// is replaced, the file outside is not written and the person is told why.
+TEST_F(TextRegistryTest, HtmlReplacementDoesNotWriteThroughALinkOut) {
+  TFlatSlots storage(dir_);
+  TCollectionViewGuard storageGuard{&storage};
+  TTempFolder outside;
+  TTempFolder::Write(outside.Path() / "bashrc", "<p>red</p>");
+  fs::create_symlink(outside.Path() / "bashrc", dir_ / "9.HTM");
+  TTextRegistry r(rkText, nullptr, "text", dir_.string());
+  const int32_t p = r.AddObjectMember("red", 9);
+  r.SetMemberFormat(p, 2);
+  EXPECT_EQ(r.ReplaceMemberText(p, "red", "red", "blue", 0), 1);
+  EXPECT_EQ(TTempFolder::Read(outside.Path() / "bashrc"), "<p>red</p>");
+  ASSERT_EQ(box_.Errors().size(), 1u);
+  EXPECT_NE(box_.Errors()[0].find("leads outside the folder"), std::string::npos) << box_.Errors()[0];
 }
 
 TEST_F(TextRegistryTest, ExportNumbersLiveMembersOnly) {
