@@ -7,12 +7,14 @@
 #include <QImageReader>
 #include <filesystem>
 
+#include "collection/filespace_slots.h"
 #include "element_window/el_wind_commands.h"
 #include "element_window/el_wind_fixture.h"
 #include "element_window/player_panel_rules.h"
 #include "element_window/registry_links.h"
 #include "element_window/script_runner.h"
 #include "element_window/track_sections.h"
+#include "testing/recording_desktop.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -472,6 +474,41 @@ TEST(TrackSections, TimeReadout) {
   const std::pair<int32_t, const char*> cases[] = {
       {0, "Time: 0 sec."}, {1500, "Time: 1.5 sec."}, {61234, "Time: 61.234 sec."}, {20000, "Time: 20 sec."}};
   for (const auto& [position, text] : cases) EXPECT_EQ(TrackTimeText(position), text);
+}
+
+
+namespace fs = std::filesystem;
+
+// A picture found only in the secondary filespace is copied back into the
+// collection's own slot before it is edited: a slot planted as a link to a
+// file of the user's that is not there yet is not created through.
+TEST_F(ElWindMediaTest, APictureIsNotCopiedBackThroughASlotLinkedOutside) {
+  testing::TRecordingDesktop desktop;
+  Show({{ctText, "caption"}, {ctImage}});
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  QGuiApplication::clipboard()->setImage(picture);
+  Scratch.Box.Input("Green field");
+  RunElementCommand(W(), TElementCommand::Paste);
+  const fs::path own = W().GetComponentFile(2);
+  ASSERT_TRUE(fs::exists(own));
+  const fs::path secondary = Scratch.Folder.Path() / "store";
+  Db().Settings.SecondaryStoragePath = secondary.string();
+  const int32_t slot = Db().GetRegistry(rkImage)->GetMemberSlot(W().ComponentData->GetImageMember(2));
+  const fs::path kept = Db().GetFilespacePath(slot, own.extension().string().substr(1), fmSecondary);
+  ASSERT_EQ(kept.string().rfind(secondary.string(), 0), 0u) << kept;
+  fs::create_directories(kept.parent_path());
+  fs::rename(own, kept);
+  const fs::path outside = Scratch.Folder.Path() / "outside" / "profile";
+  fs::create_directories(outside.parent_path());
+  fs::create_symlink(outside, own);
+  W().SetCurrentComponent(2);
+  RunElementCommand(W(), TElementCommand::EditFile);
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_TRUE(desktop.Edited.empty());
+  const std::vector<std::string> errors = Scratch.Box.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(own.string() + " is a symbolic link that leads to nothing"), std::string::npos) << errors[0];
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
+#include "platform/inside_folder.h"
 #include "registries/text_registry.h"
 
 namespace kv {
@@ -519,6 +520,8 @@ std::string TElWind::GetComponentFile(int k, bool restore) {
     registry->GetMemberFile(member, 3, other, false, status);
     if (other.empty() || !FileExistsPlain(other)) return name;
     if (!restore) return other;
+    // Copied over what the slot holds: a slot linked outside is not written.
+    CheckInsideFolder(db_.CollectionPath, name);
     std::error_code ec;
     fs::create_directories(fs::path(name).parent_path(), ec);
     if (ec) {

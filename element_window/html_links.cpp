@@ -22,6 +22,7 @@
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
 #include "platform/atomic_replace.h"
+#include "platform/inside_folder.h"
 #include "registries/registry_window.h"
 
 namespace kv {
@@ -82,6 +83,8 @@ void InsertImageLink(TElWind& w, int k, int32_t image) {
   const qsizetype found = html.count(QLatin1String(ImageMarker), Qt::CaseInsensitive);
   if (found == 0) throw std::runtime_error("The place of the picture was not saved with the page");
   html.replace(QLatin1String(ImageMarker), QString::fromStdString(tag), Qt::CaseInsensitive);
+  // The page is written where it is: one linked outside is not.
+  CheckInsideFolder(db.CollectionPath, page);
   ReplaceFile(page, html.toStdString());
   w.ReloadComponent(k);
 }
