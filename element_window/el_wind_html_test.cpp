@@ -29,7 +29,8 @@ class ElWindHtmlTest : public testing::TElWindFixture {
   }
   uint8_t Format(int32_t member) { return Texts().GetMemberFormat(member); }
 
-  testing::TSlotFolder storage_{Scratch.Folder.Path() / "slots"};
+  // The filespace lies inside the collection folder, as the program keeps it.
+  testing::TSlotFolder storage_{std::filesystem::path(Scratch.Db.CollectionPath) / "slots"};
 };
 
 TEST_F(ElWindHtmlTest, PagesAreShownEditedAndStoredAsMembers) {

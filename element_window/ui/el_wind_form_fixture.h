@@ -90,7 +90,8 @@ class TElWindFormFixture : public TElementsFixture {
     return member;
   }
 
-  std::filesystem::path slots_ = Scratch.Folder.Path() / "slots";
+  // The filespace lies inside the collection folder, as the program keeps it.
+  std::filesystem::path slots_ = std::filesystem::path(Scratch.Db.CollectionPath) / "slots";
   // Over the collection's own view; made again when the collection opens again.
   std::optional<TSlotFolder> storage_{std::in_place, slots_};
   TQtMessageBus bus_;
