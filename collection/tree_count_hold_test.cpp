@@ -61,6 +61,25 @@ TEST_F(TreeCountHold, DeepAndBushyAdditionsEndWithTheCountsOfARecount) {
   EXPECT_EQ(db.GetDescendantCount(chain[1]), depth - 1 + 3 * (depth / 100));
 }
 
+// A reader of a count in the middle of the run gets the settled count, and a
+// move (which reads the size of the branch it moves) leaves exact counts.
+TEST_F(TreeCountHold, ReadersAndMovesSeeSettledCounts) {
+  TDatabase& db = s.Db;
+  TTreeCountHold hold(db);
+  const int32_t a = s.AddPendingElement(etTopic, 1);
+  const int32_t b = s.AddPendingElement(etTopic, a);
+  const int32_t c = s.AddPendingElement(etTopic, b);
+  s.AddPendingElement(etItem, c);
+  s.AddPendingElement(etItem, c);
+  EXPECT_EQ(db.GetDescendantCount(a), 4);
+  EXPECT_EQ(db.GetDescendantCount(1), 5);
+  s.AddPendingElement(etItem, c);
+  ASSERT_TRUE(db.MoveElement(b, 1, mmLastChild));
+  EXPECT_EQ(db.GetDescendantCount(1), 6);
+  EXPECT_EQ(db.GetDescendantCount(a), 0);
+  EXPECT_EQ(TreeFaults(db), std::vector<std::string>{});
+}
+
 // A move in the middle of the run takes the size of the branch it moves
 // from that branch's record: the counts that waited below it are settled
 // first, and every count ends exact.
