@@ -710,6 +710,10 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   recovery.RecountMemberUses();
   // Why every element was looked at, when that found something.
   if (!recovery.Touched && !lines.empty()) lines.push_back("Every element was checked: " + recovery.Fault);
+  // A kill between the cells of one grade leaves a recall counted for a
+  // repetition that is not.
+  if (const int mended = db.MendOptimizationCounts(false); mended > 0)
+    lines.push_back("Cells of the optimization record whose counts contradicted each other set right: " + Num(mended));
   if (!lines.empty()) db.WriteKnoFile(false);
   return lines;
 }

@@ -39,6 +39,8 @@
 //   journal name or named (session_journal.h), or, when the journal is
 //   missing or damaged or a member has more users than its list holds,
 //   every member, which the report says.
+// - the optimization record counts no more recalls than repetitions in a
+//   cell (a kill between the cells of one grade leaves one more);
 // What each registry set right in its own files as it opened (a name index
 // that missed the session's changes) is listed with the rest.
 // With the journal only the records of the elements looked at are read
