@@ -317,7 +317,13 @@ class TRegistry : public virtual IRegistry {
   virtual int32_t ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
                                     const std::string& newText, int options);
   virtual void DeleteMember(int32_t position, bool confirm);
-  void RemoveMember(int32_t position, bool confirm);
+  // A member whose kind lets an unused member go, deleted as its last use
+  // goes: counted out in the write that deletes it, so that a kill never
+  // leaves it unused with nothing to tell it was going. A deletion refused
+  // leaves it counted out (the record as given).
+  void DeleteWithLastUse(int32_t position, const TRegistryMemberRecord& countedOut);
+  // lastUse: the record is counted out in the write that deletes it.
+  void RemoveMember(int32_t position, bool confirm, bool lastUse = false);
   // Removes the object of a member being deleted; false when the user kept it.
   bool DropObjectFile(int32_t position, TRegistryMemberRecord& record);
   // Deletes the files of a slot; the slot goes back to the empty ones when
