@@ -18,6 +18,7 @@
 #include "collection/file_guard.h"
 #include "collection/recovery_records.h"
 #include "collection/element_member_uses.h"
+#include "collection/missing_pages.h"
 #include "collection/session_journal.h"
 #include "collection/task_recovery.h"
 #include "collection/tree_count_hold.h"
@@ -516,6 +517,7 @@ struct TRecovery {
         bool all = false;
         std::vector<std::string> lines = RecountTouchedMemberUsers(uses, released, touched->Elements, live, all);
         whole[uses.Registry->Kind()] = all;
+        if (uses.Registry->Kind() == rkText && !all) AddPagesMended(uses, released, lines);
         return lines;
       });
     }
@@ -525,9 +527,19 @@ struct TRecovery {
     for (int32_t e = 1; e <= Count; ++e) live[e] = records[e].Status != esDeleted;
     TCollectionUses gathered = GatherMemberUses(Db, records);
     SetRight(gathered, [&](TRegistryUses& uses) {
-      return whole[uses.Registry->Kind()] ? RecountMemberUsers(uses, live, TBeyondMembers::CutOffAddition)
-                                          : std::vector<std::string>{};
+      if (!whole[uses.Registry->Kind()]) return std::vector<std::string>{};
+      std::vector<std::string> lines = RecountMemberUsers(uses, live, TBeyondMembers::CutOffAddition);
+      if (uses.Registry->Kind() == rkText)
+        for (std::string& line : MendEveryMissingPage(*uses.Registry)) lines.push_back(std::move(line));
+      return lines;
     });
+  }
+
+  // The text members the touched elements name or named whose page is
+  // missing become plain texts.
+  static void AddPagesMended(const TRegistryUses& uses, std::vector<int32_t> members, std::vector<std::string>& lines) {
+    for (const TMemberUse& u : uses.Uses) members.push_back(u.Member);
+    for (std::string& line : MendMissingPages(*uses.Registry, std::move(members))) lines.push_back(std::move(line));
   }
 
   // Recounts each registry of the gathered uses and sets right what the

@@ -143,6 +143,7 @@ class TRegistry : public virtual IRegistry {
   void SetMemberFormat(int32_t position, uint8_t format) override;
   void SetMemberSlot(int32_t position, int32_t slot) override;
   void SetMemberSlotData(int32_t position, int32_t data) override;
+  void SetTextPage(int32_t position, int32_t slot) override;
   static void ClearMemberRecord(TRegistryMemberRecord& record) { record = TRegistryMemberRecord{}; }
 
   // Name index and subsets.
@@ -210,6 +211,10 @@ class TRegistry : public virtual IRegistry {
   // A new member of the name, beside any member that has the name already:
   // that one's object or formatted text belongs to its own users.
   int32_t AddNewMember(const std::string& name) { return AddNamed(name, 0, false); }
+  // The same for a user, noted first as AddUsedItem notes it.
+  int32_t AddNewUsedMember(const std::string& name, int32_t user, const std::function<void(int32_t position)>& beforeUse) {
+    return AddNamed(name, user, false, &beforeUse);
+  }
   int32_t InsertNewMember(int32_t index, const std::string& name, int32_t user) override;
   int32_t AllocatePosition();
   // No record is free for a new member: the name index lists a member for
@@ -263,6 +268,8 @@ class TRegistry : public virtual IRegistry {
   // The member's object file in its slot of the primary filespace, where it
   // may be written (the slot's folder is made); never an outside file.
   std::string WritableMemberFile(int32_t position, const std::string& extension);
+  // The same for a slot no member names yet.
+  std::string WritableSlotFile(int32_t slot, const std::string& extension);
   // After the slot's own file was written, a link file beside it goes: the
   // member no longer stands for the outside file (which stays untouched).
   static void DropLinkBeside(const std::string& writtenFile);
