@@ -149,9 +149,8 @@ int32_t StoreWebText(TTextRegistry& texts, IWebText& web, const TTextUser& user)
     TFilesBracket files(texts);
     // The page goes into the member shown while no other element uses it,
     // else into a new one; a member that only has the same text keeps its
-    // own page.
-    // The member shown, whose page may change in place, is noted first: the
-    // opening after a kill looks at it.
+    // own page. The member shown, whose page may change in place, is noted
+    // first: the opening after a kill looks at it.
     if (user.User > 0 && web.LoadedMember > 0) user.BeforeUse(web.LoadedMember);
     const int32_t position = texts.MemberForEdit(web.LoadedMember, text, user.User, user.User > 0 ? &user.BeforeUse : nullptr);
     if (position == 0) return 0;
