@@ -724,14 +724,30 @@ bool TComponentData::SetFirstComponentText(int component, IRegistry& texts, cons
   TComponentSlot& s = SlotAt(component);
   const int at = FieldOffset(s.Type, TField::Text);
   if (at < 0 || Peek<int32_t>(s, at) != 0) return false;
-  const int32_t member = texts.AddUsedItem(text, ParentElement, [&](int32_t position) {
-    NoteMemberUse(Database, ParentElement, {static_cast<uint8_t>(rkText), position});
-  });
+  const auto note = [this](int32_t position) { NoteTextUse(position); };
+  const int32_t member = ContainsHtmlMarkup(text) ? texts.AddUsedHTMLMember(text, ParentElement, note)
+                                                  : texts.AddUsedItem(text, ParentElement, note);
   if (member > 0) {
     Poke<int32_t>(s, at, member);
     Modified = true;
   }
   return true;
+}
+
+bool TComponentData::AdoptComponentText(int component, int32_t member) {
+  TComponentSlot& s = SlotAt(component);
+  const int at = FieldOffset(s.Type, TField::Text);
+  if (at < 0) return false;
+  const int32_t old = Peek<int32_t>(s, at);
+  if (old == member) return false;
+  Poke<int32_t>(s, at, member);
+  Modified = true;
+  RemoveUser(rkText, old);
+  return true;
+}
+
+void TComponentData::NoteTextUse(int32_t member) {
+  NoteMemberUse(Database, ParentElement, {static_cast<uint8_t>(rkText), member});
 }
 
 bool TComponentData::SetComponentFont(int component, int32_t member) {

@@ -351,10 +351,18 @@ class TComponentData {
   int32_t GetTextMember(int component) const;
   bool SetComponentText(int component, int32_t member, bool adoptFont);
   // Gives a text field of an element's component that names no member yet
-  // the member of the text, its use noted and counted at once (a new
-  // member's record written once); false, with nothing done, where the
-  // component has no such field or names a member already.
+  // the member of the text (a page for a text with markup), its use noted
+  // and counted at once (a new member's record written once); false, with
+  // nothing done, where the component has no such field or names a member
+  // already.
   bool SetFirstComponentText(int component, IRegistry& texts, const std::string& text);
+  // The text field names a member whose use by the element is counted
+  // already (made for it); the member named before is let go as
+  // SetComponentText lets it go. False when nothing changed.
+  bool AdoptComponentText(int component, int32_t member);
+  // What a registry is told of a use before it counts it: the use noted in
+  // the session journal.
+  void NoteTextUse(int32_t member);
   int32_t GetFontMember(int component) const;
   bool SetComponentFont(int component, int32_t member);
   int32_t GetImageMember(int component) const;

@@ -622,9 +622,8 @@ void TComponentData::SetComponentTextFromString(int component, const std::string
   IRegistry* texts = Database ? Database->GetRegistry(rkText) : nullptr;
   if (!texts) throw std::runtime_error("No text registry");
   TRegistryFiles textFiles(texts), lexiconFiles(texts->Lexicon());
-  const bool html = ContainsHtmlMarkup(text);
-  if (!html && SetFirstComponentText(component, *texts, text)) return;
-  const int32_t member = html ? texts->AddHTMLMember(text) : texts->AddMember(text);
+  if (SetFirstComponentText(component, *texts, text)) return;
+  const int32_t member = ContainsHtmlMarkup(text) ? texts->AddHTMLMember(text) : texts->AddMember(text);
   SetComponentText(component, member, false);
 }
 

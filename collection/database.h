@@ -316,6 +316,11 @@ class TDatabase {
   bool ReadOptimizationRecord();
   // With create, the folders are made and no missing file is reported.
   bool WriteOptimizationRecord(bool create = false);
+  // Counts of the optimization record that contradict each other (damage,
+  // or a kill between the cells of one grade) set right and the record
+  // written whole (with create as WriteOptimizationRecord); the cells set
+  // right.
+  int MendOptimizationCounts(bool create);
 
   // ---- learning days -----------------------------------------------------------
   int32_t GetToday();

@@ -12,6 +12,7 @@
 #include "collection/database.h"
 #include "collection/erasure_batch.h"
 #include "collection/file_guard.h"
+#include "collection/learning_bounds.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/element_window_services.h"
@@ -185,6 +186,7 @@ void TDatabase::IntegrateElement(int32_t element, TItemInfo imported) {
       if (current.Status == esPending && PendingQueue) PendingQueue->Add(element, false);
       return;
     }
+    BoundImportedLearningData(*this, element, imported);
     // The item count follows the element's type.
     if (current.ElementType == etItem && imported.ElementType != etItem)
       DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, -1);

@@ -145,6 +145,9 @@ TEST_F(ElementText, RoundTripKeepsTheWholeElement) {
   d->Parameters.ReadPointLength = 7;
   d->Parameters.Hyperlink = target;
   d->Save(e);
+  // The repetitions lie before today, as imported learning data must.
+  S.Clock.AdvanceDays(9);
+  Db.TodayCache = 0;
   {
     TItemInfo r = Db.ReadItemInfo(e);
     int32_t head = 0;

@@ -453,6 +453,13 @@ bool TDatabase::WriteOptimizationRecord(bool create) {
   return written;
 }
 
+int TDatabase::MendOptimizationCounts(bool create) {
+  if (OptimizationDataSize == 0 || OptimizationData.size() < OptimizationDataSize) return 0;
+  const int mended = SchedulingServicesSeam->MendOptimizationCounts(OptimizationData.data());
+  if (mended > 0) WriteOptimizationRecord(create);
+  return mended;
+}
+
 void TDatabase::WriteChangedOptimizationCells() {
   const uint8_t* record = OptimizationData.data();
   if (OptimizationOnDisk.size() != OptimizationData.size()) {

@@ -368,6 +368,8 @@ bool TDatabase::HasChildren(int32_t n) {
 }
 int32_t TDatabase::GetDescendantCount(int32_t n) {
   try {
+    // A count read in the middle of a run is the settled one.
+    SettleTreeCounts(*this);
     return GetContentsRecord(n).DescendantCount;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot get descendant count for " + ElementCaption(n), e);

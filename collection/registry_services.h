@@ -213,6 +213,13 @@ class IRegistry {
   virtual void SetMemberFormat(int32_t position, uint8_t format) = 0;
   virtual void SetMemberSlot(int32_t position, int32_t slot) = 0;
   virtual void SetMemberSlotData(int32_t position, int32_t data) = 0;
+  // A text member's page in one write of its record: the page in the
+  // slot's file (format 2), or none (slot 0: a plain text again).
+  virtual void SetTextPage(int32_t position, int32_t slot) {
+    SetMemberSlotData(position, 0);
+    SetMemberSlot(position, slot);
+    SetMemberFormat(position, slot != 0 ? 2 : 0);
+  }
 
   // Name index.
   virtual bool FindIndex(const std::string& name, int32_t& index) = 0;
@@ -233,6 +240,14 @@ class IRegistry {
   virtual int32_t AddTextFromFile(const std::string& fileName, int64_t offset, int32_t length) = 0;
   virtual int32_t AddObjectFileNoUser(const std::string& fileName, const std::string& name) = 0;
   virtual int32_t AddHTMLMember(const std::string& html) = 0;
+  // AddHTMLMember for a user (> 0), noted as AddUsedItem notes it; the
+  // member's record counts its user from its first write, and names its
+  // page only once the page is in its file. 0: none (not a text registry).
+  virtual int32_t AddUsedHTMLMember(const std::string& html, int32_t user,
+                                    const std::function<void(int32_t position)>& beforeUse) {
+    (void)html, (void)user, (void)beforeUse;
+    return 0;
+  }
   virtual int32_t ImportStorageFile(const std::string& fileName) = 0;
 
   // Users.

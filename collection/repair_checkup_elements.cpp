@@ -2,10 +2,10 @@
 // one, the counts of the collection record, and the distributions that the
 // schedule rebuild counts up again.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "collection/file_guard.h"
+#include "collection/learning_bounds.h"
 #include "collection/repair_database.h"
 #include "collection/store_slots.h"
 #include "foundation/errors.h"
@@ -15,12 +15,6 @@
 namespace kv {
 
 namespace {
-
-std::string Thousandths(uint32_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value / 1000.0);
-  return text;
-}
 
 // The seven distributions of the collection record in the order of the
 // saved block.
@@ -305,45 +299,7 @@ void TRDatabase::VerifyElement(uint32_t element, TItemInfo r, TContentsRecord c,
                 "Successor: " + Num(r.NextScheduled));
     r.NextScheduled = 0;
   }
-  if (r.Lapses != 0 && r.ElementType != etItem) {
-    ReportError("Non-zero lapses in non-item element" + nl + "Element: " + Num(n) + nl + "Lapses: " + Num(r.Lapses));
-    r.Lapses = 0;
-  }
-  const int32_t today = GetToday();
-  if (DataRecord.MemorizedElements > 0 && r.LastRepetition > today) {
-    ReportError("Wrong last repetition date" + nl + "Item:  " + Num(n) + nl + "Date:  " + DayToString(r.LastRepetition) +
-                nl + "Today: " + DayToString(today));
-    r.LastRepetition = static_cast<int16_t>(today);
-  }
-  if (r.Interval > 14600) {
-    ReportError("Too long interval of " + Num(r.Interval) + " days in item " + Num(n));
-    r.Interval = 10;
-  }
-  if (r.LastRepetition + r.Interval > 14600) {
-    ReportError("Too long interval before next repetition on " + DayToString(r.LastRepetition + r.Interval) +
-                " for item #" + Num(n));
-    r.LastRepetition = static_cast<int16_t>(today);
-    r.Interval = 10;
-  }
-  if (r.ElementType == etItem && r.AFactor < 1200) {
-    ReportError("Wrong A-Factor: " + Thousandths(r.AFactor) + " at Item #" + Num(n));
-    r.AFactor = 1300;
-  } else if (r.ElementType == etTopic && r.AFactor < 1010) {
-    ReportError("Wrong A-Factor: " + Thousandths(r.AFactor) + " at Topic #" + Num(n));
-    r.AFactor = 1010;
-  }
-  if (r.Status == esMemorized) {
-    if (r.UFactor < 1000) {
-      ReportError(" Wrong U-Factor: " + Thousandths(r.UFactor) + " at " + ElementCaption(n));
-      r.UFactor = 1600;
-    } else if (r.UFactor > 60000) {
-      ReportError(" Wrong U-Factor: " + Thousandths(r.UFactor) + " at " + ElementCaption(n));
-      r.UFactor = 60000;
-    } else if (r.Repetitions == 1 && r.Interval <= 60 && r.Interval * 1000 != r.UFactor) {
-      ReportError(" Wrong U-Factor: " + Thousandths(r.UFactor) + " at " + ElementCaption(n));
-      r.UFactor = static_cast<uint16_t>(r.Interval * 1000);
-    }
-  }
+  for (const std::string& fault : BoundLearningData(*this, n, r)) ReportError(fault);
   if (r.Status == esDeleted) {
     InitItemInfo(r, etTopic);
     r.Status = esDeleted;

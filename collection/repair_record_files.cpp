@@ -106,14 +106,9 @@ void TRDatabase::CutPartialRecords() {
   // Counts that contradict each other (damage, or a kill between the cells
   // of one grade): set right and written whole.
   try {
-    if (OptimizationDataSize > 0 && OptimizationData.size() >= OptimizationDataSize) {
-      const int mended = SchedulingServicesSeam->MendOptimizationCounts(OptimizationData.data());
-      if (mended > 0) {
-        ReportError("The optimization record (info\\kv8opt.dat) holds counts that contradict each other" + nl +
-                    "Cells set right: " + Num(mended) + " (more recalls than repetitions, or cases past their limit)");
-        WriteOptimizationRecord(true);
-      }
-    }
+    if (const int mended = MendOptimizationCounts(true); mended > 0)
+      ReportError("The optimization record (info\\kv8opt.dat) holds counts that contradict each other" + nl +
+                  "Cells set right: " + Num(mended) + " (more recalls than repetitions, or cases past their limit)");
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set right the counts of the optimization record", e);
   }

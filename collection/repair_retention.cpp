@@ -12,6 +12,7 @@
 #include "collection/repair_database.h"
 #include "collection/repetition_history.h"
 #include "collection/retention_record.h"
+#include "foundation/errors.h"
 #include "platform/record_file.h"
 #include "foundation/errors.h"
 #include "foundation/text_utils.h"

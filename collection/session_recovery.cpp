@@ -18,6 +18,7 @@
 #include "collection/file_guard.h"
 #include "collection/recovery_records.h"
 #include "collection/element_member_uses.h"
+#include "collection/missing_pages.h"
 #include "collection/session_journal.h"
 #include "collection/task_recovery.h"
 #include "collection/tree_count_hold.h"
@@ -528,6 +529,7 @@ struct TRecovery {
         bool all = false;
         std::vector<std::string> lines = RecountTouchedMemberUsers(uses, released, touched->Elements, live, all);
         whole[uses.Registry->Kind()] = all;
+        if (uses.Registry->Kind() == rkText && !all) AddPagesMended(uses, released, lines);
         return lines;
       });
     }
@@ -537,9 +539,19 @@ struct TRecovery {
     for (int32_t e = 1; e <= Count; ++e) live[e] = records[e].Status != esDeleted;
     TCollectionUses gathered = GatherMemberUses(Db, records);
     SetRight(gathered, [&](TRegistryUses& uses) {
-      return whole[uses.Registry->Kind()] ? RecountMemberUsers(uses, live, TBeyondMembers::CutOffAddition)
-                                          : std::vector<std::string>{};
+      if (!whole[uses.Registry->Kind()]) return std::vector<std::string>{};
+      std::vector<std::string> lines = RecountMemberUsers(uses, live, TBeyondMembers::CutOffAddition);
+      if (uses.Registry->Kind() == rkText)
+        for (std::string& line : MendEveryMissingPage(*uses.Registry)) lines.push_back(std::move(line));
+      return lines;
     });
+  }
+
+  // The text members the touched elements name or named whose page is
+  // missing become plain texts.
+  static void AddPagesMended(const TRegistryUses& uses, std::vector<int32_t> members, std::vector<std::string>& lines) {
+    for (const TMemberUse& u : uses.Uses) members.push_back(u.Member);
+    for (std::string& line : MendMissingPages(*uses.Registry, std::move(members))) lines.push_back(std::move(line));
   }
 
   // Recounts each registry of the gathered uses and sets right what the
@@ -723,6 +735,10 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   // Why every element was looked at, when that found something.
   if (!recovery.Touched && (!lines.empty() || recovery.Impossible))
     lines.push_back("Every element was checked: " + recovery.Fault);
+  // A kill between the cells of one grade leaves a recall counted for a
+  // repetition that is not.
+  if (const int mended = db.MendOptimizationCounts(false); mended > 0)
+    lines.push_back("Cells of the optimization record whose counts contradicted each other set right: " + Num(mended));
   if (!lines.empty()) db.WriteKnoFile(false);
   return lines;
 }

@@ -38,7 +38,11 @@
 //   (member_use_recount.h): the members the elements in the session's
 //   journal name or named (session_journal.h), or, when the journal is
 //   missing or damaged or a member has more users than its list holds,
-//   every member, which the report says.
+//   every member, which the report says; of those, a text member that
+//   names a page whose file is not there becomes a plain text
+//   (missing_pages.h);
+// - the optimization record counts no more recalls than repetitions in a
+//   cell (a kill between the cells of one grade leaves one more);
 // What each registry set right in its own files as it opened (a name index
 // that missed the session's changes) is listed with the rest.
 // With the journal only the records of the elements looked at are read

@@ -17,11 +17,11 @@
 // marker info\counts.run reaches the disk; once they are written (and the
 // tree synced) it goes. A kill in between leaves the marker: the next
 // opening counts the children and descendants afresh (RecountTreeCounts).
-// Counts read while some wait are those of the tree file: shown in the
-// middle of an import they lag behind, and a move, which takes the size of
-// the branch it moves from its record, settles them first
-// (SettleTreeCounts; a run that holds counts moves no branch inside a tree
-// change of its own).
+// Records read while some wait hold the counts of the tree file: shown in
+// the middle of an import they lag behind. A reader of a count
+// (GetDescendantCount) and a move, which takes the size of the branch it
+// moves from its record, settle them first (SettleTreeCounts; a run that
+// holds counts moves no branch inside a tree change of its own).
 //
 // So that the opening after a kill counts the branches a run grew, not a
 // tree of a million, the marker names anchors: elements whose branches hold

@@ -26,6 +26,20 @@ std::vector<std::string> TreeFaults(TDatabase& db) {
 class TreeCountHold : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(s.Open()); }
+  // Three topics one below the other under the root, the last with two
+  // items: the topics.
+  struct TChain {
+    int32_t A, B, C;
+  };
+  TChain AddChain() {
+    TChain chain{};
+    chain.A = s.AddPendingElement(etTopic, 1);
+    chain.B = s.AddPendingElement(etTopic, chain.A);
+    chain.C = s.AddPendingElement(etTopic, chain.B);
+    s.AddPendingElement(etItem, chain.C);
+    s.AddPendingElement(etItem, chain.C);
+    return chain;
+  }
   TScratchCollection s;
 };
 
@@ -61,6 +75,21 @@ TEST_F(TreeCountHold, DeepAndBushyAdditionsEndWithTheCountsOfARecount) {
   EXPECT_EQ(db.GetDescendantCount(chain[1]), depth - 1 + 3 * (depth / 100));
 }
 
+// A reader of a count in the middle of the run gets the settled count, and a
+// move (which reads the size of the branch it moves) leaves exact counts.
+TEST_F(TreeCountHold, ReadersAndMovesSeeSettledCounts) {
+  TDatabase& db = s.Db;
+  TTreeCountHold hold(db);
+  const TChain chain = AddChain();
+  EXPECT_EQ(db.GetDescendantCount(chain.A), 4);
+  EXPECT_EQ(db.GetDescendantCount(1), 5);
+  s.AddPendingElement(etItem, chain.C);
+  ASSERT_TRUE(db.MoveElement(chain.B, 1, mmLastChild));
+  EXPECT_EQ(db.GetDescendantCount(1), 6);
+  EXPECT_EQ(db.GetDescendantCount(chain.A), 0);
+  EXPECT_EQ(TreeFaults(db), std::vector<std::string>{});
+}
+
 // A move in the middle of the run takes the size of the branch it moves
 // from that branch's record: the counts that waited below it are settled
 // first, and every count ends exact.
@@ -68,14 +97,10 @@ TEST_F(TreeCountHold, AMoveInTheMiddleOfARunMovesTheWholeSizeOfItsBranch) {
   TDatabase& db = s.Db;
   {
     TTreeCountHold hold(db);
-    const int32_t a = s.AddPendingElement(etTopic, 1);
-    const int32_t b = s.AddPendingElement(etTopic, a);
-    const int32_t c = s.AddPendingElement(etTopic, b);
-    s.AddPendingElement(etItem, c);
-    s.AddPendingElement(etItem, c);
-    ASSERT_TRUE(db.MoveElement(b, 1, mmLastChild));
-    s.AddPendingElement(etItem, c);
-    s.AddPendingElement(etItem, a);
+    const TChain chain = AddChain();
+    ASSERT_TRUE(db.MoveElement(chain.B, 1, mmLastChild));
+    s.AddPendingElement(etItem, chain.C);
+    s.AddPendingElement(etItem, chain.A);
   }
   EXPECT_EQ(db.GetDescendantCount(1), 7);
   EXPECT_EQ(TreeFaults(db), std::vector<std::string>{});

@@ -7,8 +7,8 @@
 // kill there would leave them, and a few real kills. Each copy opens
 // without a question, consistent, every registry counting exactly its
 // users; every live element's components read back what they held before
-// (the folder's may be gone as a whole), and only the deleted ones may be
-// gone.
+// (the folder's may be gone as a whole), only the deleted ones may be gone,
+// and no text of theirs is left behind without a user.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,6 +22,7 @@
 #include "collection/database.h"
 #include "crash/crash_session.h"
 #include "crash/killed_run.h"
+#include "registries/html_members.h"
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
@@ -109,6 +110,7 @@ class EraseCrash : public ::testing::Test {
       }
       if (part.Type == ctImage) data.SetImageMember(c, part.Object);
       if (part.Type == ctSound) data.SetSoundMember(c, part.Object);
+      if (!part.Text.empty()) Texts.insert(part.Type == ctHTML ? PageMemberName(part.Text) : part.Text);
     }
     data.Save(e);
     return e;
@@ -147,6 +149,13 @@ class EraseCrash : public ::testing::Test {
         faults += name + " holds \"" + crash::Described(is) + "\", where it held \"" + crash::Described(was) + "\"\n";
       if (complete && (deletable || (e == Folder && !cleared))) faults += name + " is as it was\n";
     }
+    // The texts of the deleted components go with their last user.
+    IRegistry& texts = *S.Db.GetRegistry(rkText);
+    for (const std::string& text : Texts) {
+      int32_t member = 0;
+      if (texts.FindMember(text, member) && texts.GetUseCount(member) == 0)
+        faults += "the text \"" + text + "\" is left without a user\n";
+    }
     S.Close();
     return faults;
   }
@@ -155,6 +164,7 @@ class EraseCrash : public ::testing::Test {
   testing::TScratchCollection S{0, &registries_};
   int32_t Leaf = 0, Branch = 0, Folder = 0;
   std::set<int32_t> Deleted;  // the leaf and the branch
+  std::set<std::string> Texts;  // every text the components name
   std::map<int32_t, crash::TElementContents> Before;
   TTempFolder seed_, work_, seedFiles_;
 };

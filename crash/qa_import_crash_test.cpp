@@ -3,7 +3,7 @@
 // same session: the import's items take over the deleted elements' records,
 // which the session had written before (as live elements, then deleted).
 // The branch's items hold texts of their own and one they share: an item
-// still there keeps them.
+// still there keeps them, and a deleted one's own text goes with it.
 // The files are copied at every write, rename and unlink as a kill there
 // would leave them, and a few real kills: each copy opens without a
 // question, consistent, with no live element outside the tree; the branch
@@ -104,13 +104,18 @@ class QAImportCrash : public ::testing::Test {
     // its topic is. A deletion cut off may have taken some of its items.
     const bool branch = !S.Db.IsDeleted(Branch) && S.Db.GetTitleText(Branch) == "Branch";
     if (kept > 0 && branch) faults += "items imported, and the branch is still there\n";
-    // An item of the branch still there keeps its texts.
+    // An item of the branch still there keeps its texts; one deleted takes
+    // its own text with it.
     const std::map<int32_t, crash::TElementContents> now = crash::LiveElementContents(S.Db, faults);
     for (const auto& [e, was] : old_) {
       const auto found = now.find(e);
       if (found != now.end() && found->second.Title == was.Title && !(found->second == was))
         faults += was.Title + " holds \"" + crash::Described(found->second) + "\"\n";
     }
+    IRegistry& texts = *S.Db.GetRegistry(rkText);
+    for (int32_t o = 0; o < 5; ++o)
+      if (int32_t member = 0; texts.FindMember(OldText(o), member) && texts.GetUseCount(member) == 0)
+        faults += "the text \"" + OldText(o) + "\" is left without a user\n";
     int32_t i = 0;
     for (int32_t e = S.Db.GetFirstChild(Folder); e != 0; e = S.Db.GetNextSibling(e), ++i) {
       if (S.Db.GetTitleText(e) != ImportedTitle(i)) faults += "item " + std::to_string(i) + " is titled wrong\n";

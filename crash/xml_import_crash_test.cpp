@@ -1,13 +1,13 @@
 // ctest: one entry per test
 // An XML import of a branch nested level in level below a branch that is
-// deep already, with the descendant counts of the ancestors waiting and
+// deep already, its items with a page for an answer, with the descendant counts of the ancestors waiting and
 // settled every few levels. The files are copied at every write, rename
 // and unlink as a kill there would leave them, and a few real kills: each
 // copy opens without a question, consistent (counts of children and
 // descendants included), with no live element outside the tree and no
 // marker of waiting counts left; the levels kept are the first ones of the
-// branch, in order, each with its title, and a run to its end keeps them
-// all.
+// branch, in order, each with its title, a run to its end keeps them all,
+// and no text of the import is left without a user.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "collection/database.h"
+#include "collection/registry_services.h"
 #include "collection/tree_count_hold.h"
 #include "crash/crash_session.h"
 #include "crash/killed_run.h"
@@ -29,6 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string LevelTitle(int32_t i) { return "Level " + std::to_string(i); }
+// The answer of an item level, a page.
+std::string AnswerText(int32_t i) { return "Answer " + std::to_string(i); }
 
 class XmlImportCrash : public ::testing::Test {
  protected:
@@ -50,7 +53,8 @@ class XmlImportCrash : public ::testing::Test {
     for (int32_t i = 0; i < kLevels; ++i)
       xml += "<KelvandorElement><ID>" + std::to_string(5000 + i) + "</ID><Title>" + LevelTitle(i) +
              "</Title><Type>" + (i % 2 ? "Item" : "Topic") + "</Type><Content><Question>" + LevelTitle(i) +
-             "</Question></Content>";
+             "</Question>" + (i % 2 ? "<Answer>&lt;b&gt;" + AnswerText(i) + "&lt;/b&gt;</Answer>" : "") +
+             "</Content>";
     for (int32_t i = 0; i < kLevels; ++i) xml += "</KelvandorElement>";
     TTempFolder::Write(XmlFile(), xml + "</KelvandorCollection>");
   }
@@ -83,6 +87,12 @@ class XmlImportCrash : public ::testing::Test {
     if (kept > kLevels) faults += "kept " + std::to_string(kept) + " levels\n";
     if (complete && kept != kLevels) faults += "the whole import kept " + std::to_string(kept) + " levels\n";
     if (S.Db.GetDescendantCount(1) != kAbove + 1 + kept) faults += "the root counts the wrong descendants\n";
+    // The texts of a level cut off go with it.
+    IRegistry& texts = *S.Db.GetRegistry(rkText);
+    for (int32_t i = 0; i < kLevels; ++i)
+      for (const std::string& text : {LevelTitle(i), AnswerText(i)})
+        if (int32_t member = 0; texts.FindMember(text, member) && texts.GetUseCount(member) == 0)
+          faults += "the text \"" + text + "\" is left without a user\n";
     S.Close();
     return faults;
   }

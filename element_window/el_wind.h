@@ -474,7 +474,8 @@ class TElWind : public IElementChoiceCaller {
   // a member other elements share is never changed. True when the link
   // changed.
   bool SetComponentText(int component, const std::string& text);
-  bool LinkComponentText(int component, int32_t member, bool adoptFont);
+  // counted: the member counts the element already (made for it).
+  bool LinkComponentText(int component, int32_t member, bool adoptFont, bool counted = false);
   std::string GetComponentText(int component);
   // The selected text of the current text component in editing, else of
   // the first one.

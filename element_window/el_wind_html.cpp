@@ -12,6 +12,7 @@
 #include "element_window/web.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
+#include "registries/html_members.h"
 #include "registries/text_registry.h"
 
 namespace kv {
@@ -122,9 +123,16 @@ void TElWind::SaveHTMLEditor(int k) {
     AdjustTitle();
     return;
   }
-  const int32_t member = StoreWebText(*texts, *web);
+  // A member made for the page counts the element from its first write,
+  // its use noted first: a kill before the element names it leaves nothing
+  // the opening cannot take back.
+  const int32_t shown = web->LoadedMember;
+  TTextUser user;
+  if (const int32_t element = ComponentData->ParentElement; element > 0)
+    user = {element, [this](int32_t position) { ComponentData->NoteTextUse(position); }};
+  const int32_t member = StoreWebText(*texts, *web, user);
   if (member != 0) {
-    LinkComponentText(k, member, false);
+    LinkComponentText(k, member, false, user.User > 0 && member != shown);
     web->LoadedMember = member;
   }
   // A page that could not be written stays modified, to be stored again.

@@ -250,9 +250,25 @@ bool TElWind::SetComponentText(int k, const std::string& text) {
     TRegistryFiles textFiles(texts), lexiconFiles(db_.GetRegistry(rkLexicon));
     // A shared member is never changed in place: the text becomes the member
     // that holds it, new or existing, and the component is linked to it.
-    const int32_t member = Trimmed(text).empty() ? 0 : texts->AddMember(text);
-    if (!Trimmed(text).empty() && member == 0) return false;  // refused and reported by the registry
-    const bool changed = LinkComponentText(k, member, false);
+    // The member counts the element from the write that makes or finds it,
+    // its use noted first: a kill before the slot names it leaves nothing
+    // the opening cannot take back.
+    const bool empty = Trimmed(text).empty();
+    const int32_t element = ComponentData->ParentElement;
+    int32_t found = 0;
+    const bool counted = !empty && element > 0 &&
+                         !(texts->FindMember(text, found) && found != 0 && found == ComponentData->GetTextMember(k));
+    const int32_t member = empty     ? 0
+                           : counted ? texts->AddUsedItem(text, element,
+                                                          [this](int32_t position) { ComponentData->NoteTextUse(position); })
+                                     : texts->AddMember(text);
+    if (!empty && member == 0) return false;  // refused and reported by the registry
+    if (counted && member == ComponentData->GetTextMember(k)) {
+      // Found under another spelling of its name: named already, counted once.
+      int32_t position = member, user = element;
+      texts->RemoveMemberUser(position, user);
+    }
+    const bool changed = LinkComponentText(k, member, false, counted);
     ReloadComponent(k);
     return changed;
   } catch (const std::exception& e) {
@@ -261,8 +277,9 @@ bool TElWind::SetComponentText(int k, const std::string& text) {
   }
 }
 
-bool TElWind::LinkComponentText(int k, int32_t member, bool adoptFont) {
-  if (!ComponentData->SetComponentText(k, member, adoptFont)) return false;
+bool TElWind::LinkComponentText(int k, int32_t member, bool adoptFont, bool counted) {
+  if (!(counted ? ComponentData->AdoptComponentText(k, member) : ComponentData->SetComponentText(k, member, adoptFont)))
+    return false;
   SetModifyStatus(mbElement);
   if (ComponentData->IsTemplateExtra(k)) SetModifyStatus(mbLeaveTemplate);
   if (adoptFont) ReloadFont(k);

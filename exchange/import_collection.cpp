@@ -297,8 +297,8 @@ void TElementTextImport::CollectElements(std::istream& in) {
       db_.SaveElementHistory(data.Records);
       historiesStored_ = !TextImport();
       // New elements bring repetitions this collection never counted: they
-      // are counted as the learning counted them.
-      if (TextImport()) CountRepetitions(data.Records);
+      // are counted as the rebuild of the retention records counts them.
+      if (TextImport()) CountElementRepetitions(element);
     }
     if (ProgressBox) {
       ProgressBox->ShowIncrement(1);
@@ -478,12 +478,12 @@ bool TElementTextImport::Run(const std::string& file) {
       // The retention records counted the repetitions of the histories the
       // backup replaced (or, for a backup of another collection or of an
       // earlier state, never saw its repetitions): they are built again
-      // from the histories as they now are, each repetition counted as the
-      // learning counted it (also one whose interval reaches back before
-      // the first day, which the repair's rebuild leaves out).
+      // from the histories as they now are, as the opening builds them when
+      // they are missing (a topic's reviews ungraded, an item's repetition
+      // whose grade was not kept taken from the next record).
       box.AddMessage("Rebuilding retention records", false);
       TElementInfoGuard records(db_);
-      RebuildRetentionAsLearned();
+      RebuildRetention();
     }
     if (TextImport()) {
       TImportTables tables;

@@ -193,13 +193,16 @@ class LearningBackup : public ImportCollection {
 TEST_F(LearningBackup, TheCollectionsOwnElementsGetTheirLearningDataBack) {
   const int32_t e = S.AddPendingElement(etItem);
   S.Db.SetTitleText(e, "Known");
+  // Learned on days 1 and 4; today is day 6.
+  S.Clock.AdvanceDays(5);
+  S.Db.TodayCache = 0;
   const std::string keys =
       "Status=Memorized\nFirstGrade=4\nOrdinal=1.000000\nRepetitions=2\nLapses=0\nInterval=9\n"
-      "LastRepetition=" + FormatDateTime("dd.mm.yyyy", S.Db.DayToDate(1)) +
+      "LastRepetition=" + FormatDateTime("dd.mm.yyyy", S.Db.DayToDate(4)) +
       "\nAFactor=2.750\nUFactor=3.000\nRepetitionHistory=0\nForgettingIndex=10\n";
-  const std::string day = FormatDateTime("dd.mm.yy", S.Db.DayToDate(1));
-  const std::string history = "Begin RepHist #" + std::to_string(e) + "\nRep=1 Date=" + day +
-                              " Int=0 Grade=4 Laps=0 ElNo=2 AFactor=2.500 UFactor=1.000 FI=10\nRep=2 Date=" + day +
+  const auto day = [&](int32_t d) { return FormatDateTime("dd.mm.yy", S.Db.DayToDate(d)); };
+  const std::string history = "Begin RepHist #" + std::to_string(e) + "\nRep=1 Date=" + day(1) +
+                              " Int=0 Grade=4 Laps=0 ElNo=2 AFactor=2.500 UFactor=1.000 FI=10\nRep=2 Date=" + day(4) +
                               " Int=3 Grade=4 Laps=0 ElNo=2 AFactor=2.750 UFactor=3.000 FI=10\nEnd RepHist #" +
                               std::to_string(e) + "\n";
   const std::string file = Write(

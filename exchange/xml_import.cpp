@@ -11,6 +11,7 @@
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/learning_bounds.h"
 #include "collection/registry_services.h"
 #include "collection/scheduling_services.h"
 #include "collection/tree_count_hold.h"
@@ -322,6 +323,8 @@ bool TXmlImport::MergeXMLLearningData(int32_t element, const TXmlNode* learning,
     n.AFactor = static_cast<uint16_t>(RoundHalfEven(af * 1000));
     n.UFactor = static_cast<uint16_t>(RoundHalfEven(uf * 1000));
     if (n.Interval != 0) n.Status = esMemorized;
+    // Bounded before the merge writes the history it implies.
+    BoundImportedLearningData(db_, element, n);
     TLearningMerge merge(db_);
     merge.LearningUpdated = counts_.LearningUpdated;
     if (!merge.IntegrateRepetitionData(element, old, n)) return false;

@@ -31,21 +31,39 @@ std::string PageFile(TTextRegistry& texts, int32_t& position, int mode, TMemberF
   return file;
 }
 
-// The member becomes an HTML member (a former object slot forgotten) with a
-// filespace slot of its own; that slot.
-int32_t MakePageMember(TTextRegistry& texts, int32_t position) {
+// Where a member's page is written: the slot of its page when it is a page
+// member with one, else a new slot, which the member names only once the
+// page is in its file (NamePage): a kill before leaves the member as it was
+// and a slot no member names, never a page member without its page.
+struct TPageSlot {
+  int32_t Slot = 0;
+  bool Fresh = false;
+  std::string File;
+};
+
+TPageSlot PageSlotOf(TTextRegistry& texts, int32_t position) {
+  TPageSlot page;
   int32_t p = position;
-  if (texts.GetMemberFormat(p) != 2) {
-    texts.SetMemberSlot(position, 0);
-    texts.SetMemberSlotData(position, 0);
-    texts.SetMemberFormat(position, 2);
+  if (texts.GetMemberFormat(p) == 2) page.Slot = texts.GetMemberSlot(position);
+  if (page.Slot == 0) {
+    page.Slot = CollectionViewSeam->AllocateSlot();
+    if (page.Slot == 0) throw std::runtime_error("no filespace slot");  // reported
+    page.Fresh = true;
   }
-  int32_t slot = texts.GetMemberSlot(position);
-  if (slot == 0) {
-    slot = CollectionViewSeam->AllocateSlot();
-    texts.SetMemberSlot(position, slot);
+  try {
+    page.File = texts.WritableSlotFile(page.Slot, "HTM");
+  } catch (...) {
+    if (page.Fresh) CollectionViewSeam->AddEmptySlot(page.Slot);
+    throw;
   }
-  return slot;
+  return page;
+}
+
+// The page is in its file: the member names it (one write of its record),
+// and a link file beside it no longer stands for it.
+void NamePage(TTextRegistry& texts, int32_t position, const TPageSlot& page) {
+  if (page.Fresh) texts.SetTextPage(position, page.Slot);
+  TRegistry::DropLinkBeside(page.File);
 }
 
 }  // namespace
@@ -123,7 +141,7 @@ std::string PageName(IWebText& web) {
   return text;
 }
 
-int32_t StoreWebText(TTextRegistry& texts, IWebText& web) {
+int32_t StoreWebText(TTextRegistry& texts, IWebText& web, const TTextUser& user) {
   try {
     const std::string text = PageName(web);
     if (text.empty()) return 0;
@@ -131,8 +149,10 @@ int32_t StoreWebText(TTextRegistry& texts, IWebText& web) {
     TFilesBracket files(texts);
     // The page goes into the member shown while no other element uses it,
     // else into a new one; a member that only has the same text keeps its
-    // own page.
-    const int32_t position = texts.MemberForEdit(web.LoadedMember, text);
+    // own page. The member shown, whose page may change in place, is noted
+    // first: the opening after a kill looks at it.
+    if (user.User > 0 && web.LoadedMember > 0) user.BeforeUse(web.LoadedMember);
+    const int32_t position = texts.MemberForEdit(web.LoadedMember, text, user.User, user.User > 0 ? &user.BeforeUse : nullptr);
     if (position == 0) return 0;
     SaveWebHTML(texts, web, position);
     return position;
@@ -146,30 +166,35 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
   try {
     TWaitCursor wait;
     TFilesBracket files(texts);
-    const int32_t slot = MakePageMember(texts, position);
     ICollectionView& storage = *CollectionViewSeam;
-    storage.MakeSlotFolder(slot);
-    TMemberFileStatus status = mfsNone;
-    int32_t p = position;
-    // Looked up for its deleted marker to go; the page itself is written into
-    // the slot's own file, never where a link file points.
-    PageFile(texts, p, 1, status);
-    const std::string file = texts.WritableMemberFile(position, "HTM");
-    switch (web.SaveToFile(file)) {
+    const TPageSlot page = PageSlotOf(texts, position);
+    if (!page.Fresh) {
+      TMemberFileStatus status = mfsNone;
+      int32_t p = position;
+      // Looked up for its deleted marker to go; the page itself is written
+      // into the slot's own file, never where a link file points.
+      PageFile(texts, p, 1, status);
+    }
+    switch (web.SaveToFile(page.File)) {
       case TPageSave::Written:
-        TRegistry::DropLinkBeside(file);
-        CorrectHTMLReferences(file, web.LoadedSlot, web.FilterOnSave, slot);
+        NamePage(texts, position, page);
+        CorrectHTMLReferences(page.File, web.LoadedSlot, web.FilterOnSave, page.Slot);
         return;
-      case TPageSave::Failed: return;  // reported; the member keeps the page it had
+      case TPageSave::Failed:
+        // Reported; the member keeps the page it had.
+        if (page.Fresh) storage.AddEmptySlot(page.Slot);
+        return;
       case TPageSave::NoMarkup: break;
     }
-    // A page without markup is a plain text.
-    DeleteFileQuiet(file);
-    texts.SetMemberSlot(position, 0);
-    storage.AddEmptySlot(slot);
-    texts.SetMemberFormat(position, 0);
+    // A page without markup is a plain text: the member says so before its
+    // page goes.
+    int32_t p = position;
+    if (!page.Fresh || texts.GetMemberFormat(p) == 2) texts.SetTextPage(position, 0);
+    DeleteFileQuiet(page.File);
+    storage.AddEmptySlot(page.Slot);
     const std::string text = PageName(web);
     std::string name;
+    p = position;
     texts.GetMemberName(p, name);
     if (!text.empty() && text != name) texts.RenameMember(position, text, true);
   } catch (const std::exception& e) {
@@ -227,26 +252,41 @@ std::string PageMemberName(const std::string& html) {
 void SaveHTMLText(TTextRegistry& texts, const std::string& html, int32_t position) {
   try {
     TFilesBracket files(texts);
-    MakePageMember(texts, position);
-    const std::string file = texts.WritableMemberFile(position, "HTM");
-    WritePage(file, html);
-    TRegistry::DropLinkBeside(file);
+    const TPageSlot page = PageSlotOf(texts, position);
+    try {
+      WritePage(page.File, html);
+    } catch (...) {
+      if (page.Fresh) CollectionViewSeam->AddEmptySlot(page.Slot);
+      throw;
+    }
+    NamePage(texts, position, page);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write HTML text to a file", e);
   }
 }
 
-int32_t AddHTMLMember(TTextRegistry& texts, const std::string& html) {
+int32_t AddHTMLMember(TTextRegistry& texts, const std::string& html, const TTextUser& user) {
   try {
     const std::string name = PageMemberName(html);
     if (name.empty()) return 0;
     TFilesBracket files(texts);
+    // A member found counts the user before its page changes; one made
+    // counts it from its first write.
+    const auto found = [&](int32_t position) {
+      if (user.User <= 0) return position;
+      user.BeforeUse(position);
+      texts.AddMemberUser(position, user.User);
+      return position;
+    };
     int32_t position = 0;
     if (texts.FindMember(name, position) && position > 0) {
-      if (texts.GetMemberFormat(position) == 2 && ReadTextMemberHTML(texts, position) == html) return position;
-      if (!TakesPage(texts, position)) position = texts.AddNewMember(name);
+      if (texts.GetMemberFormat(position) == 2 && ReadTextMemberHTML(texts, position) == html) return found(position);
+      if (!TakesPage(texts, position))
+        position = user.User > 0 ? texts.AddNewUsedMember(name, user.User, user.BeforeUse) : texts.AddNewMember(name);
+      else
+        position = found(position);
     } else {
-      position = texts.AddMember(name);
+      position = user.User > 0 ? texts.AddUsedItem(name, user.User, user.BeforeUse) : texts.AddMember(name);
     }
     if (position != 0) SaveHTMLText(texts, html, position);
     return position;

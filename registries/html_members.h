@@ -5,6 +5,7 @@
 // its text; an RTF member is converted to a page once, when it is first
 // shown in an HTML component.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 
@@ -56,22 +57,34 @@ void ConvertRTFToHTML(TTextRegistry& texts, IWebText& web, int32_t& position);
 // The text a page is stored under: its plain text without trailing spaces
 // and line breaks; empty for an emptied page.
 std::string PageName(IWebText& web);
+// The element a text is stored for (User 0: none). A member made for it
+// counts it from the write that makes the member, and a member found for it
+// counts it before its page changes; BeforeUse notes the use first (the
+// session journal), so that a kill never leaves a member the element does
+// not count, nor one nothing tells the opening about.
+struct TTextUser {
+  int32_t User = 0;
+  std::function<void(int32_t position)> BeforeUse;
+};
 // Stores the control's page as a member: the member shown when no other
-// element uses it, else a new one; never another member of the same text,
-// whose page is its own. 0 when nothing is stored.
-int32_t StoreWebText(TTextRegistry& texts, IWebText& web);
+// element uses it, else a new one (counting user); never another member of
+// the same text, whose page is its own. 0 when nothing is stored.
+int32_t StoreWebText(TTextRegistry& texts, IWebText& web, const TTextUser& user = {});
 // Writes the page into the member's file; a page without markup makes the
 // member plain again. A page taken from another slot keeps reaching the
-// parts in that slot's "_files" folder.
+// parts in that slot's "_files" folder. A member becomes a page member
+// only once its page is in its file.
 void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position);
 
 // The name of a member for a page: the plain text of its first
 // HtmlTextLimit characters (one extractor for pages from files and from
 // texts), trimmed.
 std::string PageMemberName(const std::string& html);
-// A page from elsewhere (import, mail) as the member its text names.
-int32_t AddHTMLMember(TTextRegistry& texts, const std::string& html);
-// Writes the page as the member's whole file (the member becomes HTML).
+// A page from elsewhere (import, mail) as the member its text names,
+// counting user.
+int32_t AddHTMLMember(TTextRegistry& texts, const std::string& html, const TTextUser& user = {});
+// Writes the page as the member's whole file; the member becomes HTML once
+// the page is there.
 void SaveHTMLText(TTextRegistry& texts, const std::string& html, int32_t position);
 // An HTML file as a member (the same member for the same page); with
 // copyIn the file and its "_files" folder are copied into the filespace.

@@ -209,7 +209,17 @@ void TRegistry::DeleteMember(int32_t position, bool confirm) {
   if (saved != 255) SetSubset(saved);
 }
 
-void TRegistry::RemoveMember(int32_t position, bool confirm) {
+void TRegistry::DeleteWithLastUse(int32_t position, const TRegistryMemberRecord& countedOut) {
+  if (DeletionAllowed()) {
+    const int saved = current_;
+    SetSubset(0);
+    RemoveMember(position, false, true);
+    if (saved != 255) SetSubset(saved);
+  }
+  if (!IsMemberDeleted(position)) WriteRecord(position, countedOut);
+}
+
+void TRegistry::RemoveMember(int32_t position, bool confirm, bool lastUse) {
   try {
     TFilesBracket files(*this);
     if (kind_ == rkLexicon) confirm = false;
@@ -225,6 +235,10 @@ void TRegistry::RemoveMember(int32_t position, bool confirm) {
     TRegistryMemberRecord r;
     ReadRecord(position, r);
     if (r.TextOffset == 0) return;  // deleted already
+    if (lastUse) {
+      r.UseCount = 0;
+      r.FirstUser = 0;
+    }
     const std::string text = StoredToUtf8(ReadEntry(position, r));
     if (confirm && r.UseCount > 0 &&
         AskYesNo("Deleted member has " + std::to_string(r.UseCount) + " user(s)" + kCrlf + "Member=" +

@@ -46,6 +46,11 @@ std::string TRegistry::WritableMemberFile(int32_t position, const std::string& e
   if (!FullAccess()) throw std::runtime_error(NoFullAccessReason());
   const int32_t slot = GetMemberSlot(position);
   if (slot <= 0) throw std::runtime_error("the member has no filespace slot");
+  return WritableSlotFile(slot, extension);
+}
+
+std::string TRegistry::WritableSlotFile(int32_t slot, const std::string& extension) {
+  if (!FullAccess()) throw std::runtime_error(NoFullAccessReason());
   ICollectionView& storage = *CollectionViewSeam;
   storage.MakeSlotFolder(slot);
   const fs::path file = ResolveCaseInsensitive(NativePath(storage.GetFilespacePath(slot, extension, 1)));

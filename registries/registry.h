@@ -144,6 +144,7 @@ class TRegistry : public virtual IRegistry {
   void SetMemberFormat(int32_t position, uint8_t format) override;
   void SetMemberSlot(int32_t position, int32_t slot) override;
   void SetMemberSlotData(int32_t position, int32_t data) override;
+  void SetTextPage(int32_t position, int32_t slot) override;
   static void ClearMemberRecord(TRegistryMemberRecord& record) { record = TRegistryMemberRecord{}; }
 
   // Name index and subsets.
@@ -211,6 +212,10 @@ class TRegistry : public virtual IRegistry {
   // A new member of the name, beside any member that has the name already:
   // that one's object or formatted text belongs to its own users.
   int32_t AddNewMember(const std::string& name) { return AddNamed(name, 0, false); }
+  // The same for a user, noted first as AddUsedItem notes it.
+  int32_t AddNewUsedMember(const std::string& name, int32_t user, const std::function<void(int32_t position)>& beforeUse) {
+    return AddNamed(name, user, false, &beforeUse);
+  }
   int32_t InsertNewMember(int32_t index, const std::string& name, int32_t user) override;
   int32_t AllocatePosition();
   // No record is free for a new member: the name index lists a member for
@@ -268,6 +273,8 @@ class TRegistry : public virtual IRegistry {
   // Throws when a member's file about to be written, moved or deleted does
   // not lie inside the collection folder (a slot file that is a link out).
   void CheckInsideCollection(const std::filesystem::path& file) const;
+  // The same for a slot no member names yet.
+  std::string WritableSlotFile(int32_t slot, const std::string& extension);
   // After the slot's own file was written, a link file beside it goes: the
   // member no longer stands for the outside file (which stays untouched).
   static void DropLinkBeside(const std::string& writtenFile);
@@ -322,7 +329,13 @@ class TRegistry : public virtual IRegistry {
   virtual int32_t ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
                                     const std::string& newText, int options);
   virtual void DeleteMember(int32_t position, bool confirm);
-  void RemoveMember(int32_t position, bool confirm);
+  // A member whose kind lets an unused member go, deleted as its last use
+  // goes: counted out in the write that deletes it, so that a kill never
+  // leaves it unused with nothing to tell it was going. A deletion refused
+  // leaves it counted out (the record as given).
+  void DeleteWithLastUse(int32_t position, const TRegistryMemberRecord& countedOut);
+  // lastUse: the record is counted out in the write that deletes it.
+  void RemoveMember(int32_t position, bool confirm, bool lastUse = false);
   // Removes the object of a member being deleted; false when the user kept it.
   bool DropObjectFile(int32_t position, TRegistryMemberRecord& record);
   // Deletes the files of a slot; the slot goes back to the empty ones when

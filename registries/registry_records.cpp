@@ -503,6 +503,16 @@ void TRegistry::SetMemberSlot(int32_t position, int32_t slot) {
                [&](TRegistryMemberRecord& r) { r.Slot = slot; });
 }
 
+void TRegistry::SetTextPage(int32_t position, int32_t slot) {
+  if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
+  ChangeRecord(position, "Cannot set the page of registry member " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) {
+                 r.Slot = slot;
+                 r.SlotData = 0;
+                 r.Format = slot != 0 ? 2 : 0;
+               });
+}
+
 void TRegistry::MoveObjectToSlot(int32_t position, int32_t slot, const std::string& fileName) {
   if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
   const uint8_t format = FileFormatOf(fileName);

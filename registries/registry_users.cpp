@@ -102,6 +102,10 @@ void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
     if (r.UseCount > 0) --r.UseCount;
     if (r.UseCount == 0) {
       r.FirstUser = 0;
+      if (UnusedMemberRule() == TUnusedMember::Deleted) {
+        DeleteWithLastUse(position, r);
+        return;
+      }
       WriteRecord(position, r);
       if (AskDeleteUnused(position)) DeleteMember(position, false);
       return;
@@ -196,8 +200,10 @@ void TRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::ve
     if (n > 0) lstFile_.Append(chain.data(), chain.size());
     r.UseCount = std::max(useCount, static_cast<int32_t>(n));
     r.FirstUser = head;
-    WriteRecord(position, r);
-    if (r.UseCount == 0 && UnusedMemberRule() == TUnusedMember::Deleted && FullAccess()) DeleteMember(position, false);
+    if (r.UseCount == 0 && UnusedMemberRule() == TUnusedMember::Deleted && FullAccess())
+      DeleteWithLastUse(position, r);
+    else
+      WriteRecord(position, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set the users of " + DescribeMember(position), e);
   }

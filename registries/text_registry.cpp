@@ -216,15 +216,17 @@ std::string TTextRegistry::GetMemberPlainText(int32_t position) {
   return text;
 }
 
-int32_t TTextRegistry::EditedMember(int32_t shown, const std::string& text) {
+int32_t TTextRegistry::EditedMember(int32_t shown, const std::string& text, int32_t user,
+                                    const std::function<void(int32_t)>* beforeUse) {
   if (TrimMemberName(text).empty()) return 0;
   TFilesBracket files(*this);
   if (shown > 0 && shown <= CountMemberRecords() && !IsMemberDeleted(shown) && GetUseCount(shown) <= 1) return shown;
-  return AddNewMember(text);
+  return user > 0 && beforeUse ? AddNewUsedMember(text, user, *beforeUse) : AddNewMember(text);
 }
 
-int32_t TTextRegistry::MemberForEdit(int32_t shown, const std::string& text) {
-  const int32_t position = EditedMember(shown, text);
+int32_t TTextRegistry::MemberForEdit(int32_t shown, const std::string& text, int32_t user,
+                                     const std::function<void(int32_t)>* beforeUse) {
+  const int32_t position = EditedMember(shown, text, user, beforeUse);
   if (position == 0 || position != shown) return position;
   return RenameMember(position, text, false) != 0 ? position : 0;
 }
@@ -406,6 +408,10 @@ void TTextRegistry::DropHTMLFile(int32_t position) {
 }
 
 int32_t TTextRegistry::AddHTMLMember(const std::string& html) { return kv::AddHTMLMember(*this, html); }
+int32_t TTextRegistry::AddUsedHTMLMember(const std::string& html, int32_t user,
+                                         const std::function<void(int32_t)>& beforeUse) {
+  return kv::AddHTMLMember(*this, html, {user, beforeUse});
+}
 
 int32_t TTextRegistry::AddObject(const std::string& fileName, const std::string& name, bool copyIn, int32_t user) {
   if (!UnattendedRegistryAdd && LargeFileDeclined(fileName, 200000)) return 0;

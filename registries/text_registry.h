@@ -36,10 +36,13 @@ class TTextRegistry : public TRegistry {
   // into: the member shown before while no other element uses it; otherwise
   // a new member of the text. Never a member found by its text: its
   // formatting belongs to the elements that use it. 0 for an empty text or
-  // when refused (reported).
-  int32_t EditedMember(int32_t shown, const std::string& text);
+  // when refused (reported). A new member made for a user (> 0) counts it
+  // from its record's first write, after beforeUse noted the use.
+  int32_t EditedMember(int32_t shown, const std::string& text, int32_t user = 0,
+                       const std::function<void(int32_t position)>* beforeUse = nullptr);
   // EditedMember with the member shown renamed to the text.
-  int32_t MemberForEdit(int32_t shown, const std::string& text);
+  int32_t MemberForEdit(int32_t shown, const std::string& text, int32_t user = 0,
+                        const std::function<void(int32_t position)>* beforeUse = nullptr);
   // The member a conversion of shown to plain text goes into: shown itself,
   // made plain, while no other element uses it; otherwise a new plain member
   // of its text, and the others keep their formatting. 0 when refused
@@ -69,6 +72,8 @@ class TTextRegistry : public TRegistry {
   // its slot) and its name is stored again as a plain text.
   void DropHTMLFile(int32_t position) override;
   int32_t AddHTMLMember(const std::string& html) override;
+  int32_t AddUsedHTMLMember(const std::string& html, int32_t user,
+                            const std::function<void(int32_t position)>& beforeUse) override;
   // Text files by their kind: a plain text names the member, an RTF or HTML
   // file becomes a formatted member; a large file or "_files" folder asks.
   int32_t AddObject(const std::string& fileName, const std::string& name, bool copyIn, int32_t user) override;

@@ -141,30 +141,39 @@ void CountUngradedRepetition(TRetentionFiles& files, int32_t day, int32_t previo
 }
 
 namespace {
-// One repetition as the learning counts it: under its day, and under the
-// previous repetition's day when that lies on or after the first day.
-void CountAsLearned(TRetentionFiles& files, const TRepetitionRecord& r) {
-  const int32_t day = r.Date;
-  if (day < 1) return;
-  int32_t previous = day - r.Interval;
-  if (previous < 1) previous = day;  // no earlier day to count it under
-  if (IsUngraded(r.Grade))
-    CountUngradedRepetition(files, day, previous);
-  else
-    CountRepetitionInRetention(files, day, previous, r.Repetition == 1 && r.Lapses == 0, r.Grade);
+// The open collection's two files, open for counting.
+void OpenCountedFiles(TRetentionFiles& files) {
+  RefuseReadOnly();
+  OpenRetentionFile(files.Ret, false, true);
+  OpenRetentionFile(files.BackRet, true, true);
 }
+
+void CountElementHistory(ICollectionView& c, TRetentionFiles& files, int32_t element, int type);
 }  // namespace
 
-void CountRepetition(const TRepetitionRecord& r) { CountRepetitions({r}); }
-
-void CountRepetitions(const std::vector<TRepetitionRecord>& records) {
-  if (records.empty()) return;
+void CountRepetition(const TRepetitionRecord& r) {
+  const int32_t day = r.Date;
+  if (day < 1) return;
   try {
-    RefuseReadOnly();
     TRetentionFiles files;
-    OpenRetentionFile(files.Ret, false, true);
-    OpenRetentionFile(files.BackRet, true, true);
-    for (const TRepetitionRecord& r : records) CountAsLearned(files, r);
+    OpenCountedFiles(files);
+    int32_t previous = day - r.Interval;
+    if (previous < 1) previous = day;  // no earlier day to count it under
+    if (IsUngraded(r.Grade))
+      CountUngradedRepetition(files, day, previous);
+    else
+      CountRepetitionInRetention(files, day, previous, r.Repetition == 1 && r.Lapses == 0, r.Grade);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error updating retention record", e);
+  }
+}
+
+void CountElementRepetitions(int32_t element) {
+  try {
+    ICollectionView& c = *CollectionViewSeam;
+    TRetentionFiles files;
+    OpenCountedFiles(files);
+    CountElementHistory(c, files, element, c.GetItemInfo(element).ElementType);
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating retention record", e);
   }
@@ -219,6 +228,7 @@ void ClearRetentionOfDay(bool back, int32_t day) {
 namespace {
 
 // Counts one element's history; stops at the first record it cannot trust.
+// The one routine of the rebuild and of the histories an import brings.
 void CountElementHistory(ICollectionView& c, TRetentionFiles& files, int32_t element, int type) {
   const TElementHistory history = c.StoredHistory(element);
   const bool quiet = RepairRunning;
@@ -240,9 +250,10 @@ void CountElementHistory(ICollectionView& c, TRetentionFiles& files, int32_t ele
     }
     if (type == 1) {
       uint8_t grade = h.Grade;
-      if (IsUngraded(grade)) {
-        // Not recorded: a lapse shows in the next record; the newest record
-        // has none after it and counts as passed.
+      if (grade > 5) {
+        // Not kept (none, or unknown: an export writes both as "?", which
+        // reads back as unknown): a lapse shows in the next record; the
+        // newest record has none after it and counts as passed.
         const bool lapsed = i + 1 < history.size() && history[i + 1].Repetition < 2 && history[i + 1].Lapses > 0;
         grade = lapsed ? 2 : 4;
       }
@@ -253,16 +264,7 @@ void CountElementHistory(ICollectionView& c, TRetentionFiles& files, int32_t ele
   }
 }
 
-// Counts one element's history record by record as the learning counted
-// each repetition when it was made.
-void CountElementHistoryAsLearned(ICollectionView& c, TRetentionFiles& files, int32_t element) {
-  for (const TRepetitionRecord& h : c.StoredHistory(element)) {
-    if (h.Element != element) return;  // another element's chain: not this one's to count
-    CountAsLearned(files, h);
-  }
-}
-
-void BuildRetentionFiles(bool asLearned) {
+void BuildRetentionFiles() {
   ICollectionView& c = *CollectionViewSeam;
   const fs::path ret = RetentionPath(RetentionFileName), backRet = RetentionPath(BackRetentionFileName);
   const fs::path info = ret.parent_path();
@@ -295,10 +297,7 @@ void BuildRetentionFiles(bool asLearned) {
           }
         }
         if (c.IsDeleted(e)) continue;
-        if (asLearned)
-          CountElementHistoryAsLearned(c, files, e);
-        else
-          CountElementHistory(c, files, e, c.GetItemInfo(e).ElementType);
+        CountElementHistory(c, files, e, c.GetItemInfo(e).ElementType);
       }
       c.CloseRepHist(opened);
       opened = false;
@@ -327,13 +326,13 @@ void EnsureRetentionData() {
   if (!c.CollectionOpen()) return;
   if (fs::exists(RetentionPath(RetentionFileName)) && fs::exists(RetentionPath(BackRetentionFileName))) return;
   if (c.IsReadOnly()) return;  // missing files read as empty; nothing is written
-  BuildRetentionFiles(false);
+  BuildRetentionFiles();
 }
 
-void RebuildRetentionAsLearned() {
+void RebuildRetention() {
   ICollectionView& c = *CollectionViewSeam;
   if (!c.CollectionOpen() || c.IsReadOnly()) return;
-  BuildRetentionFiles(true);
+  BuildRetentionFiles();
 }
 
 // ---- Repetitions of a day ----------------------------------------------------

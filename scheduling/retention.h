@@ -52,13 +52,16 @@ inline bool IsUngraded(uint8_t grade) { return grade >= 128; }
 void CountRepetitionInRetention(TRetentionFiles& files, int32_t day, int32_t previous, bool newItem, uint8_t grade);
 void CountUngradedRepetition(TRetentionFiles& files, int32_t day, int32_t previous);
 
-// Counts a repetition of the history in both files: under its day and under
-// the day of the previous repetition (its date less its interval); a first
-// repetition without lapses counts as a new item. Failures are reported.
+// Counts a repetition of the history in both files as the learning counts
+// it when it is made: under its day and under the day of the previous
+// repetition (its date less its interval); a first repetition without
+// lapses counts as a new item. Failures are reported.
 void CountRepetition(const TRepetitionRecord& record);
-// Several repetitions counted so, the files opened once (the histories an
-// import brings).
-void CountRepetitions(const std::vector<TRepetitionRecord>& records);
+// Counts the stored history of an element brought in from outside (an
+// import) in both files, as the rebuild of the files counts each element's
+// history (EnsureRetentionData): one routine, so that an import and the
+// rebuild of the same histories give the same figures.
+void CountElementRepetitions(int32_t element);
 
 int GetNewItemsOfDay(int32_t day);
 // retention = passed / graded, -0.01 when nothing was graded, -1 for day <= 0.
@@ -69,12 +72,10 @@ void ClearRetentionOfDay(bool back, int32_t day);
 // history when either is missing. The new files are built under temporary
 // names and replace the old ones only when the rebuild ran to its end.
 void EnsureRetentionData();
-// Both files built anew from the repetition histories, each record counted
-// as the learning counted it when it was made (CountRepetition): under its
-// day always, under the previous repetition's day when that lies on or
-// after the first day. Used after histories came in from outside, which
-// were never counted here. Replaces the files only when it ran to its end.
-void RebuildRetentionAsLearned();
+// Both files built anew from the repetition histories, as EnsureRetentionData
+// builds them. Used after histories came in from outside, which were never
+// counted here. Replaces the files only when it ran to its end.
+void RebuildRetention();
 // Element count above which the rebuild shows its progress.
 inline constexpr int32_t RetentionProgressThreshold = 5000;
 

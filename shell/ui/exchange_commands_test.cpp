@@ -11,7 +11,9 @@
 #include "collection/consistency_check.h"
 #include "collection/element_text.h"
 #include "collection/item_texts.h"
+#include "collection/learning_bounds.h"
 #include "collection/repetition_data.h"
+#include "collection/workload.h"
 #include "element_window/ui/component_editor.h"
 #include "exchange/ui/text_import_dialog.h"
 #include "foundation/day_numbers.h"
@@ -175,6 +177,50 @@ TEST_F(ExchangeCommands, XmlExportedAndEditedElsewhereComesBackThroughTheImport)
   EXPECT_NE(Text(desktop.Opened.back()).find("Learning updated: 1"), std::string::npos) << Text(desktop.Opened.back());
   ExpectConsistent(db);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// Learning data out of the bounds the repair holds records to (intervals
+// of 65535 and 30000 days, an A-Factor of 0, a U-Factor of 60 for a first
+// interval of days) is set within them as it comes in, said in the
+// import's report once for each element: nothing stored is damage to the
+// repair, and the schedule grows no further than the longest interval.
+TEST_F(ExchangeCommands, XmlLearningDataPassesTheRepairsBounds) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  const int32_t count = db.GetElementCount();
+  const std::string yesterday = FormatDateTime("dd.mm.yyyy", db.DayToDate(db.GetToday() - 1));
+  const auto element = [&](int id, const char* question, const char* interval, const char* repetitions,
+                           const char* afactor) {
+    return "<KelvandorElement><ID>" + std::to_string(id) + "</ID><Type>Item</Type><Content><Question>" + question +
+           "</Question><Answer>Far</Answer></Content><LearningData><Interval>" + interval +
+           "</Interval><Repetitions>" + repetitions + "</Repetitions><Lapses>0</Lapses><LastRepetition>" + yesterday +
+           "</LastRepetition><AFactor>" + afactor + "</AFactor><UFactor>60</UFactor></LearningData></KelvandorElement>";
+  };
+  const std::string file = (Folder.Path() / "far.xml").string();
+  std::ofstream(file, std::ios::binary) << "<KelvandorCollection>" << element(900001, "Longest wait?", "65535", "3", "0.000")
+                                        << element(900002, "Long wait?", "30000", "1", "2.500") << "</KelvandorCollection>";
+  Box.Choose("A", "How do you want to introduce text updates?");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportXML"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_EQ(db.GetElementCount(), count + 2);
+  for (int32_t e = count + 1; e <= db.GetElementCount(); ++e) {
+    TItemInfo stored = db.GetItemInfo(e);
+    EXPECT_EQ(+stored.Status, esMemorized) << e;
+    EXPECT_EQ(BoundLearningData(db, e, stored), std::vector<std::string>{}) << e;
+    EXPECT_LE(stored.LastRepetition + stored.Interval, LongestInterval) << e;
+  }
+  EXPECT_LE(fs::file_size(db.CollectionFile("info\\workload.dat")), LongestInterval * sizeof(TWorkloadRecord));
+  // Said in the import's report, once for each element.
+  ASSERT_FALSE(desktop.Opened.empty());
+  const std::string report = Text(desktop.Opened.back());
+  for (const char* said : {"Too long interval of 65535 days", "Wrong A-Factor: 0.000", "Too long interval of 30000 days",
+                           "Wrong U-Factor: 60.000"})
+    EXPECT_NE(report.find(said), std::string::npos) << said << "\n" << report;
+  EXPECT_NE(report.find("2 ERRORS"), std::string::npos) << report;
+  ExpectConsistent(db);
 }
 
 // A file of a hundred thousand nested elements beside its element: the

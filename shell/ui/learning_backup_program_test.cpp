@@ -1,14 +1,17 @@
 // The running program offscreen: File : Tools : Export : Learning process
 // writes the backup and the copy of the optimization record beside it.
 #include <QApplication>
+#include <cstring>
 #include <filesystem>
 
 #include "collection/consistency_check.h"
 #include "collection/database.h"
+#include "collection/retention_record.h"
 #include "foundation/document_text.h"
 #include "platform/paths.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
+#include "testing/scratch_collection.h"
 #include "testing/temp_folder.h"
 
 namespace kv::testing {
@@ -107,6 +110,62 @@ TEST_F(LearningBackupProgram, AMissingOptimizationRecordLeavesNoProfileBehind) {
   ASSERT_EQ(Box.Errors().size(), 1u) << JoinedLines(Box.Errors());
   EXPECT_EQ(Box.Errors()[0].rfind("Cannot open " + record, 0), 0u) << Box.Errors()[0];
   EXPECT_FALSE(fs::exists(stale));
+}
+
+// The backup of a collection imported back into it: the retention records
+// are built again from the histories as the opening builds them when they
+// are missing, so each topic's reviews count as ungraded (its first one no
+// new item) and an item's repetition whose grade was not kept, which the
+// backup writes as "?", counts as the next record tells.
+TEST_F(LearningBackupProgram, TheImportCountsRetentionAsTheOpeningsRebuildDoes) {
+  TProgram p(Settings(), Bus);
+  ASSERT_NO_FATAL_FAILURE(StartWithTwoLearnedItems(p, 4));
+  TDatabase& db = p.Db();
+  const int32_t firstDay = db.GetToday();
+  std::vector<int32_t> topics, items;
+  for (int32_t e = 2; e <= db.GetElementCount(); ++e) items.push_back(e);
+  for (int i = 0; i < 2; ++i) {
+    topics.push_back(AddPendingElement(db, etTopic, 1));
+    db.CommitTopicRepetition(topics.back(), 3, false, db.ReadItemInfo(topics.back()));
+  }
+  Clock.AdvanceDays(3);
+  db.TodayCache = 0;
+  for (const int32_t t : topics) db.CommitTopicRepetition(t, 5, false, db.ReadItemInfo(t));
+  TRepetitionData data;
+  db.ComputeRepetitionResults(items[0], 5, data, false);
+  db.CommitItemOptimizationData(items[0], data, false);
+  TItemInfo forced = db.ReadItemInfo(items[1]);
+  db.ForceRepetition(items[1], 4, forced, false);
+  const std::string ret = db.CollectionFile("info\\Ret.dat"), backRet = db.CollectionFile("info\\BackRet.dat");
+
+  // The opening's rebuild of these histories.
+  std::string path = db.CollectionPath + ".Kno";
+  p.Main.Shell().Collections().CloseCollection();
+  fs::remove(ret);
+  fs::remove(backRet);
+  p.Main.Shell().Collections().OpenCollection(path, false);
+  QApplication::processEvents();
+  ASSERT_TRUE(db.CollectionOpen);
+  const std::string rebuilt = ReadFileToString(ret), rebuiltBack = ReadFileToString(backRet);
+  TRetentionRecord first{};
+  ASSERT_GE(rebuilt.size(), firstDay * sizeof first);
+  std::memcpy(&first, rebuilt.data() + (firstDay - 1) * sizeof first, sizeof first);
+  EXPECT_EQ(first.NewItems, 2) << "the items' first repetitions, not the topics' first reviews";
+  EXPECT_EQ(first.Ungraded, 2) << "the topics' first reviews";
+
+  TRecordingDesktop desktop;
+  const std::string file = (ProgramFolder() / "backup" / "learning.txt").string();
+  Files.Accept(file);
+  Box.Choose("A", "Choose learning export method?");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportLearningProcess"});
+  ASSERT_NE(ReadFileToString(file).find("Grade=?"), std::string::npos);
+  Files.Accept(file);
+  Box.Answer(mrYes, "Import user profile?");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportLearningProcess"});
+  ASSERT_TRUE(db.CollectionOpen);
+  EXPECT_EQ(ReadFileToString(ret), rebuilt);
+  EXPECT_EQ(ReadFileToString(backRet), rebuiltBack);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
 }  // namespace

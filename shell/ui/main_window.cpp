@@ -271,6 +271,21 @@ bool TKV8Main::event(QEvent* event) {
 }
 
 void TKV8Main::closeEvent(QCloseEvent* event) {
+  // A modal box is up: the code that raised it goes on with what it shows
+  // (a member of a registry, an element) once the box is gone, and closing
+  // the collection now would free that under it. The close waits for the
+  // box (for every box, when one follows another).
+  if (QWidget* box = QApplication::activeModalWidget(); box && box != this) {
+    event->ignore();
+    if (!closeWaits_) {
+      closeWaits_ = true;
+      QTimer::singleShot(kCloseRetry, this, [this] {
+        closeWaits_ = false;
+        close();
+      });
+    }
+    return;
+  }
   bool close = true;
   Run([&] { close = shell_->CloseQuery(); });
   if (close) {

@@ -449,6 +449,10 @@ class TKV8Main final : public QMainWindow,
   bool statusBarShown_ = false;
   bool hintsOn_ = false;
   bool refreshPending_ = false;  // a RefreshCommandsSoon is posted and not yet done
+  // A close asked for while a modal box was up, tried again every
+  // kCloseRetry milliseconds until none is.
+  bool closeWaits_ = false;
+  static constexpr int kCloseRetry = 50;
   static const QEvent::Type RefreshSoonEvent;
   QCheckBox* hintsBox_ = nullptr;
   // The registry window last active, for "&Registry>".

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <filesystem>
 #include <functional>
 

@@ -1,0 +1,36 @@
+#include "collection/missing_pages.h"
+
+#include <algorithm>
+
+#include "collection/registry_services.h"
+#include "foundation/text_utils.h"
+
+namespace kv {
+
+std::vector<std::string> MendMissingPages(IRegistry& texts, std::vector<int32_t> members) {
+  std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
+  const int32_t count = texts.CountMemberRecords();
+  int64_t mended = 0;
+  for (const int32_t position : members) {
+    if (position < 1 || position > count || texts.IsMemberDeleted(position)) continue;
+    int32_t p = position;
+    if (texts.GetMemberFormat(p) != 2 || p != position) continue;
+    std::string file;
+    TMemberFileStatus status = mfsNone;
+    texts.FindMemberFile(p, 0, file, false, status);
+    if (status == mfsPresent) continue;
+    texts.SetTextPage(position, 0);
+    ++mended;
+  }
+  if (mended == 0) return {};
+  return {"Text members whose page file was missing, made plain texts: " + Num(mended)};
+}
+
+std::vector<std::string> MendEveryMissingPage(IRegistry& texts) {
+  std::vector<int32_t> members(static_cast<size_t>(std::max(0, texts.CountMemberRecords())));
+  for (size_t i = 0; i < members.size(); ++i) members[i] = static_cast<int32_t>(i + 1);
+  return MendMissingPages(texts, std::move(members));
+}
+
+}  // namespace kv
