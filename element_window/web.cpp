@@ -98,30 +98,6 @@ std::string HtmlLink(const std::string& address, const std::string& text) {
   return "<a href=\"" + HtmlEscape(address, true) + "\">" + HtmlEscape(text, false) + "</a>";
 }
 
-QVariant TWebDocument::LoadFromFolder(int type, const QUrl& name) {
-  if (BaseFolder.isEmpty() || (!name.isRelative() && !name.isLocalFile())) return {};
-  QString relative = name.isLocalFile() ? name.toLocalFile() : name.path();
-  relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  const QString path = QDir::cleanPath(QDir::isAbsolutePath(relative) ? relative : BaseFolder + "/" + relative);
-  if (!path.startsWith(BaseFolder + "/")) return {};
-  const std::filesystem::path found = ResolveCaseInsensitive(path.toStdString());
-  return QTextDocument::loadResource(type, QUrl::fromLocalFile(QString::fromStdString(found.string())));
-}
-
-QVariant TWebDocument::loadResource(int type, const QUrl& name) {
-  if (type != QTextDocument::ImageResource) return LoadFromFolder(type, name);
-  // Qt's reader asks again for each use of a picture, under the name the
-  // page gives: each name is looked up and read once a page (a page may
-  // use one picture a hundred thousand times), found or not.
-  const auto known = pictures_.constFind(name);
-  if (known != pictures_.constEnd()) return *known;
-  const QVariant picture = LoadFromFolder(type, name);
-  pictures_.insert(name, picture);
-  return picture;
-}
-
-void TWebDocument::ForgetPictures() { pictures_.clear(); }
-
 // ---------------------------------------------------------------- the control
 
 TWeb::TWeb(IWebHost* host) : TTextDocument(std::make_unique<TWebDocument>()), host_(host) {
@@ -136,11 +112,11 @@ void TWeb::SetPage(const QString& html, const QString& baseFolder) {
     const QRegularExpressionMatch dir = DirAttribute().match(body.captured(0));
     if (dir.hasMatch() && dir.captured(1).compare(QStringLiteral("rtl"), Qt::CaseInsensitive) == 0) direction_ = "rtl";
   }
-  web_->BaseFolder = baseFolder;
-  web_->ForgetPictures();
+  web_->SetBaseFolder(baseFolder);
   const QString shown = BoundedHtml(html);
-  simplified_ = shown != html;
   web_->setHtml(shown);
+  SetSimplified(shown != html);
+  whole_ = Simplified() ? ToUtf8(html) : std::string();
   ApplyDirection();
   SetCursor(QTextCursor(web_));
   SetModified(false);
@@ -165,14 +141,14 @@ void TWeb::LoadFile(const std::string& fileName) {
 }
 
 void TWeb::WriteHTML(const std::string& html) {
-  SetPage(QString::fromStdString(html), web_->BaseFolder);
+  SetPage(QString::fromStdString(html), web_->BaseFolder());
   SetModified(true);
 }
 
 void TWeb::SetHTML(const std::string& html) {
   const bool modified = Modified();
-  if (head_.isEmpty()) SetPage(QString::fromStdString(html), web_->BaseFolder);
-  else SetPage(head_ + QString::fromStdString(html) + QStringLiteral("</body></html>"), web_->BaseFolder);
+  if (head_.isEmpty()) SetPage(QString::fromStdString(html), web_->BaseFolder());
+  else SetPage(head_ + QString::fromStdString(html) + QStringLiteral("</body></html>"), web_->BaseFolder());
   SetModified(modified);
 }
 
@@ -193,7 +169,7 @@ void TWeb::ShowPlainText(const std::string& utf8) {
 
 void TWeb::ShowRtf(const std::string& rtf) {
   SetPage({}, {});
-  LoadRtfIntoDocument(*web_, rtf);
+  SetSimplified(!LoadRtfIntoDocument(*web_, rtf));
   SetCursor(QTextCursor(web_));
   SetModified(false);
 }
@@ -214,7 +190,10 @@ std::string TWeb::GetHTML(bool full) const {
   return Entities(head + body + QStringLiteral("</body></html>"));
 }
 
+std::string TWeb::WholeHTML() const { return Simplified() && !whole_.empty() ? whole_ : GetHTML(true); }
+
 TPageSave TWeb::SaveToFile(const std::string& fileName) {
+  if (RefusesWriting()) return TPageSave::Failed;
   const std::string html = GetHTML(FullHTML);
   if (!ContainsHtmlMarkup(html)) {
     SetModified(false);
@@ -226,12 +205,6 @@ TPageSave TWeb::SaveToFile(const std::string& fileName) {
 }
 
 // ---------------------------------------------------------------- editing state
-
-bool TWeb::RefusesWriting() const {
-  if (!simplified_) return false;
-  ShowInformation(kSimplifiedPageNotEditable);
-  return true;
-}
 
 void TWeb::ShowBorder() {
   if (ITextDocumentView* v = View()) v->ShowBorder(border_);
@@ -246,15 +219,7 @@ void TWeb::SetBorderState(uint8_t state) {
 
 void TWeb::SetEditable(bool on) {
   try {
-    if (!on) {
-      editingRefused_ = false;
-    } else if (simplified_) {
-      // Said once each time the person enters editing, which turns it on
-      // more than once (the page loaded again in between).
-      if (!editingRefused_) RefusesWriting();
-      editingRefused_ = true;
-      on = false;
-    }
+    if (RefuseEditing(on)) on = false;
     SetBorderState(on ? uint8_t(wbEditing) : BorderState);
     if (ReadOnly()) return;
     if (on) {
@@ -304,7 +269,7 @@ void TWeb::DeleteSelection() {
 void TWeb::PasteHTML(const std::string& html) {
   try {
     QTextCursor c = Cursor();
-    c.insertHtml(BoundedHtml(QString::fromStdString(html)));
+    c.insertHtml(BoundedHtml(QString::fromStdString(html), TTextExtent::Whole));
     SetCursor(c);
     SetModified(true);
   } catch (const std::exception&) {
@@ -476,13 +441,13 @@ void TWeb::FollowLink(const std::string& link, bool shift) {
     return;
   }
   const QUrl url(QString::fromStdString(link));
-  if (!web_->BaseFolder.isEmpty() && (url.isRelative() || url.isLocalFile())) {
+  if (!web_->BaseFolder().isEmpty() && (url.isRelative() || url.isLocalFile())) {
     QString relative = url.isLocalFile() ? url.toLocalFile() : url.path();
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path =
-        QDir::cleanPath(QDir::isAbsolutePath(relative) ? relative : web_->BaseFolder + "/" + relative);
+        QDir::cleanPath(QDir::isAbsolutePath(relative) ? relative : web_->BaseFolder() + "/" + relative);
     const std::string found = ResolveCaseInsensitive(path.toStdString()).string();
-    if (path.startsWith(web_->BaseFolder + "/") && FileExistsPlain(found)) {
+    if (path.startsWith(web_->BaseFolder() + "/") && FileExistsPlain(found)) {
       history_.push_back(LoadedFile);
       const int32_t member = LoadedMember;
       LoadFile(found);

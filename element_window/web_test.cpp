@@ -283,11 +283,15 @@ TEST_F(WebTest, PicturesComeOnlyFromThePagesFolder) {
   ASSERT_TRUE(picture.save(QString::fromStdString((folder_.Path() / "page_files" / "a.png").string())));
   ASSERT_TRUE(picture.save(QString::fromStdString((folder_.Path() / "b.png").string())));
   web_.LoadFile(Write("pages/page.htm", "<p><img src=\"page_files/a.png\"></p>"));
+  // A picture from elsewhere shows the mark of a missing one.
   auto& document = static_cast<TWebDocument&>(web_.Document());
-  EXPECT_TRUE(document.loadResource(QTextDocument::ImageResource, QUrl("../b.png")).isNull());
-  EXPECT_TRUE(document.loadResource(QTextDocument::ImageResource, QUrl("https://example.com/c.png")).isNull());
+  const auto shown = [&](const char* name) {
+    return document.loadResource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+  };
+  EXPECT_EQ(shown("../b.png"), MissingPictureMark());
+  EXPECT_EQ(shown("https://example.com/c.png"), MissingPictureMark());
   web_.LoadFile(Write("page.htm", "<p><img src=\"page_files\\a.png\"></p>"));
-  EXPECT_FALSE(document.loadResource(QTextDocument::ImageResource, QUrl("page_files/a.png")).isNull());
+  EXPECT_EQ(shown("page_files/a.png").pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(WebTest, BordersMarkTheState) {

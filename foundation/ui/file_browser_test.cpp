@@ -135,7 +135,8 @@ TEST_F(FileBrowserTest, ShowsTheKindsFilesAndPreviewsTheFirst) {
   Choose(b, "big.txt");
   EXPECT_TRUE(Text(b.RichEdit1).starts_with("Warning! File too large to preview!"));
   b.MIPreview->trigger();  // F5
-  EXPECT_EQ(Text(b.RichEdit1).size(), 80000u);
+  // The file's one long word is shown whole, in pieces Qt lays out in time.
+  EXPECT_EQ(QString::fromStdString(Text(b.RichEdit1)).remove(QChar(0x200B)).size(), 80000);
 }
 
 // A page nested far deeper than Qt's reader takes in time is previewed
