@@ -37,10 +37,6 @@ std::string Entities(const QString& html) {
   return out;
 }
 
-QString DecodePage(const QByteArray& bytes) {
-  return QString::fromStdString(PageToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
-}
-
 const QRegularExpression& BodyTag() {
   static const QRegularExpression re(QStringLiteral("<body\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
   return re;
@@ -104,7 +100,7 @@ TWeb::TWeb(IWebHost* host) : TTextDocument(std::make_unique<TWebDocument>()), ho
   web_ = static_cast<TWebDocument*>(&Document());
 }
 
-void TWeb::SetPage(const QString& html, const QString& baseFolder) {
+void TWeb::SetPage(const QString& html, const QString& baseFolder, size_t notRead) {
   const QRegularExpressionMatch body = BodyTag().match(html);
   head_ = body.hasMatch() ? html.left(body.capturedEnd()) : QString();
   direction_ = "ltr";
@@ -113,10 +109,11 @@ void TWeb::SetPage(const QString& html, const QString& baseFolder) {
     if (dir.hasMatch() && dir.captured(1).compare(QStringLiteral("rtl"), Qt::CaseInsensitive) == 0) direction_ = "rtl";
   }
   web_->SetBaseFolder(baseFolder);
-  const QString shown = BoundedHtml(html);
+  const QString shown = BoundedHtml(html, TTextExtent::Shown, notRead);
   web_->setHtml(shown);
   SetSimplified(shown != html);
-  whole_ = Simplified() ? ToUtf8(html) : std::string();
+  // A page from a file is read again whole where it is needed.
+  whole_ = Simplified() && notRead == 0 ? ToUtf8(html) : std::string();
   ApplyDirection();
   SetCursor(QTextCursor(web_));
   SetModified(false);
@@ -126,7 +123,9 @@ void TWeb::LoadFile(const std::string& fileName) {
   try {
     QFile file(QString::fromStdString(fileName));
     if (FileExistsPlain(fileName) && file.open(QIODevice::ReadOnly)) {
-      SetPage(DecodePage(file.readAll()), QDir::cleanPath(QFileInfo(file).absolutePath()));
+      // A page larger than is ever shown is read to that size only.
+      const TPageStart page = ReadPageStart(fileName, MaxShownPage);
+      SetPage(QString::fromStdString(page.Utf8), QDir::cleanPath(QFileInfo(file).absolutePath()), page.Rest);
       LoadedFile = fileName;
     } else {
       LoadedFile.clear();
@@ -190,7 +189,11 @@ std::string TWeb::GetHTML(bool full) const {
   return Entities(head + body + QStringLiteral("</body></html>"));
 }
 
-std::string TWeb::WholeHTML() const { return Simplified() && !whole_.empty() ? whole_ : GetHTML(true); }
+std::string TWeb::WholeHTML() const {
+  if (!Simplified()) return GetHTML(true);
+  if (!whole_.empty() || LoadedFile.empty()) return whole_;
+  return PageToUtf8(ReadFileToString(LoadedFile));
+}
 
 TPageSave TWeb::SaveToFile(const std::string& fileName) {
   if (RefusesWriting()) return TPageSave::Failed;

@@ -91,7 +91,7 @@ class TWeb final : public TTextDocument, public IWebText {
   // text, without paragraph markup.
   std::string GetHTML(bool full) const;
   // The whole page as loaded, also when it is shown simplified (then
-  // GetHTML gives only what is shown).
+  // GetHTML gives only what is shown; a page's file is read again).
   std::string WholeHTML() const;
   // Writes GetHTML(FullHTML) when it holds markup; never an editable mark,
   // never a page shown simplified (Failed, the person told).
@@ -156,8 +156,9 @@ class TWeb final : public TTextDocument, public IWebText {
   void GoBack();
 
  private:
-  // Replaces the page: head and body tag kept, the body into the document.
-  void SetPage(const QString& html, const QString& baseFolder);
+  // Replaces the page: head and body tag kept, the body into the document;
+  // notRead bytes of the page follow html unread (not shown).
+  void SetPage(const QString& html, const QString& baseFolder, size_t notRead = 0);
   void ApplyDirection();
   void ShowBorder();
   QTextCharFormat SelectionFormat() const;

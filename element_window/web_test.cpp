@@ -210,7 +210,7 @@ TEST_F(WebTest, DeepPagesComeInWithinTheBound) {
   const auto bounded = [&](const char* route) {
     EXPECT_LE(testing::DeepestListLevel(web_.Document()), int(MaxHtmlNesting)) << route;
     EXPECT_LE(testing::DeepestTableLevel(web_.Document()), int(MaxHtmlTableNesting)) << route;
-    const std::string text = web_.PageText();
+    const std::string text = testing::ReadText(web_.Document()).toStdString();
     for (const char* word : {"w0", "w19999", "bottom", "t0", "t39"})
       EXPECT_NE(text.find(word), std::string::npos) << route << ": " << word;
   };

@@ -9,13 +9,18 @@
 
 namespace kv {
 
-QString BoundedHtml(const QString& html, TTextExtent extent) {
-  const bool shown = extent == TTextExtent::Shown;
+QString BoundedHtml(const QString& html, TTextExtent extent, size_t notRead) {
+  THtmlBound bound{THtmlParser::QtText, MaxHtmlNesting, MaxHtmlTableNesting};
+  if (extent == TTextExtent::Shown) {
+    bound.Runs = true;
+    bound.Size = MaxShownPage;
+    bound.Elements = MaxShownElements;
+    bound.Pictures = MaxShownPictures;
+    bound.Rest = notRead;
+  }
   const QByteArray utf8 = html.toUtf8();
   std::string limited;
-  if (!LimitHtmlNesting(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
-                        {THtmlParser::QtText, MaxHtmlNesting, MaxHtmlTableNesting, shown, shown ? MaxShownPage : 0},
-                        limited))
+  if (!LimitHtmlNesting(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), bound, limited))
     return html;
   return QString::fromUtf8(limited.data(), static_cast<qsizetype>(limited.size()));
 }

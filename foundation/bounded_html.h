@@ -33,7 +33,9 @@ namespace kv {
 // itself needs).
 enum class TTextExtent : uint8_t { Shown, Whole };
 
-QString BoundedHtml(const QString& html, TTextExtent extent = TTextExtent::Shown);
+// notRead: the bytes of a page past html, which its reader left unread
+// (ReadPageStart); they are not shown, and the page says so.
+QString BoundedHtml(const QString& html, TTextExtent extent = TTextExtent::Shown, size_t notRead = 0);
 QString BoundedPlainText(const QString& text, size_t maxCharacters = MaxShownText);
 
 // A text given in pieces (the runs of a document), shaped for showing as

@@ -71,8 +71,8 @@ TEST(BoundedHtml, ListsAndTablesInQtsDocument) {
   lists.setHtml(BoundedHtml(QString::fromStdString(testing::NestedLists(20000))));
   EXPECT_LE(testing::DeepestListLevel(lists), int(MaxHtmlNesting));
   EXPECT_GE(testing::DeepestListLevel(lists), int(MaxHtmlNesting / 4));
-  EXPECT_TRUE(lists.toPlainText().contains(QStringLiteral("w19999")));
-  EXPECT_TRUE(lists.toPlainText().contains(QStringLiteral("bottom")));
+  EXPECT_TRUE(testing::ReadText(lists).contains(QStringLiteral("w19999")));
+  EXPECT_TRUE(testing::ReadText(lists).contains(QStringLiteral("bottom")));
 
   QTextDocument tables;
   tables.setHtml(BoundedHtml(QString::fromStdString(testing::NestedTables(60) + "</td></tr></table>after")));
@@ -230,7 +230,7 @@ TEST(BoundedText, LongRunsReachTheLayoutInPieces) {
       {word, false, word},
       {word, true, word},
       {"<p>" + word + "</p>", true, word},
-      {"<p>" + testing::Repeated("<b>ab</b><i>cd</i>", 50000), true, testing::Repeated("abcd", 50000)},
+      {"<p>" + testing::Repeated("<b>ab</b><i>cd</i>", 20000), true, testing::Repeated("abcd", 20000)},
       {testing::Repeated("&amp;", 5000) + testing::Repeated("\xC3\xA9", 5000), true,
        std::string(5000, '&') + testing::Repeated("\xC3\xA9", 5000)},
       {testing::Repeated("\xF0\x9F\x98\x80", 5000), false, testing::Repeated("\xF0\x9F\x98\x80", 5000)},
@@ -305,15 +305,31 @@ TEST(BoundedText, TextsPastTheirSizeAreCutWithALine) {
   EXPECT_TRUE(plain.endsWith(QString::fromStdString(LeftOutNote(3000))));
   EXPECT_NE(LeftOutNote(3000).find("3000 bytes"), std::string::npos);
 
-  const std::string unit = "<p><b>bold</b> plain <i>words</i> and more &amp; ";
-  const std::string page = testing::Repeated(unit, MaxShownPage / unit.size() + 1000);
-  const std::string cut = BoundedHtml(QString::fromStdString(page)).toStdString();
-  const size_t note = cut.rfind("<p>[The rest of this text (");
-  ASSERT_NE(note, std::string::npos);
-  EXPECT_GE(note, MaxShownPage);
-  EXPECT_LE(note, MaxShownPage + unit.size());
-  EXPECT_EQ(page.compare(0, note, cut, 0, note), 0) << "what is shown is the page's beginning";
-  EXPECT_EQ(cut.substr(note), "<p>" + LeftOutNote(page.size() - note) + "</p>");
+  // A page is cut past its bytes, its tags or its pictures, whichever comes
+  // first: at the tag or character where the bound is passed.
+  const auto cutAt = [](const std::string& page) {
+    const std::string cut = BoundedHtml(QString::fromStdString(page)).toStdString();
+    const size_t note = cut.rfind("<p>[The rest of this text (");
+    EXPECT_NE(note, std::string::npos) << page.substr(0, 40);
+    if (note == std::string::npos) return std::string::npos;
+    EXPECT_EQ(page.compare(0, note, cut, 0, note), 0) << "what is shown is the page's beginning";
+    EXPECT_EQ(cut.substr(note), "<p>" + LeftOutNote(page.size() - note) + "</p>");
+    return note;
+  };
+  // Paragraphs of a few thousand characters: within the bounds of tags and
+  // of a paragraph, the page passes its bytes first.
+  const std::string words = "<p>" + testing::Repeated("plain words and more &amp; ", 100);
+  const size_t atBytes = cutAt(testing::Repeated(words, MaxShownPage / words.size() + 10));
+  EXPECT_GE(atBytes, MaxShownPage);
+  EXPECT_LE(atBytes, MaxShownPage + 30);
+  // Short paragraphs: the page passes its tags first.
+  const std::string tags = "<p>a ";
+  EXPECT_EQ(cutAt(testing::Repeated(tags, MaxShownElements + 10)), MaxShownElements * tags.size());
+  const std::string picture = "<p><img src=a.png>";
+  EXPECT_EQ(cutAt(testing::Repeated(picture, MaxShownPictures + 10)), MaxShownPictures * picture.size() + 3);
+  // A page whose reader left its end unread says how much is not shown.
+  EXPECT_EQ(BoundedHtml(QStringLiteral("<p>start"), TTextExtent::Shown, 3000).toStdString(),
+            "<p>start<p>" + LeftOutNote(3000) + "</p>");
   // A page of text alone is cut at a character, never inside a reference.
   const std::string text = testing::Repeated("&eacute;", MaxShownPage / 8 + 10);
   const std::string cutText = BoundedHtml(QString::fromStdString(text)).toStdString();

@@ -288,6 +288,7 @@ class TNestingLimiter {
       else if (next == '?') SkipPast(">");
       else if (Shaping()) Text(lt, lt + 1);  // a '<' the reader shows
     }
+    if (Shaping() && !stopped_ && bound_.Rest > 0) Truncate(html_.size());
     if (cuts_.empty()) return false;
     limited.clear();
     limited.reserve(html_.size());
@@ -341,8 +342,9 @@ class TNestingLimiter {
     at_ = html_.size();
     stopped_ = true;
     if (!cuts_.empty()) at = std::max(at, cuts_.back().End);
-    if (at >= html_.size()) return;
-    note_ = "<p>" + LeftOutNote(html_.size() - at) + "</p>";
+    if (at >= html_.size() && bound_.Rest == 0) return;
+    at = std::min(at, html_.size());
+    note_ = "<p>" + LeftOutNote(html_.size() - at + bound_.Rest) + "</p>";
     cuts_.push_back({at, html_.size(), note_});
   }
 
@@ -462,6 +464,11 @@ class TNestingLimiter {
       return;
     }
     const GumboTag tag = TOpenElements::TagOf(name);
+    if (Shaping() && ((bound_.Elements > 0 && ++elements_ > bound_.Elements) ||
+                      (tag == GUMBO_TAG_IMG && bound_.Pictures > 0 && ++pictures_ > bound_.Pictures))) {
+      Truncate(lt);
+      return;
+    }
     switch (bound_.Parser) {
       case THtmlParser::Html5: Html5StartTag(lt, tag, name, selfClosing); return;
       case THtmlParser::QtText: QtStartTag(lt, tag, name, selfClosing); return;
@@ -737,6 +744,7 @@ class TNestingLimiter {
   TTextRuns runs_;
   size_t hiddenUntil_ = 0;  // the end of the content of a script, style or title
   bool stopped_ = false;    // the page was cut
+  size_t elements_ = 0, pictures_ = 0;  // start tags and pictures read
   std::string note_;        // what stands for the part cut
 };
 

@@ -40,7 +40,8 @@
 // For Qt's layout the same pass bounds the runs of the page's text as
 // TTextRuns asks (a zero-width space in a run without a break opportunity,
 // a long paragraph going on in a new one), and cuts a page larger than its
-// bound at a tag or a character of its text, with a line saying so. The
+// bound (of bytes, tags or pictures) at a tag or a character of its text,
+// with a line saying so. The
 // content of scripts, styles and the title, which Qt's reader does not
 // show, is left alone.
 #include <cstddef>
@@ -63,9 +64,13 @@ struct THtmlBound {
   size_t Depth = 0;   // elements open at once
   size_t Tables = 0;  // tables open at once (QtText only; 0 leaves them alone)
   // QtText only: the runs of the text bounded for Qt's layout, and the
-  // bytes of the page kept (0: the whole page).
+  // bytes, start tags and pictures of the page kept (0: all of them); Rest
+  // bytes of the page follow the text given, unread, and are not shown.
   bool Runs = false;
   size_t Size = 0;
+  size_t Elements = 0;
+  size_t Pictures = 0;
+  size_t Rest = 0;
 };
 
 // True when start tags of html were left out to keep its nesting within the

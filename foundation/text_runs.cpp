@@ -17,22 +17,26 @@ TRunBreak TTextRuns::Before(char32_t c) {
     case U'\t':
     case U'\x200B':
     case U'\x2028':
+      // A blank ends a run and its pieces; a zero-width space only the
+      // piece, so that a text shaped again stays as it is.
+      if (c != U'\x200B') piecing_ = false;
       run_ = 0;
       ++paragraph_;
       return TRunBreak::None;
     default: break;
   }
+  const size_t limit = piecing_ ? MaxRunPiece : MaxUnbrokenRun;
   TRunBreak step = TRunBreak::None;
   // A long paragraph goes on at the start of a word, a long run within it.
-  if (paragraph_ >= MaxParagraphText && (run_ == 0 || run_ >= MaxUnbrokenRun)) {
+  if (paragraph_ >= MaxParagraphText && (run_ == 0 || run_ >= limit)) {
     step = TRunBreak::Paragraph;
-    paragraph_ = 0;
-    run_ = 0;
-  } else if (run_ >= MaxUnbrokenRun) {
+    ParagraphBreak();
+  } else if (run_ >= limit) {
     // Counted as the blank it is, so that a text shaped again stays as it is.
     step = TRunBreak::Space;
     run_ = 0;
     ++paragraph_;
+    piecing_ = true;
   }
   ++run_;
   ++paragraph_;

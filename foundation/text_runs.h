@@ -5,10 +5,13 @@
 //
 // Qt's line breaking looks ahead to the next break opportunity for every
 // line it fills, so a run of characters without one (a "word" of a
-// megabyte) costs it time growing with the square of the run: a zero-width
-// space every MaxUnbrokenRun characters of such a run makes it linear and
-// shows nothing (the run is broken at the window's edge as before). No word
-// a person reads is that long, so ordinary texts never get one.
+// megabyte) costs it time growing with the square of the run. A run longer
+// than MaxUnbrokenRun characters gets a zero-width space there, and one
+// every MaxRunPiece characters after it: each line then looks a few
+// characters ahead, and the run is broken near the window's edge as Qt
+// breaks a word longer than a line (a line ends at most a piece short). The
+// spaces show nothing; no word a person reads is that long, so ordinary
+// texts never get one.
 //
 // Qt lays out the paragraphs of a long text a few at a time between the
 // window's events, but each paragraph whole: a paragraph of megabytes held
@@ -17,9 +20,11 @@
 //
 // Qt's time for a whole text still grows with its size: a text shown keeps
 // its first MaxShownText characters (a page the first MaxShownPage bytes of
-// its source, a label MaxLabelText characters, which it lays out whole at
-// every change of its size), and a line at its end says the rest is not
-// shown. The stored text stays whole.
+// its source, up to its MaxShownElements-th tag or MaxShownPictures-th
+// picture, each of which costs Qt's reader far more than a character; a
+// label MaxLabelText characters, which it lays out whole at every change of
+// its size), and a line at its end says the rest is not shown. The stored
+// text stays whole.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,9 +32,12 @@
 namespace kv {
 
 constexpr size_t MaxUnbrokenRun = 2000;
+constexpr size_t MaxRunPiece = 16;
 constexpr size_t MaxParagraphText = 100000;
 constexpr size_t MaxShownText = 8u << 20;
 constexpr size_t MaxShownPage = 4u << 20;
+constexpr size_t MaxShownElements = 100000;
+constexpr size_t MaxShownPictures = 20000;
 constexpr size_t MaxLabelText = 32u << 10;
 
 // The line that ends a text cut for showing: the rest, leftOutBytes of it
@@ -47,12 +55,19 @@ class TTextRuns {
   TRunBreak Before(char32_t c);
   // Qt breaks the line or begins a paragraph here whatever the text says
   // (a tag of a page, a paragraph of a document).
-  void LineBreak() { run_ = 0; }
-  void ParagraphBreak() { run_ = paragraph_ = 0; }
+  void LineBreak() {
+    run_ = 0;
+    piecing_ = false;
+  }
+  void ParagraphBreak() {
+    run_ = paragraph_ = 0;
+    piecing_ = false;
+  }
 
  private:
   size_t run_ = 0;        // characters since the last break opportunity
   size_t paragraph_ = 0;  // characters since the paragraph began
+  bool piecing_ = false;  // in a run past MaxUnbrokenRun, broken into pieces
 };
 
 }  // namespace kv

@@ -56,6 +56,10 @@ inline int DeepestTableLevel(const QTextDocument& document) {
   return deepest;
 }
 
+// The text of a document as a person reads it: without the zero-width
+// spaces that break a long run for Qt's layout.
+inline QString ReadText(const QTextDocument& document) { return document.toPlainText().remove(QChar(0x200B)); }
+
 // The longest run of characters without a break opportunity that Qt's
 // layout gets of the document, and its longest paragraph (in characters,
 // and in UTF-16 units).

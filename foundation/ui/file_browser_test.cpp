@@ -151,7 +151,7 @@ TEST_F(FileBrowserTest, DeepPagesPreviewWithinTheBound) {
   ASSERT_EQ(b.PreviewPages->currentWidget(), b.RichEdit1);
   EXPECT_LE(testing::DeepestListLevel(*b.RichEdit1->document()), int(MaxHtmlNesting));
   EXPECT_GE(testing::DeepestListLevel(*b.RichEdit1->document()), int(MaxHtmlNesting / 4));
-  const std::string text = Text(b.RichEdit1);
+  const std::string text = testing::ReadText(*b.RichEdit1->document()).toStdString();
   for (const char* word : {"w0", "w4999", "bottom"}) EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 

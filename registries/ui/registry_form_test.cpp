@@ -533,7 +533,7 @@ TEST_F(RegistryFormTest, DeepPagesShowWithinTheBound) {
   const QTextDocument& shown = *form.WebView->document();
   EXPECT_LE(testing::DeepestListLevel(shown), int(MaxHtmlNesting));
   EXPECT_LE(testing::DeepestTableLevel(shown), int(MaxHtmlTableNesting));
-  const std::string text = form.WebView->toPlainText().toStdString();
+  const std::string text = testing::ReadText(shown).toStdString();
   for (const char* word : {"w0", "w19999", "bottom", "t39"}) EXPECT_NE(text.find(word), std::string::npos) << word;
   EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
 }

@@ -37,10 +37,12 @@ void TRegistryWebView::LoadFile(const std::string& fileName) {
     SetModified(false);
     return;
   }
-  // Pictures of the page are found beside its file.
+  // Pictures of the page are found beside its file; a page larger than is
+  // ever shown is read to that size only.
   page_->SetBaseFolder(QDir::cleanPath(QFileInfo(file).absolutePath()));
-  const QString page = QString::fromUtf8(file.readAll());
-  const QString shown = BoundedHtml(page);
+  const TPageStart start = ReadPageStart(fileName, MaxShownPage);
+  const QString page = QString::fromStdString(start.Utf8);
+  const QString shown = BoundedHtml(page, TTextExtent::Shown, start.Rest);
   simplified_ = shown != page;
   edit_->setHtml(shown);
   SetModified(false);
