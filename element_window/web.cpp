@@ -110,11 +110,17 @@ void TWeb::SetPage(const QString& html, const QString& baseFolder, size_t notRea
   }
   web_->SetBaseFolder(baseFolder);
   const QString shown = BoundedHtml(html, TTextExtent::Shown, notRead);
+  // The page and its direction in one edit: Qt lays a new page out a little
+  // at a time between the window's events, but a direction set after it
+  // laid the whole page out at once.
+  QTextCursor edit(web_);
+  edit.beginEditBlock();
   web_->setHtml(shown);
+  ApplyDirection();
+  edit.endEditBlock();
   SetSimplified(shown != html);
   // A page from a file is read again whole where it is needed.
   whole_ = Simplified() && notRead == 0 ? ToUtf8(html) : std::string();
-  ApplyDirection();
   SetCursor(QTextCursor(web_));
   SetModified(false);
 }

@@ -63,6 +63,8 @@ TEST_F(WebTest, FullPagesKeepTheirHeadAndBodyTag) {
   web_.LoadFile(Write("page.htm", page));
   EXPECT_FALSE(web_.Modified());
   EXPECT_EQ(web_.GetDirection(), "rtl");
+  for (QTextBlock b = web_.Document().begin(); b.isValid(); b = b.next())
+    EXPECT_EQ(b.blockFormat().layoutDirection(), Qt::RightToLeft) << "every paragraph in the page's direction";
   EXPECT_EQ(web_.PageText(), "First bold\r\ncaf\xC3\xA9");
 
   const std::string body = web_.GetHTML(false);
