@@ -15,10 +15,11 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "bench/offscreen_main.h"
+#include "bench/page_files.h"
 #include "element_window/image_download.h"
 #include "element_window/rich_edit.h"
 #include "element_window/web.h"
@@ -31,16 +32,8 @@ namespace {
 using kv::testing::Repeated;
 namespace fs = std::filesystem;
 
-fs::path Folder() {
-  const fs::path folder = fs::temp_directory_path() / "kv_long_texts_bench";
-  fs::create_directories(folder);
-  return folder;
-}
-
 fs::path WritePage(const std::string& name, const std::string& page) {
-  const fs::path file = Folder() / name;
-  std::ofstream(file, std::ios::binary) << page;
-  return file;
+  return kv::bench::WritePageFile("kv_long_texts_bench", name, page);
 }
 
 // The longest time the event loop of a window shown stays away in the next
@@ -85,46 +78,44 @@ std::string PageOf(int64_t text, size_t n) {
   return {};
 }
 
-// The page in the HTML component from its file, shown and painted.
-void BM_PageInHtmlComponent(benchmark::State& state) {
+// The page shown from its file by show (which gives what keeps it shown)
+// in a text control, and painted.
+template <class Show>
+void MeasurePage(benchmark::State& state, const char* fileName, Show show) {
   const std::string page = PageOf(state.range(0), static_cast<size_t>(state.range(1)));
-  const fs::path file = WritePage("component.htm", page);
+  const fs::path file = WritePage(fileName, page);
   double pause = 0;
   for (auto _ : state) {
     QTextEdit edit;
     edit.resize(600, 400);
     edit.show();
-    kv::TWeb web;
-    edit.setDocument(&web.Document());
-    web.LoadFile(file.string());
+    const std::shared_ptr<void> shown = show(edit, file.string());
     benchmark::DoNotOptimize(edit.grab());
     state.PauseTiming();
     pause = LongestPauseMs();
-    edit.setDocument(nullptr);
     state.ResumeTiming();
   }
   state.counters["page_KB"] = double(page.size()) / 1024;
   state.counters["pause_ms"] = pause;
 }
 
+// The page in the HTML component.
+void BM_PageInHtmlComponent(benchmark::State& state) {
+  MeasurePage(state, "component.htm", [](QTextEdit& edit, const std::string& file) {
+    const auto web = std::make_shared<kv::TWeb>();
+    edit.setDocument(&web->Document());
+    web->LoadFile(file);
+    return std::shared_ptr<void>(web.get(), [web, &edit](void*) { edit.setDocument(nullptr); });
+  });
+}
+
 // The same page in the registry window's page view.
 void BM_PageInRegistryView(benchmark::State& state) {
-  const std::string page = PageOf(state.range(0), static_cast<size_t>(state.range(1)));
-  const fs::path file = WritePage("member.htm", page);
-  double pause = 0;
-  for (auto _ : state) {
-    QTextEdit edit;
-    edit.resize(600, 400);
-    edit.show();
-    kv::TRegistryWebView view(&edit);
-    view.LoadFile(file.string());
-    benchmark::DoNotOptimize(edit.grab());
-    state.PauseTiming();
-    pause = LongestPauseMs();
-    state.ResumeTiming();
-  }
-  state.counters["page_KB"] = double(page.size()) / 1024;
-  state.counters["pause_ms"] = pause;
+  MeasurePage(state, "member.htm", [](QTextEdit& edit, const std::string& file) {
+    const auto view = std::make_shared<kv::TRegistryWebView>(&edit);
+    view->LoadFile(file);
+    return std::static_pointer_cast<void>(view);
+  });
 }
 
 void Pages(benchmark::internal::Benchmark* b) {
