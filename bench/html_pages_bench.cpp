@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/offscreen_main.h"
+#include "bench/page_files.h"
 #include "element_window/web.h"
 #include "foundation/file_kinds.h"
 #include "foundation/html_sanitizer.h"
@@ -34,16 +35,10 @@ namespace fs = std::filesystem;
 // The deep pages, by the benchmark's first argument.
 const char* const Units[] = {"<b>", "<ul><li>w", "<div>", "<table><tr><td>"};
 
-fs::path Folder() {
-  const fs::path folder = fs::temp_directory_path() / "kv_html_pages_bench";
-  fs::create_directories(folder);
-  return folder;
-}
+fs::path Folder() { return kv::bench::PageFolder("kv_html_pages_bench"); }
 
 fs::path WritePage(const std::string& name, const std::string& page) {
-  const fs::path file = Folder() / name;
-  std::ofstream(file, std::ios::binary) << page;
-  return file;
+  return kv::bench::WritePageFile("kv_html_pages_bench", name, page);
 }
 
 // A page of levels nested tags shown by the HTML component from its file.

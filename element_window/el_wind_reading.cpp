@@ -35,7 +35,8 @@ void AppendReferenceBlock(TTextDocument& document, const std::string& reference)
   c.movePosition(QTextCursor::End);
   c.insertBlock();
   c.insertHtml(BoundedHtml(QStringLiteral("<p><font style=\"BACKGROUND-COLOR: #ffb0ff\" color=#d9006c size=2><em>") +
-                           QString::fromStdString(reference) + QStringLiteral("</em></font></p>")));
+                           QString::fromStdString(reference) + QStringLiteral("</em></font></p>"),
+                           TTextExtent::Whole));
   document.SetModified(true);
 }
 
@@ -162,7 +163,7 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
         AppendReferenceBlock(text, reference);
       } else {
         // Plain and rich texts take the reference as lines of text.
-        InsertStyledText(q, "\r\n" + QTextDocumentFragment::fromHtml(BoundedHtml(QString::fromStdString(reference))).toPlainText().toStdString(),
+        InsertStyledText(q, "\r\n" + QTextDocumentFragment::fromHtml(BoundedHtml(QString::fromStdString(reference), TTextExtent::Whole)).toPlainText().toStdString(),
                          ptsIgnored);
       }
     }

@@ -165,6 +165,7 @@ void TElWind::SwapTextEditor(int k, bool toEditor) {
     if (!memo) return;
     if (toEditor) {
       memo->SetPlainText(ComponentData->GetComponentText(k));
+      frame->ApplyState(GetComponentState(k));  // a text shown simplified takes no typing
       ReloadEditorFont(k);
       memo->SetAlignment(spell ? taLeftJustify : ComponentData->GetAlignment(k));
       frame->SetTextColor(GetComponentColor(k));
@@ -185,6 +186,7 @@ void TElWind::SwapRTFEditor(int k, bool toEditor) {
     const int start = rich->SelStart(), length = rich->SelLength();
     const uint8_t state = GetComponentState(k);
     rich->SetReadOnly(state != emEditing || ComponentData->GetReadOnly(k) != 0);
+    rich->RefuseEditing(toEditor && !rich->ReadOnly());
     if (rich->IsEmpty()) {
       rich->SetAllFont(CollectionFont(IsAnswerComponent(k)));
       rich->SetModified(false);
@@ -220,6 +222,13 @@ void TElWind::SaveEditors() {
 void TElWind::SaveTextEditor(int k) {
   TTextDocument* memo = Editors[k] ? Editors[k]->MemoDocument() : nullptr;
   if (!memo || !memo->Modified() || ComponentData->IsTranslated(k)) return;
+  if (memo->Simplified()) {
+    // The memo took no typing (the person was told on entering editing):
+    // the stored text stays whole, the window's own changes of what was
+    // shown go.
+    memo->SetModified(false);
+    return;
+  }
   SetComponentText(k, memo->PlainText());
   memo->SetModified(false);
   AdjustTitle();
@@ -229,6 +238,10 @@ void TElWind::SaveRTFEditor(int k) {
   TRichEdit* rich = RichEditOf(k);
   if (!rich || !rich->Modified() || ComponentData->IsTranslated(k)) return;
   if (Access() != amFullAccess) return;
+  if (rich->RefusesWriting()) {
+    rich->SetModified(false);
+    return;
+  }
   auto* texts = dynamic_cast<TTextRegistry*>(db_.GetRegistry(rkText));
   if (!texts) return;
   // An emptied text leaves the component without one; an edit goes into

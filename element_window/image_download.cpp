@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "foundation/errors.h"
 #include "foundation/file_copy.h"
@@ -104,6 +105,7 @@ fs::path ClaimFreeFile(const fs::path& folder, const std::string& name, std::set
 
 std::vector<TPageImage> ListPageImages(std::string_view html) {
   std::vector<TPageImage> images;
+  std::unordered_set<std::string> listed;  // each picture once, however many the page has
   size_t at = 0;
   int index = 0;
   while ((at = html.find('<', at)) != std::string_view::npos) {
@@ -115,10 +117,7 @@ std::vector<TPageImage> ListPageImages(std::string_view html) {
     auto attributes = TagAttributes(html, at);
     ++index;
     const std::string& src = attributes["src"];
-    if (src.empty()) continue;
-    bool listed = false;
-    for (const TPageImage& image : images) listed = listed || image.Src == src;
-    if (listed) continue;
+    if (src.empty() || !listed.insert(src).second) continue;
     std::string label = attributes["alt"];
     for (char& c : label)
       if (c == '\r') c = '-';

@@ -12,12 +12,13 @@ namespace kv {
 
 void TRichEdit::Clear() {
   Document().clear();
+  SetSimplified(false);
   SetCursor(QTextCursor(&Document()));
   TTextDocument::SetModified(false);
 }
 
 void TRichEdit::LoadRtf(const std::string& rtf) {
-  LoadRtfIntoDocument(Document(), rtf);
+  SetSimplified(!LoadRtfIntoDocument(Document(), rtf));
   SetCursor(QTextCursor(&Document()));
   TTextDocument::SetModified(false);
 }

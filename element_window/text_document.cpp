@@ -11,6 +11,7 @@
 
 #include "foundation/bounded_html.h"
 #include "foundation/conversions.h"
+#include "foundation/errors.h"
 #include "gui/rtf_text_document.h"
 #include "platform/codepage.h"
 
@@ -91,7 +92,7 @@ void TTextDocument::AttachView(ITextDocumentView* view) {
   view_ = view;
   if (view_) {
     view_->SetCursor(cursor_);
-    view_->SetReadOnly(viewReadOnly_);
+    view_->SetReadOnly(viewReadOnly_ || simplified_);
   }
 }
 
@@ -109,13 +110,39 @@ void TTextDocument::SetReadOnly(bool readOnly) {
 
 void TTextDocument::SetViewReadOnly(bool readOnly) {
   viewReadOnly_ = readOnly;
-  if (view_) view_->SetReadOnly(readOnly);
+  if (view_) view_->SetReadOnly(readOnly || simplified_);
+}
+
+void TTextDocument::SetSimplified(bool simplified) {
+  simplified_ = simplified;
+  if (view_) view_->SetReadOnly(viewReadOnly_ || simplified_);
+}
+
+bool TTextDocument::RefusesWriting() const {
+  if (!simplified_) return false;
+  ShowInformation(kSimplifiedPageNotEditable);
+  return true;
+}
+
+bool TTextDocument::RefuseEditing(bool on) {
+  if (!on || !simplified_) {
+    editingRefused_ = false;
+    return false;
+  }
+  // Said once each time the person enters editing, which may turn it on
+  // more than once (the text loaded again in between).
+  if (!editingRefused_) RefusesWriting();
+  editingRefused_ = true;
+  return true;
 }
 
 std::string TTextDocument::PlainText() const { return WithCrLf(document_->toRawText()); }
 
 void TTextDocument::SetPlainText(const std::string& utf8) {
-  document_->setPlainText(WithoutCr(utf8));
+  const QString text = WithoutCr(utf8);
+  const QString shown = BoundedPlainText(text);
+  document_->setPlainText(shown);
+  SetSimplified(shown != text);
   SetCursor(QTextCursor(document_));
   document_->setModified(false);
 }
@@ -186,10 +213,10 @@ void TTextDocument::Paste() {
     const QByteArray rtf = mime->data(mime->hasFormat(QStringLiteral("text/rtf")) ? QStringLiteral("text/rtf")
                                                                                    : QStringLiteral("application/rtf"));
     QTextDocument pasted;
-    LoadRtfIntoDocument(pasted, rtf.toStdString());
+    LoadRtfIntoDocument(pasted, rtf.toStdString(), TTextExtent::Whole);
     c.insertFragment(QTextDocumentFragment(&pasted));
   } else if (IsRich() && mime->hasHtml()) {
-    c.insertFragment(QTextDocumentFragment::fromHtml(BoundedHtml(mime->html()), document_));
+    c.insertFragment(QTextDocumentFragment::fromHtml(BoundedHtml(mime->html(), TTextExtent::Whole), document_));
   } else if (mime->hasText()) {
     c.insertText(WithoutCr(mime->text().toStdString()));
   }

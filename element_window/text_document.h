@@ -64,11 +64,27 @@ class TTextDocument {
   bool ReadOnly() const { return readOnly_; }
   virtual void SetReadOnly(bool readOnly);
 
+  // Whether the view takes typing, apart from the read-only flag. A text
+  // shown simplified never does.
+  void SetViewReadOnly(bool readOnly);
+
   // ---- text ---------------------------------------------------------------------
   // UTF-8; paragraphs and line breaks end in CR LF.
   std::string PlainText() const;
-  // Replaces the text; not modified afterwards.
+  // Replaces the text (bounded for showing, see bounded_html.h); not
+  // modified afterwards.
   void SetPlainText(const std::string& utf8);
+
+  // The text shown is not the text loaded: it was bounded for showing. Such
+  // a text is never edited nor written back, so that what the bounds left
+  // out stays where it is stored.
+  bool Simplified() const { return simplified_; }
+  // True, after an information box saying so, for such a text.
+  bool RefusesWriting() const;
+  // The person enters (on) or leaves editing: a text shown simplified is
+  // not edited, and the person is told once each time they enter. True
+  // when refused.
+  bool RefuseEditing(bool on);
   bool IsEmpty() const { return document_->isEmpty(); }
   // Characters of the text, the last paragraph end not counted.
   int CharacterCount() const { return document_->characterCount() - 1; }
@@ -133,8 +149,7 @@ class TTextDocument {
   // A document of a kind of its own.
   explicit TTextDocument(std::unique_ptr<QTextDocument> own);
   void MergeCharFormat(const QTextCharFormat& format);
-  // Whether the view takes typing, apart from the read-only flag.
-  void SetViewReadOnly(bool readOnly);
+  void SetSimplified(bool simplified);
 
  private:
   std::unique_ptr<QTextDocument> own_;
@@ -143,6 +158,8 @@ class TTextDocument {
   QTextCursor cursor_;
   bool readOnly_ = false;
   bool viewReadOnly_ = false;
+  bool simplified_ = false;
+  bool editingRefused_ = false;  // the person, entering editing, was told it is not
   int scrollTop_ = 0;  // without a view
 };
 

@@ -37,10 +37,6 @@ std::string Entities(const QString& html) {
   return out;
 }
 
-QString DecodePage(const QByteArray& bytes) {
-  return QString::fromStdString(PageToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
-}
-
 const QRegularExpression& BodyTag() {
   static const QRegularExpression re(QStringLiteral("<body\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
   return re;
@@ -98,37 +94,13 @@ std::string HtmlLink(const std::string& address, const std::string& text) {
   return "<a href=\"" + HtmlEscape(address, true) + "\">" + HtmlEscape(text, false) + "</a>";
 }
 
-QVariant TWebDocument::LoadFromFolder(int type, const QUrl& name) {
-  if (BaseFolder.isEmpty() || (!name.isRelative() && !name.isLocalFile())) return {};
-  QString relative = name.isLocalFile() ? name.toLocalFile() : name.path();
-  relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  const QString path = QDir::cleanPath(QDir::isAbsolutePath(relative) ? relative : BaseFolder + "/" + relative);
-  if (!path.startsWith(BaseFolder + "/")) return {};
-  const std::filesystem::path found = ResolveCaseInsensitive(path.toStdString());
-  return QTextDocument::loadResource(type, QUrl::fromLocalFile(QString::fromStdString(found.string())));
-}
-
-QVariant TWebDocument::loadResource(int type, const QUrl& name) {
-  if (type != QTextDocument::ImageResource) return LoadFromFolder(type, name);
-  // Qt's reader asks again for each use of a picture, under the name the
-  // page gives: each name is looked up and read once a page (a page may
-  // use one picture a hundred thousand times), found or not.
-  const auto known = pictures_.constFind(name);
-  if (known != pictures_.constEnd()) return *known;
-  const QVariant picture = LoadFromFolder(type, name);
-  pictures_.insert(name, picture);
-  return picture;
-}
-
-void TWebDocument::ForgetPictures() { pictures_.clear(); }
-
 // ---------------------------------------------------------------- the control
 
 TWeb::TWeb(IWebHost* host) : TTextDocument(std::make_unique<TWebDocument>()), host_(host) {
   web_ = static_cast<TWebDocument*>(&Document());
 }
 
-void TWeb::SetPage(const QString& html, const QString& baseFolder) {
+void TWeb::SetPage(const QString& html, const QString& baseFolder, size_t notRead) {
   const QRegularExpressionMatch body = BodyTag().match(html);
   head_ = body.hasMatch() ? html.left(body.capturedEnd()) : QString();
   direction_ = "ltr";
@@ -136,12 +108,19 @@ void TWeb::SetPage(const QString& html, const QString& baseFolder) {
     const QRegularExpressionMatch dir = DirAttribute().match(body.captured(0));
     if (dir.hasMatch() && dir.captured(1).compare(QStringLiteral("rtl"), Qt::CaseInsensitive) == 0) direction_ = "rtl";
   }
-  web_->BaseFolder = baseFolder;
-  web_->ForgetPictures();
-  const QString shown = BoundedHtml(html);
-  simplified_ = shown != html;
+  web_->SetBaseFolder(baseFolder);
+  const QString shown = BoundedHtml(html, TTextExtent::Shown, notRead);
+  // The page and its direction in one edit: Qt lays a new page out a little
+  // at a time between the window's events, but a direction set after it
+  // laid the whole page out at once.
+  QTextCursor edit(web_);
+  edit.beginEditBlock();
   web_->setHtml(shown);
   ApplyDirection();
+  edit.endEditBlock();
+  SetSimplified(shown != html);
+  // A page from a file is read again whole where it is needed.
+  whole_ = Simplified() && notRead == 0 ? ToUtf8(html) : std::string();
   SetCursor(QTextCursor(web_));
   SetModified(false);
 }
@@ -150,7 +129,9 @@ void TWeb::LoadFile(const std::string& fileName) {
   try {
     QFile file(QString::fromStdString(fileName));
     if (FileExistsPlain(fileName) && file.open(QIODevice::ReadOnly)) {
-      SetPage(DecodePage(file.readAll()), QDir::cleanPath(QFileInfo(file).absolutePath()));
+      // A page larger than is ever shown is read to that size only.
+      const TPageStart page = ReadPageStart(fileName, MaxShownPage);
+      SetPage(QString::fromStdString(page.Utf8), QDir::cleanPath(QFileInfo(file).absolutePath()), page.Rest);
       LoadedFile = fileName;
     } else {
       LoadedFile.clear();
@@ -165,14 +146,14 @@ void TWeb::LoadFile(const std::string& fileName) {
 }
 
 void TWeb::WriteHTML(const std::string& html) {
-  SetPage(QString::fromStdString(html), web_->BaseFolder);
+  SetPage(QString::fromStdString(html), web_->BaseFolder());
   SetModified(true);
 }
 
 void TWeb::SetHTML(const std::string& html) {
   const bool modified = Modified();
-  if (head_.isEmpty()) SetPage(QString::fromStdString(html), web_->BaseFolder);
-  else SetPage(head_ + QString::fromStdString(html) + QStringLiteral("</body></html>"), web_->BaseFolder);
+  if (head_.isEmpty()) SetPage(QString::fromStdString(html), web_->BaseFolder());
+  else SetPage(head_ + QString::fromStdString(html) + QStringLiteral("</body></html>"), web_->BaseFolder());
   SetModified(modified);
 }
 
@@ -193,7 +174,7 @@ void TWeb::ShowPlainText(const std::string& utf8) {
 
 void TWeb::ShowRtf(const std::string& rtf) {
   SetPage({}, {});
-  LoadRtfIntoDocument(*web_, rtf);
+  SetSimplified(!LoadRtfIntoDocument(*web_, rtf));
   SetCursor(QTextCursor(web_));
   SetModified(false);
 }
@@ -214,7 +195,14 @@ std::string TWeb::GetHTML(bool full) const {
   return Entities(head + body + QStringLiteral("</body></html>"));
 }
 
+std::string TWeb::WholeHTML() const {
+  if (!Simplified()) return GetHTML(true);
+  if (!whole_.empty() || LoadedFile.empty()) return whole_;
+  return PageToUtf8(ReadFileToString(LoadedFile));
+}
+
 TPageSave TWeb::SaveToFile(const std::string& fileName) {
+  if (RefusesWriting()) return TPageSave::Failed;
   const std::string html = GetHTML(FullHTML);
   if (!ContainsHtmlMarkup(html)) {
     SetModified(false);
@@ -226,12 +214,6 @@ TPageSave TWeb::SaveToFile(const std::string& fileName) {
 }
 
 // ---------------------------------------------------------------- editing state
-
-bool TWeb::RefusesWriting() const {
-  if (!simplified_) return false;
-  ShowInformation(kSimplifiedPageNotEditable);
-  return true;
-}
 
 void TWeb::ShowBorder() {
   if (ITextDocumentView* v = View()) v->ShowBorder(border_);
@@ -246,15 +228,7 @@ void TWeb::SetBorderState(uint8_t state) {
 
 void TWeb::SetEditable(bool on) {
   try {
-    if (!on) {
-      editingRefused_ = false;
-    } else if (simplified_) {
-      // Said once each time the person enters editing, which turns it on
-      // more than once (the page loaded again in between).
-      if (!editingRefused_) RefusesWriting();
-      editingRefused_ = true;
-      on = false;
-    }
+    if (RefuseEditing(on)) on = false;
     SetBorderState(on ? uint8_t(wbEditing) : BorderState);
     if (ReadOnly()) return;
     if (on) {
@@ -304,7 +278,7 @@ void TWeb::DeleteSelection() {
 void TWeb::PasteHTML(const std::string& html) {
   try {
     QTextCursor c = Cursor();
-    c.insertHtml(BoundedHtml(QString::fromStdString(html)));
+    c.insertHtml(BoundedHtml(QString::fromStdString(html), TTextExtent::Whole));
     SetCursor(c);
     SetModified(true);
   } catch (const std::exception&) {
@@ -476,13 +450,13 @@ void TWeb::FollowLink(const std::string& link, bool shift) {
     return;
   }
   const QUrl url(QString::fromStdString(link));
-  if (!web_->BaseFolder.isEmpty() && (url.isRelative() || url.isLocalFile())) {
+  if (!web_->BaseFolder().isEmpty() && (url.isRelative() || url.isLocalFile())) {
     QString relative = url.isLocalFile() ? url.toLocalFile() : url.path();
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path =
-        QDir::cleanPath(QDir::isAbsolutePath(relative) ? relative : web_->BaseFolder + "/" + relative);
+        QDir::cleanPath(QDir::isAbsolutePath(relative) ? relative : web_->BaseFolder() + "/" + relative);
     const std::string found = ResolveCaseInsensitive(path.toStdString()).string();
-    if (path.startsWith(web_->BaseFolder + "/") && FileExistsPlain(found)) {
+    if (path.startsWith(web_->BaseFolder() + "/") && FileExistsPlain(found)) {
       history_.push_back(LoadedFile);
       const int32_t member = LoadedMember;
       LoadFile(found);

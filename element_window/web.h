@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "element_window/text_document.h"
+#include "gui/page_document.h"
 #include "registries/html_members.h"
 
 namespace kv {
@@ -48,18 +49,7 @@ enum TWebCommand : int {
 
 // The document of a page: resources (pictures) come only from the page's
 // own folder, never from another place or the network.
-class TWebDocument final : public QTextDocument {
- public:
-  QString BaseFolder;  // absolute, without a trailing separator; empty: none
-
-  QVariant loadResource(int type, const QUrl& name) override;
-  // A new page: its pictures are looked up afresh.
-  void ForgetPictures();
-
- private:
-  QVariant LoadFromFolder(int type, const QUrl& name);
-  QHash<QUrl, QVariant> pictures_;  // what each picture name of the page gave
-};
+using TWebDocument = TPageDocument;
 
 class TWeb final : public TTextDocument, public IWebText {
  public:
@@ -93,20 +83,20 @@ class TWeb final : public TTextDocument, public IWebText {
   void ShowPlainText(const std::string& utf8) override;
   void ShowRtf(const std::string& rtf) override;
   std::string PageText() override { return TTextDocument::PlainText(); }
+  bool Simplified() const override { return TTextDocument::Simplified(); }
 
   // ---- reading and saving -------------------------------------------------------
   // The whole page (Full) or the body's content; characters from 128 up as
   // numeric character references. A body of plain text is given as its
   // text, without paragraph markup.
   std::string GetHTML(bool full) const;
-  // Writes GetHTML(FullHTML) when it holds markup; never an editable mark.
+  // The whole page as loaded, also when it is shown simplified (then
+  // GetHTML gives only what is shown; a page's file is read again).
+  std::string WholeHTML() const;
+  // Writes GetHTML(FullHTML) when it holds markup; never an editable mark,
+  // never a page shown simplified (Failed, the person told).
   // Clears Modified unless the file could not be written.
   TPageSave SaveToFile(const std::string& fileName) override;
-
-  // A page shown simplified (too large or nested too deep to be shown whole)
-  // is never edited nor written back: what was left out of it would be
-  // lost. True, after an information box saying so, for such a page.
-  bool RefusesWriting() const;
 
   // ---- editing state ---------------------------------------------------------------
   // Editing on (the border turns blue, the editing font applies at the
@@ -166,8 +156,9 @@ class TWeb final : public TTextDocument, public IWebText {
   void GoBack();
 
  private:
-  // Replaces the page: head and body tag kept, the body into the document.
-  void SetPage(const QString& html, const QString& baseFolder);
+  // Replaces the page: head and body tag kept, the body into the document;
+  // notRead bytes of the page follow html unread (not shown).
+  void SetPage(const QString& html, const QString& baseFolder, size_t notRead = 0);
   void ApplyDirection();
   void ShowBorder();
   QTextCharFormat SelectionFormat() const;
@@ -178,8 +169,7 @@ class TWeb final : public TTextDocument, public IWebText {
   std::string direction_ = "ltr";
   TWebBorder border_ = wbNone;
   std::vector<std::string> history_;  // pages left by following links
-  bool simplified_ = false;            // the page shown is not the page loaded
-  bool editingRefused_ = false;        // ... and the person, entering editing, was told it is not
+  std::string whole_;                 // the page loaded (UTF-8), when it is shown simplified
 };
 
 // The HTML size (1 to 7) of a point size and the point size of an HTML size.

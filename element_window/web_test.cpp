@@ -63,6 +63,8 @@ TEST_F(WebTest, FullPagesKeepTheirHeadAndBodyTag) {
   web_.LoadFile(Write("page.htm", page));
   EXPECT_FALSE(web_.Modified());
   EXPECT_EQ(web_.GetDirection(), "rtl");
+  for (QTextBlock b = web_.Document().begin(); b.isValid(); b = b.next())
+    EXPECT_EQ(b.blockFormat().layoutDirection(), Qt::RightToLeft) << "every paragraph in the page's direction";
   EXPECT_EQ(web_.PageText(), "First bold\r\ncaf\xC3\xA9");
 
   const std::string body = web_.GetHTML(false);
@@ -210,7 +212,7 @@ TEST_F(WebTest, DeepPagesComeInWithinTheBound) {
   const auto bounded = [&](const char* route) {
     EXPECT_LE(testing::DeepestListLevel(web_.Document()), int(MaxHtmlNesting)) << route;
     EXPECT_LE(testing::DeepestTableLevel(web_.Document()), int(MaxHtmlTableNesting)) << route;
-    const std::string text = web_.PageText();
+    const std::string text = testing::ReadText(web_.Document()).toStdString();
     for (const char* word : {"w0", "w19999", "bottom", "t0", "t39"})
       EXPECT_NE(text.find(word), std::string::npos) << route << ": " << word;
   };
@@ -283,11 +285,15 @@ TEST_F(WebTest, PicturesComeOnlyFromThePagesFolder) {
   ASSERT_TRUE(picture.save(QString::fromStdString((folder_.Path() / "page_files" / "a.png").string())));
   ASSERT_TRUE(picture.save(QString::fromStdString((folder_.Path() / "b.png").string())));
   web_.LoadFile(Write("pages/page.htm", "<p><img src=\"page_files/a.png\"></p>"));
+  // A picture from elsewhere shows the mark of a missing one.
   auto& document = static_cast<TWebDocument&>(web_.Document());
-  EXPECT_TRUE(document.loadResource(QTextDocument::ImageResource, QUrl("../b.png")).isNull());
-  EXPECT_TRUE(document.loadResource(QTextDocument::ImageResource, QUrl("https://example.com/c.png")).isNull());
+  const auto shown = [&](const char* name) {
+    return document.loadResource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+  };
+  EXPECT_EQ(shown("../b.png"), MissingPictureMark());
+  EXPECT_EQ(shown("https://example.com/c.png"), MissingPictureMark());
   web_.LoadFile(Write("page.htm", "<p><img src=\"page_files\\a.png\"></p>"));
-  EXPECT_FALSE(document.loadResource(QTextDocument::ImageResource, QUrl("page_files/a.png")).isNull());
+  EXPECT_EQ(shown("page_files/a.png").pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(WebTest, BordersMarkTheState) {

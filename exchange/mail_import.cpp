@@ -95,10 +95,15 @@ std::string MailHeaderHTML(const TMailItem& item) {
 }
 
 std::string MailBodyHTML(const TMailItem& item) {
-  if (!item.HtmlBody.empty()) return WithoutInternalLinks(SanitizeHtml(item.HtmlBody));
-  std::string body = Escaped(item.PlainBody);
-  ReplaceAll(body, "\r\n", "\n");
-  ReplaceAll(body, "\n", "<br>");
+  std::string body;
+  if (!item.HtmlBody.empty()) {
+    body = WithoutInternalLinks(SanitizeHtml(item.HtmlBody));
+  } else {
+    body = Escaped(item.PlainBody);
+    ReplaceAll(body, "\r\n", "\n");
+    ReplaceAll(body, "\n", "<br>");
+  }
+  if (item.PartsLeftOut) body += "<p><i>[" + std::string(kMailPartsLeftOut) + "]</i></p>";
   return body;
 }
 
@@ -208,6 +213,7 @@ int32_t ImportMailItem(TDatabase& db, int32_t hook, const TMailItem& item, int32
       html += "</font><br>";
     }
     html += "<p>" + MailBodyHTML(item);
+    if (item.PartsLeftOut) ShowInformation(caption + "\r\n" + kMailPartsLeftOut);
     const std::string stored = Utf8ToStored(html);
     data.SetComponentTextFromString(1, stored);
     data.Modified = true;

@@ -19,8 +19,11 @@ class TDatabase;
 // and subject, every text escaped. In UTF-8.
 std::string MailHeaderHTML(const TMailItem& item);
 // The body as HTML: the HTML body sanitised, else the plain body escaped with
-// its line breaks kept. In UTF-8.
+// its line breaks kept, and a line saying what was left out of a mail
+// nested too deeply. In UTF-8.
 std::string MailBodyHTML(const TMailItem& item);
+inline constexpr const char* kMailPartsLeftOut =
+    "Parts of this mail nested too deeply to be read are left out: only the text of the parts above them is kept.";
 // "mmm dd, yyyy" of a mail's date (local time); empty without a date.
 std::string MailDateText(int64_t date, bool withTime);
 

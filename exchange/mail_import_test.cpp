@@ -359,6 +359,41 @@ TEST_F(MailImportCollection, AMailBecomesATopicWithItsHeaderBodyAndAttachments) 
   EXPECT_EQ(engine.CurrentMail()->Subject, "fw: re: Tides again");
 }
 
+// A mail nested deeper than the parser reads keeps the text it reaches and
+// says, in the topic and to the person, what was left out; within the
+// parser's depth every text is read as ever.
+TEST_F(MailImportCollection, AMailNestedTooDeeplyKeepsWhatIsReachedAndSaysWhatIsLeftOut) {
+  const auto nested = [](int levels) {
+    std::string mail = "From: Deep <deep@example.com>\nSubject: Deep\nMIME-Version: 1.0\n"
+                       "Content-Type: multipart/mixed; boundary=\"top\"\n\n--top\n"
+                       "Content-Type: text/plain\n\nreachable text\n--top\n";
+    for (int i = 0; i < levels; ++i)
+      mail += "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\n\n--b" + std::to_string(i) + "\n";
+    mail += "Content-Type: text/html\n\n<p>innermost text</p>\n";
+    for (int i = levels - 1; i >= 0; --i) mail += "--b" + std::to_string(i) + "--\n";
+    return mail + "--top--\n";
+  };
+  TMailItem shallow, deep;
+  ASSERT_TRUE(ParseMailMessage(nested(1000), shallow));
+  EXPECT_FALSE(shallow.PartsLeftOut);
+  EXPECT_NE(shallow.HtmlBody.find("innermost text"), std::string::npos);
+  EXPECT_EQ(MailBodyHTML(shallow).find(kMailPartsLeftOut), std::string::npos);
+  ASSERT_TRUE(ParseMailMessage(nested(5000), deep));
+  EXPECT_TRUE(deep.PartsLeftOut);
+  EXPECT_NE(deep.PlainBody.find("reachable text"), std::string::npos);
+
+  const int32_t e = ImportMailItem(s_.Db, branch_, deep, 3);
+  ASSERT_GT(e, 0) << testing::JoinedLines(s_.Box.Errors());
+  TComponentData data(&s_.Db.View());
+  ASSERT_TRUE(data.LoadElement(e));
+  const std::string html = StoredToUtf8(data.GetComponentText(1));
+  EXPECT_NE(html.find("reachable text"), std::string::npos) << html;
+  EXPECT_NE(html.find(kMailPartsLeftOut), std::string::npos) << html;
+  ASSERT_EQ(s_.Box.Informations().size(), 1u);
+  EXPECT_NE(s_.Box.Informations()[0].find(kMailPartsLeftOut), std::string::npos);
+  EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
+}
+
 TEST_F(MailImportCollection, ImportAllArchivesExactlyTheImportedMailsByFileName) {
   TMailImport engine(s_.Db);
   engine.SetImportFolder(maildir_.string());

@@ -68,9 +68,23 @@ std::string PartBytes(GMimePart* part) {
   return bytes ? std::string(reinterpret_cast<const char*>(bytes->data), bytes->len) : std::string();
 }
 
+// GMime reads parts to a depth of its own; the deepest multipart it opens
+// keeps the rest of the mail unread as its preamble, where its boundary
+// still stands.
+bool LeftOutBelow(GMimeMultipart* multipart) {
+  if (g_mime_multipart_get_count(multipart) > 0) return false;
+  const char* boundary = g_mime_multipart_get_boundary(multipart);
+  const char* prologue = g_mime_multipart_get_prologue(multipart);
+  return boundary && prologue && std::string_view(prologue).find("--" + std::string(boundary)) != std::string_view::npos;
+}
+
 void CollectPart(GMimeObject* parent, GMimeObject* object, gpointer data) {
   (void)parent;
   auto& item = *static_cast<TMailItem*>(data);
+  if (GMIME_IS_MULTIPART(object)) {
+    item.PartsLeftOut = item.PartsLeftOut || LeftOutBelow(GMIME_MULTIPART(object));
+    return;
+  }
   if (GMIME_IS_MESSAGE_PART(object)) {
     // A forwarded mail travels as an attachment of its own.
     GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));

@@ -31,6 +31,9 @@ struct TMailItem {
   // Every header of the mail in its order, name and decoded value, as the
   // whole mail is shown.
   std::vector<std::pair<std::string, std::string>> Headers;
+  // Parts nested deeper than the mail parser reads were left out: the text
+  // of the parts it reached is kept, and the mail says what is missing.
+  bool PartsLeftOut = false;
 };
 
 // Parses one message (CRLF or LF line ends). False when bytes hold no mail.

@@ -71,8 +71,8 @@ TEST(BoundedHtml, ListsAndTablesInQtsDocument) {
   lists.setHtml(BoundedHtml(QString::fromStdString(testing::NestedLists(20000))));
   EXPECT_LE(testing::DeepestListLevel(lists), int(MaxHtmlNesting));
   EXPECT_GE(testing::DeepestListLevel(lists), int(MaxHtmlNesting / 4));
-  EXPECT_TRUE(lists.toPlainText().contains(QStringLiteral("w19999")));
-  EXPECT_TRUE(lists.toPlainText().contains(QStringLiteral("bottom")));
+  EXPECT_TRUE(testing::ReadText(lists).contains(QStringLiteral("w19999")));
+  EXPECT_TRUE(testing::ReadText(lists).contains(QStringLiteral("bottom")));
 
   QTextDocument tables;
   tables.setHtml(BoundedHtml(QString::fromStdString(testing::NestedTables(60) + "</td></tr></table>after")));
@@ -210,6 +210,134 @@ TEST(BoundedHtml, StyleSheetsPastTheBoundGo) {
   EXPECT_EQ(kept.back(), '}');
   EXPECT_GT(kept.size(), MaxQtStyleText / 2);
   EXPECT_LE(kept.size(), MaxQtStyleText);
+}
+
+// ---------------------------------------------------------------- runs of text
+
+constexpr QChar ZeroWidthSpace(0x200B);
+
+// A run without a break opportunity reaches Qt's layout in pieces of at
+// most the bound, across the page's inline tags too; every character of it
+// stays, and nothing goes inside a reference, a character of several bytes
+// or the text of a style, script or title.
+TEST(BoundedText, LongRunsReachTheLayoutInPieces) {
+  const std::string word(300000, 'a');
+  const struct {
+    std::string text;
+    bool html;
+    std::string letters;  // what the layout shows, but for the breaks and paragraphs
+  } cases[] = {
+      {word, false, word},
+      {word, true, word},
+      {"<p>" + word + "</p>", true, word},
+      {"<p>" + testing::Repeated("<b>ab</b><i>cd</i>", 20000), true, testing::Repeated("abcd", 20000)},
+      {testing::Repeated("&amp;", 5000) + testing::Repeated("\xC3\xA9", 5000), true,
+       std::string(5000, '&') + testing::Repeated("\xC3\xA9", 5000)},
+      {testing::Repeated("\xF0\x9F\x98\x80", 5000), false, testing::Repeated("\xF0\x9F\x98\x80", 5000)},
+      {"<title>" + word.substr(0, 5000) + "</title><style>p{color:red}" + std::string(5000, 'p') + "</style><p>x",
+       true, "x"},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromStdString(c.text);
+    QTextDocument document;
+    if (c.html) document.setHtml(BoundedHtml(text));
+    else document.setPlainText(BoundedPlainText(text));
+    EXPECT_LE(size_t(testing::LongestRun(document)), MaxUnbrokenRun) << c.text.substr(0, 40);
+    QString letters = document.toPlainText();
+    letters.remove(ZeroWidthSpace);
+    letters.remove(QLatin1Char('\n'));  // a run past a paragraph's bound goes on in a new one
+    EXPECT_TRUE(letters.toStdString() == c.letters) << c.text.substr(0, 40);
+  }
+  const std::string hidden = "<title>" + word.substr(0, 5000) + "</title><style>p{color:red}" + std::string(5000, 'p') +
+                             "</style><script>" + word.substr(0, 5000) + "</script>";
+  const std::string shaped = BoundedHtml(QString::fromStdString(hidden + "<p>" + word)).toStdString();
+  EXPECT_EQ(shaped.rfind(hidden, 0), 0u) << "what Qt does not show stays as it is";
+  EXPECT_NE(shaped.find("&#8203;"), std::string::npos);
+}
+
+// Texts a person writes never reach the bounds: words, a long address, a
+// paragraph of tens of thousands of words, tags between letters.
+TEST(BoundedText, OrdinaryTextsStayAsTheyAre) {
+  const std::string address = "https://example.com/" + std::string(MaxUnbrokenRun - 30, 'x');
+  const std::string words = testing::Repeated("plain words and more ", 4000);
+  for (const std::string& text : {address, words, "<p>" + words + address + "</p><p><b>a</b>b<i>c</i>",
+                                  testing::Repeated("<p>" + std::string(MaxUnbrokenRun, 'w'), 50)}) {
+    const QString q = QString::fromStdString(text);
+    EXPECT_TRUE(BoundedHtml(q) == q) << text.substr(0, 40);
+  }
+  for (const std::string& text : {address, words, testing::Repeated(std::string(MaxUnbrokenRun, 'w') + "\n", 50)}) {
+    const QString q = QString::fromStdString(text);
+    EXPECT_TRUE(BoundedPlainText(q) == q) << text.substr(0, 40);
+  }
+}
+
+// A paragraph longer than the bound goes on in new ones at the start of a
+// word, every word kept; the shaped text shaped again stays as it is.
+TEST(BoundedText, LongParagraphsGoOnInNewOnes) {
+  const std::string words = testing::Repeated("word ", 3 * MaxParagraphText / 5);
+  for (const bool html : {false, true}) {
+    const QString text = QString::fromStdString(html ? "<p><b>" + words + "</b></p>" : words);
+    QTextDocument document;
+    const QString shaped = html ? BoundedHtml(text) : BoundedPlainText(text);
+    if (html) document.setHtml(shaped);
+    else document.setPlainText(shaped);
+    EXPECT_GE(document.blockCount(), 3) << html;
+    EXPECT_LE(size_t(testing::LongestParagraph(document)), MaxParagraphText + MaxUnbrokenRun) << html;
+    EXPECT_EQ(document.toPlainText().count(QStringLiteral("word")), qsizetype(3 * MaxParagraphText / 5)) << html;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+      EXPECT_TRUE(block.text().startsWith(QStringLiteral("word"))) << html << " a paragraph begins with a word";
+    if (html) {
+      EXPECT_TRUE(document.lastBlock().begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+    } else {
+      EXPECT_EQ(BoundedPlainText(shaped), shaped);
+    }
+  }
+  const QString word(3 * MaxParagraphText, QLatin1Char('a'));
+  const QString shaped = BoundedPlainText(word);
+  EXPECT_EQ(BoundedPlainText(shaped), shaped) << "a run shaped again";
+}
+
+// Past its size bound a text is cut at a character of its text (a page also
+// at a tag), and a last line says how much is not shown.
+TEST(BoundedText, TextsPastTheirSizeAreCutWithALine) {
+  const QString plain = BoundedPlainText(QString::fromStdString(testing::Repeated("abc ", 1000)), 1000);
+  EXPECT_TRUE(plain.startsWith(QString::fromStdString(testing::Repeated("abc ", 250)) + QLatin1Char('\n')));
+  EXPECT_TRUE(plain.endsWith(QString::fromStdString(LeftOutNote(3000))));
+  EXPECT_NE(LeftOutNote(3000).find("3000 bytes"), std::string::npos);
+
+  // A page is cut past its bytes, its tags or its pictures, whichever comes
+  // first: at the tag or character where the bound is passed.
+  const auto cutAt = [](const std::string& page) {
+    const std::string cut = BoundedHtml(QString::fromStdString(page)).toStdString();
+    const size_t note = cut.rfind("<p>[The rest of this text (");
+    EXPECT_NE(note, std::string::npos) << page.substr(0, 40);
+    if (note == std::string::npos) return std::string::npos;
+    EXPECT_EQ(page.compare(0, note, cut, 0, note), 0) << "what is shown is the page's beginning";
+    EXPECT_EQ(cut.substr(note), "<p>" + LeftOutNote(page.size() - note) + "</p>");
+    return note;
+  };
+  // Paragraphs of a few thousand characters: within the bounds of tags and
+  // of a paragraph, the page passes its bytes first.
+  const std::string words = "<p>" + testing::Repeated("plain words and more &amp; ", 100);
+  const size_t atBytes = cutAt(testing::Repeated(words, MaxShownPage / words.size() + 10));
+  EXPECT_GE(atBytes, MaxShownPage);
+  EXPECT_LE(atBytes, MaxShownPage + 30);
+  // Short paragraphs: the page passes its tags first.
+  const std::string tags = "<p>a ";
+  EXPECT_EQ(cutAt(testing::Repeated(tags, MaxShownElements + 10)), MaxShownElements * tags.size());
+  const std::string picture = "<p><img src=a.png>";
+  EXPECT_EQ(cutAt(testing::Repeated(picture, MaxShownPictures + 10)), MaxShownPictures * picture.size() + 3);
+  // A page whose reader left its end unread says how much is not shown.
+  EXPECT_EQ(BoundedHtml(QStringLiteral("<p>start"), TTextExtent::Shown, 3000).toStdString(),
+            "<p>start<p>" + LeftOutNote(3000) + "</p>");
+  // A page of text alone is cut at a character, never inside a reference.
+  const std::string text = testing::Repeated("&eacute;", MaxShownPage / 8 + 10);
+  const std::string cutText = BoundedHtml(QString::fromStdString(text)).toStdString();
+  const size_t at = cutText.find("<p>[");
+  ASSERT_NE(at, std::string::npos);
+  QString before = QString::fromStdString(cutText.substr(0, at));
+  before.remove(QStringLiteral("&#8203;")).remove(QStringLiteral("&#8233;"));
+  EXPECT_TRUE(before.toStdString() == testing::Repeated("&eacute;", size_t(before.size()) / 8));
 }
 
 }  // namespace

@@ -58,22 +58,38 @@ void DropCutUtf8Tail(std::string& s) {
   }
 }
 
+// The first limit bytes of a text longer than that: a cut inside a UTF-8
+// sequence would make the whole text read as ANSI.
+void CutTextAt(std::string& text, size_t limit) {
+  text.resize(limit);
+  std::string whole = text;
+  DropCutUtf8Tail(whole);
+  if (!IsValidUtf8(text) && IsValidUtf8(whole)) text.swap(whole);
+}
+
 }  // namespace
 
 std::string ReadFileToString(const std::string& path) { return ReadFileStart(path); }
 
 std::string ReadHtmlFileText(const std::string& path) {
   std::string html = ReadFileStart(path, HtmlTextLimit + 1);
-  if (html.size() > HtmlTextLimit) {
-    // A cut inside a UTF-8 sequence would make the whole text read as ANSI.
-    html.resize(HtmlTextLimit);
-    std::string whole = html;
-    DropCutUtf8Tail(whole);
-    if (!IsValidUtf8(html) && IsValidUtf8(whole)) html.swap(whole);
-  }
+  if (html.size() > HtmlTextLimit) CutTextAt(html, HtmlTextLimit);
   std::string text;
   HtmlToUtf8Text(html, text);
   return text;
+}
+
+TPageStart ReadPageStart(const std::string& path, size_t limit) {
+  TPageStart page;
+  std::string bytes = ReadFileStart(path, limit + 1);
+  if (bytes.size() > limit) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(NativePathOf(path), error);
+    CutTextAt(bytes, limit);
+    page.Rest = error || size <= bytes.size() ? limit + 1 - bytes.size() : size_t(size - bytes.size());
+  }
+  page.Utf8 = PageToUtf8(bytes);
+  return page;
 }
 
 std::string PageToUtf8(std::string_view bytes) {

@@ -22,6 +22,15 @@ std::string ReadHtmlFileText(const std::string& path);
 // The bytes of an HTML page as UTF-8: read in the encoding the page names,
 // else as UTF-8 when they are valid UTF-8, else as Windows-1252.
 std::string PageToUtf8(std::string_view bytes);
+// The start of a page's file as a window shows it: at most its first limit
+// bytes (fewer where they would end inside a UTF-8 character) read as
+// PageToUtf8 reads a page, and how many bytes of the file follow them
+// unread. A page larger than a window shows is never read whole for it.
+struct TPageStart {
+  std::string Utf8;
+  size_t Rest = 0;
+};
+TPageStart ReadPageStart(const std::string& path, size_t limit);
 void WriteIndentedLines(std::ostream& file, const std::vector<std::string>& lines);
 bool IsWrongToken(const std::string& found, const std::string& expected);
 // The path a link file (.lnk: the program's own text file whose first line

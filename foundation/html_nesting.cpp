@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/text_runs.h"
+
 namespace kv {
 
 namespace {
@@ -272,14 +274,21 @@ class TNestingLimiter {
   bool Run(std::string& limited) {
     while (at_ < html_.size()) {
       const size_t lt = html_.find('<', at_);
-      if (lt == std::string_view::npos || lt + 1 >= html_.size()) break;
+      if (Shaping()) Text(at_, lt == std::string_view::npos ? html_.size() : lt);
+      if (stopped_ || lt == std::string_view::npos || lt + 1 >= html_.size()) break;
+      if (Shaping() && bound_.Size > 0 && lt >= bound_.Size) {
+        Truncate(lt);
+        break;
+      }
       at_ = lt + 1;
       const char next = html_[at_];
       if (IsLetter(next)) StartTag(lt);
       else if (next == '/') EndTag(lt);
       else if (next == '!') Declaration();
       else if (next == '?') SkipPast(">");
+      else if (Shaping()) Text(lt, lt + 1);  // a '<' the reader shows
     }
+    if (Shaping() && !stopped_ && bound_.Rest > 0) Truncate(html_.size());
     if (cuts_.empty()) return false;
     limited.clear();
     limited.reserve(html_.size());
@@ -294,6 +303,51 @@ class TNestingLimiter {
   }
 
  private:
+  bool Shaping() const { return bound_.Parser == THtmlParser::QtText && bound_.Runs; }
+
+  // The text from..to as the reader shows it, counted into the runs: a
+  // reference or a character of several bytes is one character, and
+  // nothing goes inside one.
+  void Text(size_t from, size_t to) {
+    for (size_t i = std::max(from, std::min(hiddenUntil_, to)); i < to;) {
+      if (bound_.Size > 0 && i >= bound_.Size) {
+        Truncate(i);
+        return;
+      }
+      const auto c = static_cast<unsigned char>(html_[i]);
+      size_t next = i + 1;
+      char32_t shown = c;
+      if (c == '&') {
+        size_t end = next;
+        while (end < to && end - i <= 32 && (IsLetter(html_[end]) || html_[end] == '#' || (html_[end] >= '0' && html_[end] <= '9')))
+          ++end;
+        if (end < to && html_[end] == ';') next = end + 1;
+      } else if (c >= 0x80) {
+        while (next < to && (static_cast<unsigned char>(html_[next]) & 0xC0) == 0x80) ++next;
+        shown = U'\xFFFD';
+      } else if (IsBlank(static_cast<char>(c))) {
+        shown = U' ';  // a line end of a page's source is a blank
+      }
+      switch (runs_.Before(shown)) {
+        case TRunBreak::None: break;
+        case TRunBreak::Space: cuts_.push_back({i, i, "&#8203;"}); break;
+        case TRunBreak::Paragraph: cuts_.push_back({i, i, "&#8233;"}); break;
+      }
+      i = next;
+    }
+  }
+
+  // The page ends at at: the rest goes, a paragraph says so.
+  void Truncate(size_t at) {
+    at_ = html_.size();
+    stopped_ = true;
+    if (!cuts_.empty()) at = std::max(at, cuts_.back().End);
+    if (at >= html_.size() && bound_.Rest == 0) return;
+    at = std::min(at, html_.size());
+    note_ = "<p>" + LeftOutNote(html_.size() - at + bound_.Rest) + "</p>";
+    cuts_.push_back({at, html_.size(), note_});
+  }
+
   void SkipPast(std::string_view end) {
     const size_t found = html_.find(end, at_);
     at_ = found == std::string_view::npos ? html_.size() : found + end.size();
@@ -410,6 +464,11 @@ class TNestingLimiter {
       return;
     }
     const GumboTag tag = TOpenElements::TagOf(name);
+    if (Shaping() && ((bound_.Elements > 0 && ++elements_ > bound_.Elements) ||
+                      (tag == GUMBO_TAG_IMG && bound_.Pictures > 0 && ++pictures_ > bound_.Pictures))) {
+      Truncate(lt);
+      return;
+    }
     switch (bound_.Parser) {
       case THtmlParser::Html5: Html5StartTag(lt, tag, name, selfClosing); return;
       case THtmlParser::QtText: QtStartTag(lt, tag, name, selfClosing); return;
@@ -450,7 +509,11 @@ class TNestingLimiter {
       return;
     }
     if (tag == GUMBO_TAG_IMG && ++blockImages_ > MaxQtBlockImages) SplitImageRun(lt);
-    if (tag == GUMBO_TAG_HR) blockImages_ = 0;
+    if (tag == GUMBO_TAG_HR) {
+      blockImages_ = 0;
+      runs_.ParagraphBreak();
+    }
+    if (tag == GUMBO_TAG_BR) runs_.LineBreak();
     if (IsQtVoid(tag) || selfClosing) return;
     // Past the bound nothing opens, and nothing closes what stands there,
     // until an end tag closes an element below it: an item or paragraph
@@ -515,7 +578,18 @@ class TNestingLimiter {
     }
     if (tag == GUMBO_TAG_STYLE && BoundStyle(lt)) return;
     for (size_t i = 0; i < count; ++i) open_.Push(opened[i], false);
-    if (StartsQtBlock(tag)) blockImages_ = 0;
+    if (StartsQtBlock(tag)) {
+      blockImages_ = 0;
+      runs_.ParagraphBreak();
+    }
+    if (In(tag, {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_TITLE}) && at_ >= hiddenUntil_) {
+      // Not shown: its text stays as it is. (One within such a text is
+      // that text's: each byte is looked through once.)
+      const size_t content = at_;
+      SkipRawText(tag);
+      hiddenUntil_ = at_;
+      at_ = content;
+    }
     if (tag == GUMBO_TAG_LI && !lists_.empty()) ++lists_.back().second;
     if (tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL) lists_.emplace_back(open_.Depth() - 1, 0);
   }
@@ -667,6 +741,11 @@ class TNestingLimiter {
   std::vector<std::pair<size_t, size_t>> lists_;
   size_t blockImages_ = 0;  // images since the last paragraph Qt's reader begins
   size_t styleSheets_ = 0, styleText_ = 0;  // style sheets kept, and their text
+  TTextRuns runs_;
+  size_t hiddenUntil_ = 0;  // the end of the content of a script, style or title
+  bool stopped_ = false;    // the page was cut
+  size_t elements_ = 0, pictures_ = 0;  // start tags and pictures read
+  std::string note_;        // what stands for the part cut
 };
 
 }  // namespace

@@ -36,6 +36,14 @@
 // paragraph (a long run of them goes on in new paragraphs) and its style
 // sheets, each of which it matches every element against (a page keeps
 // the first few and a bounded amount of their text).
+//
+// For Qt's layout the same pass bounds the runs of the page's text as
+// TTextRuns asks (a zero-width space in a run without a break opportunity,
+// a long paragraph going on in a new one), and cuts a page larger than its
+// bound (of bytes, tags or pictures) at a tag or a character of its text,
+// with a line saying so. The
+// content of scripts, styles and the title, which Qt's reader does not
+// show, is left alone.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -55,11 +63,20 @@ struct THtmlBound {
   THtmlParser Parser = THtmlParser::Html5;
   size_t Depth = 0;   // elements open at once
   size_t Tables = 0;  // tables open at once (QtText only; 0 leaves them alone)
+  // QtText only: the runs of the text bounded for Qt's layout, and the
+  // bytes, start tags and pictures of the page kept (0: all of them); Rest
+  // bytes of the page follow the text given, unread, and are not shown.
+  bool Runs = false;
+  size_t Size = 0;
+  size_t Elements = 0;
+  size_t Pictures = 0;
+  size_t Rest = 0;
 };
 
 // True when start tags of html were left out to keep its nesting within the
-// bound; limited then holds the text without them (and is left alone
-// otherwise). A table left out takes the tags of its rows and cells with it.
+// bound (or its text was shaped or cut for Qt's layout); limited then holds
+// the text so bounded (and is left alone otherwise). A table left out takes
+// the tags of its rows and cells with it.
 bool LimitHtmlNesting(std::string_view html, const THtmlBound& bound, std::string& limited);
 
 }  // namespace kv

@@ -30,6 +30,8 @@ void Check(const kv::TMailItem& item) {
   if (header.find("<script") != std::string::npos || header.find("<a ") != std::string::npos) std::abort();
   const std::string body = kv::MailBodyHTML(item);
   if (body.find("<script") != std::string::npos) std::abort();
+  // A mail whose parts were left out says so.
+  if (item.PartsLeftOut && body.find(kv::kMailPartsLeftOut) == std::string::npos) std::abort();
   for (const char* attribute : {"href=\"", "src=\""})
     for (size_t at = body.find(attribute); at != std::string::npos; at = body.find(attribute, at + 1)) {
       const size_t start = at + std::string(attribute).size();
@@ -50,6 +52,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
               "From ann Tue Mar  5 10:20:30 2024\r\nFrom: a@b.de\r\nContent-Type: multipart/mixed; boundary=X\r\n\r\n"
               "--X\r\nContent-Type: text/html\r\n\r\n<p onclick=x>a</p>\r\n--X\r\nContent-Disposition: attachment; "
               "filename=\"../x.sh\"\r\n\r\necho\r\n--X--\r\n");
+    std::string deep = "From: a@b.de\nContent-Type: multipart/mixed; boundary=t\n\n--t\n\ntop\n--t\n";
+    for (int i = 0; i < 1100; ++i)
+      deep += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\n\n--b" + std::to_string(i) + "\n";
+    WriteSeed("deep", deep + "\ninnermost\n--t--\n");
     WriteSeed("twice", "From a Tue Mar  5 10:20:30 2024\nMessage-ID: <m@x>\nContent-Type: text/html\n\n"
                        "<a href=\"%4Belvandorslotfile=(1)\">x</a>\n\nFrom a Tue Mar  5 10:20:30 2024\nMessage-ID: <m@x>\n\ny\n");
   }

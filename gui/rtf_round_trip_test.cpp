@@ -8,6 +8,7 @@
 #include "foundation/rtf_reader.h"
 #include "gui/rtf_text_document.h"
 #include "foundation/rtf_writer.h"
+#include "testing/deep_pages.h"
 
 namespace kv {
 namespace {
@@ -124,6 +125,35 @@ TEST(RtfTextDocument, FontsShowInAnInstalledFontAndKeepTheirName) {
   EXPECT_EQ(StoredFontFamily(format), "Times New Roman");
   EXPECT_FALSE(format.fontFamilies().toStringList().isEmpty());
   EXPECT_EQ(qt.toPlainText(), "Times");
+}
+
+// A rich text shown is bounded as every text is: a run without a break
+// opportunity reaches the layout in pieces across its formatting runs, a
+// text past its size is cut with a line saying how much is not shown, and
+// what the document is given whole (a paste) stays whole.
+TEST(RtfTextDocument, ShownTextsAreBoundedPastedOnesStayWhole) {
+  const std::string word = testing::Repeated("\\b aaaa\\b0 bbbb", 30000);
+  QTextDocument shown;
+  EXPECT_FALSE(LoadRtfIntoDocument(shown, "{\\rtf1 " + word + "\\par short\\par}"));
+  EXPECT_LE(size_t(testing::LongestRun(shown)), MaxUnbrokenRun);
+  QString letters = shown.toPlainText();
+  letters.remove(QChar(0x200B)).remove(QLatin1Char('\n'));
+  EXPECT_TRUE(letters == QString::fromStdString(testing::Repeated("aaaabbbb", 30000) + "short"));
+  EXPECT_TRUE(shown.toPlainText().trimmed().endsWith(QStringLiteral("\nshort")));
+
+  QTextDocument whole;
+  EXPECT_TRUE(LoadRtfIntoDocument(whole, "{\\rtf1 " + word + "}", TTextExtent::Whole));
+  EXPECT_EQ(size_t(testing::LongestRun(whole)), size_t(240000));
+
+  QTextDocument ordinary;
+  EXPECT_TRUE(LoadRtfIntoDocument(ordinary, "{\\rtf1 " + testing::Repeated("\\b some\\b0  words\\par ", 1000) + "}"));
+
+  const std::string words = testing::Repeated("abc ", MaxShownText / 4 + 1000);
+  QTextDocument large;
+  EXPECT_FALSE(LoadRtfIntoDocument(large, "{\\rtf1 " + words + "\\par after}"));
+  const QString text = large.toPlainText();
+  EXPECT_TRUE(text.endsWith(QString::fromStdString(LeftOutNote(4000 + 1 + 5))));
+  EXPECT_EQ(size_t(text.count(QStringLiteral("abc"))), MaxShownText / 4);
 }
 
 }  // namespace

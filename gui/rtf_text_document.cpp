@@ -108,14 +108,17 @@ std::string StoredFontFamily(const QTextCharFormat& format) {
   return families.isEmpty() ? std::string() : ToUtf8(families.first());
 }
 
-void SetTextDocument(QTextDocument& target, const TRtfDocument& source) {
+bool SetTextDocument(QTextDocument& target, const TRtfDocument& source, TTextExtent extent) {
   target.clear();
   QTextCursor c(&target);
   c.beginEditBlock();
   QTextList* list = nullptr;
   TRtfList listKind = TRtfList::None;
+  const bool whole = extent == TTextExtent::Whole;
+  TTextShaper shaper;
   for (size_t i = 0; i < source.Paragraphs.size(); ++i) {
     const TRtfParagraph& p = source.Paragraphs[i];
+    shaper.ParagraphBreak();
     const QTextBlockFormat block = BlockFormatOf(p);
     if (i == 0) c.setBlockFormat(block);
     else c.insertBlock(block, QTextCharFormat());
@@ -127,13 +130,30 @@ void SetTextDocument(QTextDocument& target, const TRtfDocument& source) {
       list = c.createList(p.List == TRtfList::Bullet ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal);
       listKind = p.List;
     }
-    for (const TRtfRun& run : p.Runs) {
-      QString text = QString::fromStdString(run.Text);
+    for (size_t r = 0; r < p.Runs.size(); ++r) {
+      QString text = QString::fromStdString(p.Runs[r].Text);
       text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-      c.insertText(text, CharFormatOf(run.Format));
+      if (whole) {
+        c.insertText(text, CharFormatOf(p.Runs[r].Format));
+        continue;
+      }
+      QString shown;
+      const qsizetype taken = shaper.Append(text, shown);
+      c.insertText(shown, CharFormatOf(p.Runs[r].Format));
+      if (taken < text.size()) {
+        // The rest of the document is not shown; a paragraph says how much.
+        size_t rest = QStringView(text).mid(taken).toUtf8().size();
+        for (size_t q = i, from = r + 1; q < source.Paragraphs.size(); ++q, from = 0)
+          for (size_t k = from; k < source.Paragraphs[q].Runs.size(); ++k) rest += source.Paragraphs[q].Runs[k].Text.size() + 1;
+        c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        c.insertText(QString::fromStdString(LeftOutNote(rest)));
+        c.endEditBlock();
+        return false;
+      }
     }
   }
   c.endEditBlock();
+  return !shaper.Shaped();
 }
 
 TRtfDocument GetTextDocument(const QTextDocument& source) {
@@ -156,7 +176,9 @@ TRtfDocument GetTextDocument(const QTextDocument& source) {
   return doc;
 }
 
-void LoadRtfIntoDocument(QTextDocument& target, const std::string& rtf) { SetTextDocument(target, ReadRtf(rtf)); }
+bool LoadRtfIntoDocument(QTextDocument& target, const std::string& rtf, TTextExtent extent) {
+  return SetTextDocument(target, ReadRtf(rtf), extent);
+}
 
 std::string DocumentToRtf(const QTextDocument& source) { return WriteRtf(GetTextDocument(source)); }
 

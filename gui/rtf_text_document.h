@@ -4,8 +4,10 @@
 // as RTF keeps its text and formatting. Fonts are shown in the installed font
 // that fontconfig matches to the stored name, while the stored name stays
 // the one the document keeps.
+#include <cstdint>
 #include <string>
 
+#include "foundation/bounded_html.h"
 #include "foundation/rtf_document.h"
 
 class QTextDocument;
@@ -13,12 +15,14 @@ class QTextCharFormat;
 
 namespace kv {
 
-// Replaces the document's content.
-void SetTextDocument(QTextDocument& target, const TRtfDocument& source);
+// Replaces the document's content, bounded for showing unless the whole
+// text is asked for (see bounded_html.h): false when what it holds is not
+// the whole text.
+bool SetTextDocument(QTextDocument& target, const TRtfDocument& source, TTextExtent extent = TTextExtent::Shown);
 TRtfDocument GetTextDocument(const QTextDocument& source);
 
 // The same through RTF.
-void LoadRtfIntoDocument(QTextDocument& target, const std::string& rtf);
+bool LoadRtfIntoDocument(QTextDocument& target, const std::string& rtf, TTextExtent extent = TTextExtent::Shown);
 std::string DocumentToRtf(const QTextDocument& source);
 
 // The font families of a character format for a stored family name: the

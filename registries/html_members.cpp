@@ -125,9 +125,9 @@ void ConvertRTFToHTML(TTextRegistry& texts, IWebText& web, int32_t& position) {
       web.ShowPlainText(texts.GetMemberPlainText(position));
     }
     web.LoadedMember = position;
-    // Only a collection open with full access is changed; otherwise the
-    // page is only shown.
-    if (CollectionAccess != amFullAccess) return;
+    // Only a collection open with full access is changed, and only by the
+    // whole text; otherwise the page is only shown.
+    if (CollectionAccess != amFullAccess || web.Simplified()) return;
     const int32_t stored = StoreWebText(texts, web);
     if (stored != 0) position = stored;
   } catch (const std::exception& e) {

@@ -39,6 +39,9 @@ class IWebText {
   // Writes the page when it holds markup. Written and NoMarkup leave the
   // control unmodified; after a failure it stays modified.
   virtual TPageSave SaveToFile(const std::string& fileName) = 0;
+  // What is shown is not the whole text: it was bounded for showing and is
+  // never stored in the text's place.
+  virtual bool Simplified() const { return false; }
   // Filled by the registry: the member shown and the slot of its file.
   int32_t LoadedMember = 0;
   int32_t LoadedSlot = 0;

@@ -56,4 +56,31 @@ inline int DeepestTableLevel(const QTextDocument& document) {
   return deepest;
 }
 
+// The text of a document as a person reads it: without the zero-width
+// spaces that break a long run for Qt's layout.
+inline QString ReadText(const QTextDocument& document) { return document.toPlainText().remove(QChar(0x200B)); }
+
+// The longest run of characters without a break opportunity that Qt's
+// layout gets of the document, and its longest paragraph (in characters,
+// and in UTF-16 units).
+inline int LongestRun(const QTextDocument& document) {
+  int longest = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    int run = 0;
+    for (const QChar c : block.text()) {
+      if (c.isLowSurrogate()) continue;  // the rest of a character
+      if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x200B) || c == QChar::LineSeparator) run = 0;
+      else longest = std::max(longest, ++run);
+    }
+  }
+  return longest;
+}
+
+inline int LongestParagraph(const QTextDocument& document) {
+  int longest = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    longest = std::max(longest, block.length() - 1);
+  return longest;
+}
+
 }  // namespace kv::testing

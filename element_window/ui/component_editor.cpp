@@ -151,7 +151,14 @@ void TComponentEditor::ApplyState(uint8_t state) {
       const bool readOnly = FrameMemoReadOnly(type_, state, CollectionAccess,
                                               w_.ComponentData->GetComponentHyperlink(compNo_) != 0,
                                               w_.Db().Settings.EditOnClick);
-      memo_->setReadOnly(readOnly);
+      if (memoText_) {
+        // A text shown simplified takes no typing; the person entering
+        // editing is told.
+        memoText_->SetViewReadOnly(readOnly);
+        memoText_->RefuseEditing(state == emEditing && !readOnly);
+      } else {
+        memo_->setReadOnly(readOnly);
+      }
       SetBackground(memo_, dragging ? clBtnShadow : w_.GetComponentColor(compNo_));
     }
     if (object_) {

@@ -1,13 +1,17 @@
 // Edited texts of the element window stored where they belong: an edit of a
 // page or a rich text never lands in another element's member, an emptied
-// text stays empty, and a read-only collection keeps its rich texts as they
-// are.
+// text stays empty, a read-only collection keeps its rich texts as they
+// are, and a text shown bounded stays whole where it is stored.
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QtTest/QTest>
 
 #include "element_window/ui/el_wind_form_fixture.h"
+#include "foundation/bounded_html.h"
 #include "foundation/collection_access.h"
 #include "registries/text_registry.h"
+#include "testing/deep_pages.h"
 
 namespace kv {
 namespace {
@@ -151,6 +155,68 @@ TEST_F(ElWindTextStoreTest, AReadOnlyCollectionKeepsItsRichTextAsItIs) {
   EXPECT_EQ(files(), before);
   EXPECT_EQ(Format(rich), 1);
   EXPECT_EQ(Stored(e)->GetTextMember(1), rich);
+}
+
+// Texts of one long word in every text component: what Qt lays out is
+// bounded (a run reaches the layout in pieces), the person who would edit
+// one is told it cannot be edited here and it takes no typing, and the
+// stored texts survive the show and the save untouched: the page's file,
+// the rich text, the plain text, and a rich text in a page component, which
+// is not converted to a page from what was shown.
+TEST_F(ElWindTextStoreTest, TextsShownBoundedStayWholeWhereStored) {
+  const std::string page = "<html><body><p>" + std::string(200000, 'a') + "</p></body></html>";
+  const int32_t html = AddPage("long page", 31, page);
+  const std::string word(100000, 'b');
+  const int32_t rich = Texts().AddRtf("{\\rtf1\\ansi " + std::string(100000, 'c') + "}");
+  const int32_t richPage = Texts().AddRtf("{\\rtf1\\ansi " + std::string(100000, 'd') + "}");
+  const int32_t e = MakeElement({{ctHTML, "", {10, 10, 300, 80}},
+                                 {ctText, word, {10, 100, 300, 40}},
+                                 {ctRTF, "", {10, 150, 300, 80}},
+                                 {ctHTML, "", {10, 240, 300, 80}}},
+                                etTopic, "Long words", [&](TComponentData& d) {
+                                  d.SetComponentText(1, html, false);
+                                  d.SetComponentText(3, rich, false);
+                                  d.SetComponentText(4, richPage, false);
+                                });
+  const std::string storedRich = Rtf(rich), storedRichPage = Rtf(richPage);
+  W().GoToElement(e);
+  ProcessEvents();
+  for (int n : {1, 3, 4}) EXPECT_LE(size_t(testing::LongestRun(*Control<QTextEdit>(n)->document())), MaxUnbrokenRun) << n;
+  QTextDocument label;
+  label.setPlainText(Control<QLabel>(2)->text());
+  EXPECT_LE(size_t(testing::LongestRun(label)), MaxUnbrokenRun);
+  EXPECT_EQ(Format(richPage), 1) << "not converted from what was shown";
+
+  // Entering editing, the person is told once for each; none takes typing.
+  EXPECT_TRUE(EditPage(1)->isReadOnly());
+  Leave();
+  AltClick(Control<QLabel>(2));
+  QPlainTextEdit* memo = Frame(2)->Memo();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_LE(size_t(testing::LongestRun(*memo->document())), MaxUnbrokenRun);
+  EXPECT_TRUE(memo->isReadOnly());
+  Leave();
+  EXPECT_TRUE(EditRichText(3)->isReadOnly());
+  Leave();
+  const std::vector<std::string> told = Scratch.Box.Informations();
+  EXPECT_EQ(std::count(told.begin(), told.end(), std::string(kSimplifiedPageNotEditable)), 3)
+      << testing::JoinedLines(told);
+  W().GoToElement(1);
+  ProcessEvents();
+
+  EXPECT_TRUE(TTempFolder::Read(slots_ / "31.HTM") == page) << "the page's file is untouched";
+  EXPECT_TRUE(Rtf(rich) == storedRich);
+  EXPECT_TRUE(Rtf(richPage) == storedRichPage);
+  EXPECT_EQ(Format(richPage), 1);
+  Reopen();
+  const auto stored = Stored(e);
+  EXPECT_EQ(stored->GetTextMember(1), html);
+  EXPECT_EQ(stored->GetTextMember(3), rich);
+  EXPECT_EQ(stored->GetTextMember(4), richPage);
+  W().GoToElement(e);
+  ProcessEvents();
+  EXPECT_TRUE(W().ComponentData->GetComponentText(2) == word) << "the plain text is untouched";
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 
 }  // namespace

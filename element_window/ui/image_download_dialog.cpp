@@ -82,7 +82,7 @@ TImageDownloadDialog::~TImageDownloadDialog() = default;
 
 void TImageDownloadDialog::FillList() {
   TWeb* web = w_.WebOf(component_);
-  if (web) download_->Images = ListPageImages(web->GetHTML(true));
+  if (web) download_->Images = ListPageImages(web->WholeHTML());
   const QSignalBlocker block(list_);
   for (const TPageImage& image : download_->Images) {
     auto* item = new QListWidgetItem(QString::fromStdString(ImageItemText(image)), list_);

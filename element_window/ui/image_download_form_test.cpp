@@ -18,11 +18,14 @@
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "element_window/ui/image_download_dialog.h"
 #include "element_window/ui/network_image_fetcher.h"
+#include "element_window/web.h"
+#include "foundation/bounded_html.h"
 #include "foundation/file_ops.h"
 #include "foundation/text_utils.h"
 #include "registries/text_registry.h"
 #include "foundation/message_box.h"
 #include "foundation/seam.h"
+#include "testing/deep_pages.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
@@ -234,6 +237,21 @@ TEST_F(ImageDownloadFormTest, ImagesAreDownloadedAndLocalizedBesideThePage) {
   EXPECT_NE(after.find(page.stem().string() + "_files/b.png"), std::string::npos) << after;
   for (const char* failed : {"/gone.png", "/big.png"})
     EXPECT_NE(after.find(server_.Url(failed).toStdString()), std::string::npos) << "the failed ones stay";
+}
+
+// A page shown simplified (too large to be shown whole) lists the pictures
+// of the whole page, also those past what is shown.
+TEST_F(ImageDownloadFormTest, APageShownSimplifiedListsAllItsPictures) {
+  const std::string html = "<p><img src=\"http://x/first.png\">" + testing::Repeated("some words ", MaxShownPage / 11 + 100) +
+                           "<img src=\"http://x/last.png\"></p>";
+  std::string file;
+  PageElement(html, file);
+  ASSERT_TRUE(dynamic_cast<TWeb*>(W().TextControl(1))->Simplified());
+  WithDialog([&](TImageDownloadDialog& d) {
+    auto* list = d.findChild<QListWidget*>("ListBox1");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text().toStdString(), "last.png --- http://x/last.png");
+  });
 }
 
 // Two addresses that end alike and a file the page's folder holds already:

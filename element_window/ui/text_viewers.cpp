@@ -18,6 +18,7 @@
 #include "element_window/ui/text_document_view.h"
 #include "element_window/web.h"
 #include "element_window/web_keys.h"
+#include "foundation/bounded_html.h"
 #include "foundation/conversions.h"
 #include "foundation/message_bus.h"
 #include "foundation/shell_services.h"
@@ -69,7 +70,11 @@ class TLabelViewer final : public TComponentViewer {
   }
   void Load() override {}
   bool Reusable() const override { return true; }
-  void ShowText(const std::string& utf8) override { label()->setText(QString::fromStdString(utf8)); }
+  // A label lays its text out whole at every change of its size: it shows
+  // a long text's beginning (the text is edited in the frame's memo).
+  void ShowText(const std::string& utf8) override {
+    label()->setText(BoundedPlainText(QString::fromStdString(utf8), MaxLabelText));
+  }
   void SetTextFont(const TFont& font) override { ApplyWidgetFont(label(), font); }
   void SetTextAlignment(TAlignment alignment) override { label()->setAlignment(QtAlignment(alignment) | Qt::AlignTop); }
   int TextLength() const override { return static_cast<int>(label()->text().size()); }

@@ -9,17 +9,21 @@
 #include "exchange/mail_import.h"
 #include "foundation/bounded_html.h"
 #include "foundation/text_utils.h"
+#include "gui/page_document.h"
 
 namespace kv {
 
 namespace {
 
-// Resources of the shown mail: pictures inside it (data: addresses) only.
+// Resources of the shown mail: pictures inside it (data: addresses) only;
+// any other shows the mark of a missing picture (given nothing, Qt would
+// look for the file itself, on this computer).
 class TMailBrowser final : public QTextBrowser {
  public:
   using QTextBrowser::QTextBrowser;
   QVariant loadResource(int type, const QUrl& name) override {
     if (name.scheme() == "data") return QTextBrowser::loadResource(type, name);
+    if (type == QTextDocument::ImageResource) return MissingPictureMark();
     return {};
   }
 };

@@ -1,4 +1,3 @@
-#include "foundation/bounded_html.h"
 #include "foundation/ui/file_browser.h"
 
 #include <QAbstractFileIconProvider>
@@ -36,9 +35,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "foundation/bounded_html.h"
 #include "foundation/collection_file_summary.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -55,6 +56,7 @@
 #include "foundation/ui/msg_dialog.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/window_placement_ui.h"
+#include "gui/page_document.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 
@@ -215,6 +217,8 @@ TFileBrowser::TFileBrowser(QWidget* owner) : QDialog(owner) {
     RichEdit1->setObjectName("RichEdit1");
     RichEdit1->setReadOnly(true);
     RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
+    // A page's pictures come from its own folder only.
+    RichEdit1->setDocument(new TPageDocument(RichEdit1));
     PreviewPages->addWidget(RichEdit1);
     ImageArea = new QScrollArea(PreviewPages);
     Image1 = new QLabel;
@@ -717,6 +721,7 @@ void TFileBrowser::PreviewText(const std::string& path) {
 void TFileBrowser::LoadTextPreview(const std::string& path, uint64_t limit) {
   try {
     RichEdit1->clear();
+    static_cast<TPageDocument*>(RichEdit1->document())->SetBaseFolder({});
     PreviewPages->setCurrentWidget(RichEdit1);
     const uint64_t size = StoredFileSize(path);
     if (size > limit) {
@@ -726,11 +731,14 @@ void TFileBrowser::LoadTextPreview(const std::string& path, uint64_t limit) {
     const std::string bytes = ReadBytes(path);
     const std::string ext = UpperCaseAscii(ExtractExtNoDot(path));
     if (LooksLikeRtf(bytes))
-      RichEdit1->setPlainText(QString::fromStdString(RtfToPlainText(bytes)));
-    else if (ext == "HTM" || ext == "HTML")
+      RichEdit1->setPlainText(BoundedPlainText(QString::fromStdString(RtfToPlainText(bytes))));
+    else if (ext == "HTM" || ext == "HTML") {
+      static_cast<TPageDocument*>(RichEdit1->document())
+          ->SetBaseFolder(QString::fromStdString(std::filesystem::absolute(path).parent_path().lexically_normal().string()));
       RichEdit1->setHtml(BoundedHtml(StoredToQString(bytes)));  // shown as rich text: no script ever runs
+    }
     else
-      RichEdit1->setPlainText(StoredToQString(bytes));
+      RichEdit1->setPlainText(BoundedPlainText(StoredToQString(bytes)));
     RichEdit1->moveCursor(QTextCursor::Start);
   } catch (const std::exception&) {
     // A file that cannot be previewed leaves the preview empty.

@@ -135,7 +135,8 @@ TEST_F(FileBrowserTest, ShowsTheKindsFilesAndPreviewsTheFirst) {
   Choose(b, "big.txt");
   EXPECT_TRUE(Text(b.RichEdit1).starts_with("Warning! File too large to preview!"));
   b.MIPreview->trigger();  // F5
-  EXPECT_EQ(Text(b.RichEdit1).size(), 80000u);
+  // The file's one long word is shown whole, in pieces Qt lays out in time.
+  EXPECT_EQ(QString::fromStdString(Text(b.RichEdit1)).remove(QChar(0x200B)).size(), 80000);
 }
 
 // A page nested far deeper than Qt's reader takes in time is previewed
@@ -150,7 +151,7 @@ TEST_F(FileBrowserTest, DeepPagesPreviewWithinTheBound) {
   ASSERT_EQ(b.PreviewPages->currentWidget(), b.RichEdit1);
   EXPECT_LE(testing::DeepestListLevel(*b.RichEdit1->document()), int(MaxHtmlNesting));
   EXPECT_GE(testing::DeepestListLevel(*b.RichEdit1->document()), int(MaxHtmlNesting / 4));
-  const std::string text = Text(b.RichEdit1);
+  const std::string text = testing::ReadText(*b.RichEdit1->document()).toStdString();
   for (const char* word : {"w0", "w4999", "bottom"}) EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 

@@ -588,7 +588,8 @@ void TRegistryForm::ClearPreview() {
 
 bool TRegistryForm::WebModified() { return engine_.Kind() == rkText && web_->Modified(); }
 void TRegistryForm::SetWebModified(bool modified) { web_->SetModified(modified); }
-void TRegistryForm::SetWebReadOnly(bool readOnly) { WebView->setReadOnly(readOnly); }
+// A text shown simplified takes no typing: nothing of it could be stored.
+void TRegistryForm::SetWebReadOnly(bool readOnly) { WebView->setReadOnly(readOnly || web_->Simplified()); }
 std::string TRegistryForm::WebRtf() { return web_->Rtf(); }
 
 void TRegistryForm::FocusEditor() {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/bounded_html.h"
 #include "foundation/element_window_services.h"
 #include "foundation/html_sanitizer.h"
 #include "foundation/shell_services.h"
@@ -487,6 +488,42 @@ namespace {
 // filled combo is emptied, an empty one closes the window.
 // The page of a text member nested far deeper than Qt's reader takes in
 // time is shown within the bound, every word of it.
+// Members of one long word, plain, rich and a page: what the page view
+// lays out is bounded, it takes no typing, and leaving stores nothing in
+// their place.
+TEST_F(RegistryFormTest, LongWordsShowBoundedAndStayWhole) {
+  const std::string word(60000, 'w');
+  const int32_t plain = texts_->AddMember(word);
+  const std::string rtf = "{\\rtf1\\ansi " + std::string(60000, 'r') + "}";
+  const int32_t rich = texts_->AddRtf(rtf);
+  const int32_t page = texts_->AddMember("Long page");
+  SaveHTMLText(*texts_, "<p>" + std::string(60000, 'p'), page);
+  ASSERT_GT(plain, 0);
+  ASSERT_GT(rich, 0);
+  std::string storedRich;
+  ASSERT_TRUE(texts_->GetMemberRtf(rich, storedRich));
+  TRegistryForm& form = Open(rkText);
+  for (const int32_t member : {plain, rich, page}) {
+    form.Engine().GoToPosition(member);
+    EXPECT_LE(size_t(testing::LongestRun(*form.WebView->document())), MaxUnbrokenRun) << member;
+    EXPECT_TRUE(form.WebView->isReadOnly()) << member;
+    form.Action(TRegistryCommand::EditText)->trigger();
+    QTest::keyClick(form.WebView, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form.WebView, "typed");
+    EXPECT_FALSE(form.WebView->toPlainText().contains(QStringLiteral("typed"))) << member;
+  }
+  QTest::keyClick(form.MemberListBox, Qt::Key_Home);
+  std::string name, stored;
+  int32_t p = plain;
+  texts_->GetMemberName(p, name);
+  EXPECT_TRUE(name == word);
+  ASSERT_TRUE(texts_->GetMemberRtf(rich, stored));
+  EXPECT_TRUE(stored == storedRich);
+  p = rich;
+  EXPECT_EQ(texts_->GetMemberFormat(p), 1);
+  EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
+}
+
 TEST_F(RegistryFormTest, DeepPagesShowWithinTheBound) {
   const int32_t page = texts_->AddMember("Deep lists");
   ASSERT_GT(page, 0);
@@ -496,7 +533,7 @@ TEST_F(RegistryFormTest, DeepPagesShowWithinTheBound) {
   const QTextDocument& shown = *form.WebView->document();
   EXPECT_LE(testing::DeepestListLevel(shown), int(MaxHtmlNesting));
   EXPECT_LE(testing::DeepestTableLevel(shown), int(MaxHtmlTableNesting));
-  const std::string text = form.WebView->toPlainText().toStdString();
+  const std::string text = testing::ReadText(shown).toStdString();
   for (const char* word : {"w0", "w19999", "bottom", "t39"}) EXPECT_NE(text.find(word), std::string::npos) << word;
   EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
 }

@@ -3,6 +3,7 @@
 // a page (plain, rich or HTML) and gives back what the user edited.
 #include <string>
 
+#include "gui/page_document.h"
 #include "registries/html_members.h"
 
 class QTextEdit;
@@ -11,24 +12,29 @@ namespace kv {
 
 class TRegistryWebView final : public IWebText {
  public:
-  explicit TRegistryWebView(QTextEdit* edit) : edit_(edit) {}
+  // The edit shows its pages in a document of the view's own, whose
+  // pictures come only from the page's folder.
+  explicit TRegistryWebView(QTextEdit* edit);
   void ClearDocument() override;
   void LoadFile(const std::string& fileName) override;
   void ShowPlainText(const std::string& utf8) override;
   void ShowRtf(const std::string& rtf) override;
   std::string PageText() override;
   // A plain text shown as a page holds no markup: the member stays plain.
-  // A page shown simplified (too large or deep to be shown whole) is not
-  // written back: the person is told, and the file keeps the whole page.
+  // A text shown simplified (bounded for showing, see bounded_html.h) is
+  // not written back: the person is told, and the member keeps the whole
+  // text.
   TPageSave SaveToFile(const std::string& fileName) override;
+  bool Simplified() const override { return simplified_; }
   std::string Rtf() const;
   bool Modified() const;
   void SetModified(bool modified);
 
  private:
   QTextEdit* edit_;
+  TPageDocument* page_;  // owned by the edit
   bool plain_ = false;
-  bool simplified_ = false;  // the page shown is not the page loaded
+  bool simplified_ = false;  // the text shown is not the text loaded
 };
 
 }  // namespace kv

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QTextEdit>
+#include <filesystem>
+#include <functional>
 
+#include "foundation/bounded_html.h"
 #include "testing/registry_fixture.h"
 #include "testing/temp_folder.h"
 
@@ -48,6 +51,32 @@ TEST_F(RegistryWebViewTest, AnEditedPageIsWrittenBackUnlessItWasShownSimplified)
     }
     EXPECT_FALSE(view.Modified());
   }
+}
+
+// A plain or rich text shown bounded is not written back either: the
+// member keeps its whole text, the person is told.
+TEST_F(RegistryWebViewTest, PlainAndRichTextsShownBoundedAreNotWrittenBack) {
+  const std::string file = (dir_ / "text.htm").string();
+  const std::string word(3 * MaxUnbrokenRun, 'w');
+  QTextEdit edit;
+  TRegistryWebView view(&edit);
+  const std::function<void()> shows[] = {
+      [&] { view.ShowPlainText(word); },
+      [&] { view.ShowRtf("{\\rtf1 " + word + "}"); },
+  };
+  for (const auto& show : shows) {
+    show();
+    EXPECT_TRUE(view.Simplified());
+    edit.append(QStringLiteral("added line"));
+    const size_t toldBefore = box_.Informations().size();
+    EXPECT_EQ(view.SaveToFile(file), TPageSave::Failed);
+    EXPECT_EQ(box_.Informations().size(), toldBefore + 1);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(view.Modified());
+  }
+  view.ShowPlainText("short words");
+  EXPECT_FALSE(view.Simplified());
+  EXPECT_EQ(view.SaveToFile(file), TPageSave::NoMarkup);
 }
 
 }  // namespace
