@@ -181,7 +181,7 @@ TEST_F(OpeningRecordChecks, ACommentMemberListingAnElementThatDoesNotNameItIsRep
   ASSERT_NE(comments, nullptr);
   const int32_t p = S.Db.ReadItemInfo(Commented).Comment;
   ASSERT_GT(p, 0);
-  comments->SetMemberUsers(p, 2, {Commented, Items[2]});
+  comments->SetMemberUsers(p, 2, {Commented, Items[2]}, TLeftWithoutUsers::GoesAsItsKindLets);
   S.Close();
   S.Box.Clear();
   S.Box.Answer(mrNo, RepairNowQuestion);

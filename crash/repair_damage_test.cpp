@@ -697,6 +697,43 @@ TEST_F(RepairOfDamagedFiles, ComponentPointersIntoAReplacedStoreFindTheirDataAga
   s_.Close();
 }
 
+// The component store cut or zeroed: the elements whose data it held are
+// left without components, and the text members only they named lose
+// every user. Each member is kept, unused, with its text, for the person
+// to find in the text registry's window; the report says how many.
+TEST_F(RepairOfDamagedFiles, TextMembersWhoseUsersLostTheirComponentDataAreKeptUnused) {
+  std::map<int32_t, std::string> texts;
+  ASSERT_TRUE(s_.Open());
+  IRegistry& registry = *s_.Db.GetRegistry(rkText);
+  for (int32_t p = 1; p <= registry.CountMemberRecords(); ++p) {
+    if (registry.IsMemberDeleted(p)) continue;
+    int32_t at = p;
+    registry.GetMemberName(at, texts[p]);
+  }
+  s_.Close();
+  ASSERT_FALSE(texts.empty());
+  const auto kept = [&](TDatabase& db) {
+    IRegistry& now = *db.GetRegistry(rkText);
+    std::string left;
+    for (const auto& [p, text] : texts) {
+      std::string name;
+      int32_t at = p;
+      if (!now.IsMemberDeleted(p)) now.GetMemberName(at, name);
+      if (name != text) left += "text member #" + std::to_string(p) + " \"" + text + "\" is lost\n";
+    }
+    return left;
+  };
+  const char* const unused = "Members of the text registry left without users, kept as unused";
+  const fs::path store = folder_ / "info" / "compon.dat";
+  RepairEach({
+      {"compon.dat cut to its first bytes", [&](const fs::path&) { CutTo(store, 16); }, 0, unused, false, nullptr,
+       true, kept},
+      {"compon.dat zeroed",
+       [&](const fs::path&) { TTempFolder::Write(store, std::string(fs::file_size(store), '\0')); }, 0, unused,
+       false, nullptr, true, kept},
+  });
+}
+
 // The learned matrices stay as the opening read them: all of a record too
 // long, what is there of one cut short.
 TEST_F(RepairOfDamagedFiles, AnOptimizationRecordOfTheWrongSizeIsWrittenWhole) {
@@ -748,6 +785,7 @@ TEST_F(RepairOfDamagedFiles, MemberRecordsLostAreReadBackFromTheNamesFile) {
   RepairEach({
       {"font.mem deleted (its one member)", [](const fs::path& f) { fs::remove(f / "registry" / "font.mem"); }, 0,
        rebuilt, true},
+      {"font.mem emptied", [](const fs::path& f) { CutTo(f / "registry" / "font.mem", 0); }, 0, rebuilt, true},
       {"text.mem deleted", [](const fs::path& f) { fs::remove(f / "registry" / "text.mem"); }, 0, rebuilt, true},
       {"text.mem records zeroed (titles among them)", zero("text.mem", 3, 4), 0, readBack, true},
       {"template.mem records zeroed", zero("template.mem", 10, 3), 0, readBack, true},

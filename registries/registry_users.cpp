@@ -175,7 +175,8 @@ bool TRegistry::AskDeleteUnused(int32_t position) {
   }
 }
 
-void TRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) {
+void TRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users,
+                               TLeftWithoutUsers left) {
   if (IsInvalidPosition(position)) return;
   try {
     TFilesBracket files(*this);
@@ -197,7 +198,9 @@ void TRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::ve
     r.UseCount = std::max(useCount, static_cast<int32_t>(n));
     r.FirstUser = head;
     WriteRecord(position, r);
-    if (r.UseCount == 0 && UnusedMemberRule() == TUnusedMember::Deleted && FullAccess()) DeleteMember(position, false);
+    if (r.UseCount == 0 && left == TLeftWithoutUsers::GoesAsItsKindLets &&
+        UnusedMemberRule() == TUnusedMember::Deleted && FullAccess())
+      DeleteMember(position, false);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set the users of " + DescribeMember(position), e);
   }
