@@ -16,6 +16,7 @@
 #include "collection/retention_record.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
+#include "testing/text_components.h"
 
 namespace kv {
 namespace {
@@ -133,6 +134,17 @@ TEST_F(OpeningRecordChecks, DamageAtTheEndsOfTheFilesIsReportedOnceWithTheRepair
          Patch(f, static_cast<int64_t>(fs::file_size(f)) - 4, &memorized, 4);
        },
        "The pending queue (info\\intact.dat) begins or ends with an element that is not pending"},
+      // A queue lost or with an element changed in its middle: its first
+      // and last elements tell nothing.
+      {"the pending queue emptied", [](OpeningRecordChecks& t) { fs::resize_file(t.Info("intact.dat"), 0); },
+       "pending elements are not in the pending queue (info\\intact.dat), the first #"},
+      {"an element in the middle of the pending queue changed",
+       [](OpeningRecordChecks& t) {
+         const int32_t memorized = t.Items[0];
+         ASSERT_GE(fs::file_size(t.Info("intact.dat")), 12u);
+         Patch(t.Info("intact.dat"), 4, &memorized, 4);
+       },
+       "1 pending elements are not in the pending queue (info\\intact.dat), the first #"},
       {"the last day of Ret.dat overwritten",
        [](OpeningRecordChecks& t) {
          const fs::path f = t.Info(RetentionFileName);
@@ -190,6 +202,33 @@ TEST_F(OpeningRecordChecks, ACommentMemberListingAnElementThatDoesNotNameItIsRep
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("The comment registry lists 1 users of its member #" + std::to_string(p)), std::string::npos)
       << errors[0];
+}
+
+// Two elements whose components name the same text: one pointing to the
+// other's component data shows that element's texts for its own. The
+// slot's marker is sound and the text lists both users as before: only the
+// element number in the slot tells.
+TEST_F(OpeningRecordChecks, AnElementPointingToAnotherElementsComponentDataIsReported) {
+  ASSERT_TRUE(S.Open());
+  const int32_t shared = S.Db.GetRegistry(rkText)->AddMember("Shared text");
+  for (const int32_t e : {Items[0], Items[1]}) testing::AddTextComponent(S.Db, e, shared);
+  S.Close();
+  const fs::path f = Info("elinfo.dat");
+  const TItemInfo other = ReadRecord<TItemInfo>(f, Items[1] - 1);
+  TItemInfo pointing = ReadRecord<TItemInfo>(f, Items[0] - 1);
+  const int32_t position = other.ComponentPosition;
+  ASSERT_GE(position, 0);
+  pointing.ComponentPosition = position;
+  pointing.ComponentSize = other.ComponentSize;
+  WriteRecord(f, Items[0] - 1, pointing);
+  S.Box.Clear();
+  S.Box.Answer(mrNo, RepairNowQuestion);
+  ASSERT_TRUE(S.Open());
+  EXPECT_EQ(S.Box.PendingAnswers(), 0u) << "the repair is offered";
+  const std::string expected = "Element #" + std::to_string(Items[0]) + " (info\\elinfo.dat) points to component data";
+  std::string texts;
+  for (const std::string& e : S.Box.Errors()) texts += e + "\n";
+  EXPECT_NE(texts.find(expected), std::string::npos) << texts;
 }
 
 }  // namespace
