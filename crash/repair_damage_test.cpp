@@ -458,7 +458,28 @@ TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
                                 : "member #" + std::to_string(member) + " has the format " + std::to_string(format);
     };
   };
+  // A member of another kind given a format its kind does not have.
+  const auto strayFormatOf = [&](const char* file, int32_t member) {
+    return [=, &bytes](const fs::path& f) {
+      bytes(f / "registry" / file,
+            (static_cast<size_t>(member) - 1) * sizeof(TRegistryMemberRecord) + offsetof(TRegistryMemberRecord, Format),
+            {9});
+    };
+  };
+  const auto formatOf = [](TRegistryKind kind, int32_t member, uint8_t expected) {
+    return [=](TDatabase& db) {
+      int32_t position = member;
+      const uint8_t format = db.GetRegistry(kind)->GetMemberFormat(position);
+      return format == expected ? std::string()
+                                : "member #" + std::to_string(member) + " has the format " + std::to_string(format);
+    };
+  };
   RepairEach({
+      {"a font member's format byte out of its range", strayFormatOf("font.mem", 1), 0,
+       "font member #1 has the format 9, which no member of its kind has", true, nullptr, false,
+       formatOf(rkFont, 1, 0)},
+      {"the item template's format byte out of its range", strayFormatOf("template.mem", 13), 0,
+       "Set to Item by its question and answer", true, nullptr, false, formatOf(rkTemplate, 13, 1)},
       {"a cell of kv8opt.dat counting more recalls than repetitions",
        [&](const fs::path& f) {
          const std::string record = TTempFolder::Read(f / "info" / "kv8opt.dat");
@@ -495,6 +516,21 @@ TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
                                         std::pair{offsetof(TDataRecord, Reserved776), size_t{14}}})
            if (kno.substr(at, size) != std::string(size, '\0')) return std::string("a reserved range is not zero");
          return std::string();
+       }},
+      {"the password mark of the .Kno damaged",
+       [&](const fs::path&) { bytes(s_.KnoPath, PasswordFieldOffset + 3, {0x77}); }, 0,
+       "The collection has no password: the mark was cleared", false, nullptr, false,
+       [&](TDatabase&) {
+         const std::string kno = TTempFolder::Read(s_.KnoPath);
+         return kno.substr(PasswordFieldOffset, PasswordFieldSize) == std::string(PasswordFieldSize, '\0')
+                    ? std::string()
+                    : std::string("the password field is not cleared");
+       }},
+      {"bytes appended to the .Kno", [&](const fs::path&) { Append(s_.KnoPath, 40); }, 0,
+       "40 bytes after its record", false, nullptr, false,
+       [&](TDatabase&) {
+         const uintmax_t size = fs::file_size(s_.KnoPath);
+         return size == sizeof(TDataRecord) ? std::string() : "the .Kno holds " + std::to_string(size) + " bytes";
        }},
       {"values outside the filespace in emptyslots.dat",
        [](const fs::path& f) {
