@@ -42,6 +42,18 @@ bool SameRepetition(const TRepetitionRecord& a, const TRepetitionRecord& b) {
   return a.Repetition == b.Repetition && a.Lapses == b.Lapses;
 }
 
+// A stray repeating a repetition the element's chain holds, graded, on
+// another day contradicts its history (a record written over by another's):
+// the history stands. Records of swapped chains never hold such a one.
+void DropContradictingStrays(const TElementHistory& h, TElementHistory& strays) {
+  std::erase_if(strays, [&](const TRepetitionRecord& r) {
+    return std::any_of(h.begin(), h.end(), [&](const TRepetitionRecord& x) {
+      return x.Element == r.Element && SameRepetition(x, r) && std::abs(x.Date - r.Date) > 1 &&
+             x.Grade != GradeUnknown && x.Grade != GradeNone;
+    });
+  });
+}
+
 std::string ThousandthsText(uint16_t v) {
   std::string s = std::to_string(v / 1000);
   if (unsigned frac = v % 1000) {
@@ -776,11 +788,12 @@ int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, const TItemIn
     TRepHistGuard guard(*this);
     if (info.HistoryHead != 0) Collect(element, h, info);
     if (strays) {
-      MergeStrayRecords(h, found->second);
-      if (ProgressBox)
+      TElementHistory put = found->second;
+      DropContradictingStrays(h, put);
+      MergeStrayRecords(h, put);
+      if (ProgressBox && !put.empty())
         ProgressBox->AddMessage("Stray repetition history records put back into the history of\n   " +
-                                    host_.ElementCaption(element) + "\n   Records: " +
-                                    std::to_string(found->second.size()),
+                                    host_.ElementCaption(element) + "\n   Records: " + std::to_string(put.size()),
                                 true);
     }
     VerifyElementHistory(h, element, changed);
