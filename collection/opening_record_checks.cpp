@@ -91,22 +91,11 @@ struct TEndChecks {
   TRecordFaults MemberFaults{Damage, " more elements (info\\compon.dat) name members their registries do not have"};
   // The links of lists longer than UsersLookedAt left to read.
   int32_t LongListLinks = LongListLinksLookedAt;
-  // What an element names: its title, and what its component slot names
-  // (its parameters among them).
-  struct TUserNames {
-    int32_t Title = 0;
-    bool Task = false;
-    std::vector<TNamedMember> Members;
-  };
-  static TUserNames NamesOf(const TItemInfo& r, std::vector<TNamedMember> members) {
-    return {r.Title, r.ElementType == etTask, std::move(members)};
-  }
-  // What the elements read so far name, by element; nullopt for a deleted
-  // element.
-  std::map<int32_t, std::optional<TUserNames>> Slots{};
-  // The slots and records read for users beyond the sample.
+  // What the component slots read so far name, by element; nullopt for a
+  // deleted element.
+  std::map<int32_t, std::optional<std::vector<TNamedMember>>> Slots{};
+  // The slots read for users beyond the sample.
   size_t UserSlotsRead = 0;
-  std::map<int32_t, TItemInfo> UserRecords{};
 
   void Report(const std::string& line) { Damage.push_back(line); }
   bool Outside(int64_t e) const { return e < 0 || e > Count; }
@@ -160,7 +149,7 @@ struct TEndChecks {
         faults.Add("Element #" + Num(n) + " (info\\elinfo.dat) points to component data at " +
                    Num(r.ComponentPosition) + " that is not its own (info\\compon.dat)");
       else
-        ComponentMembers(n, r);
+        ComponentMembers(n, r.ComponentPosition);
     }
   }
 
@@ -170,10 +159,10 @@ struct TEndChecks {
   // merged into another, which the component then shows. A registry that
   // told of damage to its own files may have lost members the elements
   // rightly name.
-  void ComponentMembers(int32_t n, const TItemInfo& r) {
+  void ComponentMembers(int32_t n, int64_t position) {
     // Kept for the look at the users of the members it names.
-    const TUserNames& slot = *Slots.emplace(n, NamesOf(r, SlotMembers(Db, r.ComponentPosition))).first->second;
-    for (const TNamedMember& m : slot.Members) {
+    const std::optional<std::vector<TNamedMember>>& slot = Slots.emplace(n, SlotMembers(Db, position)).first->second;
+    for (const TNamedMember& m : *slot) {
       IRegistry* registry = m.Member > 0 ? Db.GetRegistry(m.Kind) : nullptr;
       if (!registry || registry->DamageReported() || m.Member <= registry->CountMemberRecords()) continue;
       MemberFaults.Add("The components of element #" + Num(n) + " (info\\compon.dat) name " +
@@ -227,6 +216,11 @@ struct TEndChecks {
     if (r.NextSibling != 0 ? !inTree(r.NextSibling) || read(r.NextSibling).PrevSibling != n
                            : read(r.Parent).LastChild != n)
       return "the element after it does not lead back to it";
+    // Only its siblings tell a middle child's parent: one changed there
+    // would leave it under two parents once it moves.
+    if ((r.PrevSibling != 0 && read(r.PrevSibling).Parent != r.Parent) ||
+        (r.NextSibling != 0 && read(r.NextSibling).Parent != r.Parent))
+      return "its parent #" + Num(r.Parent) + " is not its siblings'";
     if ((r.FirstChild == 0) != (r.LastChild == 0) ||
         (r.FirstChild != 0 && (!inTree(r.FirstChild) || read(r.FirstChild).Parent != n)))
       return "its children do not name it";
@@ -273,24 +267,9 @@ struct TEndChecks {
     }
   }
 
-  // The first and the last element of the pending queue wait to be learned,
-  // and every pending element of the sample waits in it: a queue lost, cut
-  // or with an element changed leaves pending elements that would never be
-  // learned.
+  // The first and the last element of the pending queue wait to be learned.
   void Pending() {
     const TQueue* queue = Db.PendingQueue.get();
-    std::vector<bool> queued(static_cast<size_t>(Count) + 1, false);
-    if (queue)
-      for (int32_t i = 1; i <= queue->Count(); ++i)
-        if (const int32_t e = queue->GetItem(i); e >= 1 && e <= Count) queued[static_cast<size_t>(e)] = true;
-    int64_t left = 0;
-    int32_t first = 0;
-    // The root stands outside the queue.
-    for (const auto& [n, r] : Sample)
-      if (n >= 2 && r.Status == esPending && !queued[static_cast<size_t>(n)] && left++ == 0) first = n;
-    if (left)
-      Report(Num(left) + " pending elements are not in the pending queue (info\\intact.dat), the first #" +
-             Num(first) + ": they would never be learned");
     if (!queue || queue->Count() == 0) return;
     TElementInfoGuard guard(Db);
     int64_t learned = 0;
@@ -379,99 +358,49 @@ struct TEndChecks {
     return uses;
   }
 
-  // What element e names (read once), none for a deleted element; false
-  // when the slots to read are used up.
-  bool ReadUserSlot(int32_t e, const std::optional<TUserNames>*& slot) {
+  // What the component slot of element e names (read once), none for a
+  // deleted element; false when the slots to read are used up.
+  bool ReadUserSlot(int32_t e, const std::optional<std::vector<TNamedMember>>*& slot) {
     auto it = Slots.find(e);
     if (it == Slots.end()) {
       if (UserSlotsRead++ >= UserSlotsLookedAt) return false;
       TElementInfoGuard guard(Db);
       const TItemInfo r = Db.ElementInfoFile.Read(e - 1);
-      std::optional<TUserNames> names;
+      std::optional<std::vector<TNamedMember>> members;
       if (r.Status != esDeleted)
-        names = NamesOf(r, r.ComponentPosition < 0 ? std::vector<TNamedMember>{} : SlotMembers(Db, r.ComponentPosition));
-      it = Slots.emplace(e, std::move(names)).first;
+        members = r.ComponentPosition < 0 ? std::vector<TNamedMember>{} : SlotMembers(Db, r.ComponentPosition);
+      it = Slots.emplace(e, std::move(members)).first;
     }
     slot = &it->second;
     return true;
   }
 
-  // How the listed users of a member of the components' kinds (and of the
-  // text registry, whose members titles name too) hold with what their
-  // titles and component slots name.
+  // How the listed users of a member of the components' kinds hold with
+  // what their component slots name.
   enum class TListedUsers { Sound, Lost, Strangers, Unknown };
   TListedUsers ComponentUsers(IRegistry* registry, int kind, int32_t m, int32_t uses,
                               const std::vector<int32_t>& users, int64_t templateUses) {
     // An element may name a member more than once, each a use and one user:
     // the uses the users' slots name add up to the count.
     int64_t named = templateUses;
-    // A member merged into this one passes its users on while the elements
-    // go on naming it: what they count is not known here.
-    const auto merged = [&](int32_t x) {
-      return x > 0 && x != m && x <= registry->CountMemberRecords() && registry->IsMemberDeleted(x);
-    };
     for (const int32_t e : users) {
-      const std::optional<TUserNames>* slot = nullptr;
+      const std::optional<std::vector<TNamedMember>>* slot = nullptr;
       if (!ReadUserSlot(e, slot)) return TListedUsers::Unknown;
       // A deleted user is let go by the recount of an interrupted session.
       if (!slot->has_value()) continue;
-      const TUserNames& names = **slot;
       int64_t n = 0;
-      if (kind == rkText) {
-        // A task is listed by its description, which its tasklist's files
-        // name.
-        if (names.Task || std::any_of(names.Members.begin(), names.Members.end(), [](const TNamedMember& x) {
-              return x.Kind == rkTasklist && x.Member > 0;
-            }))
-          return TListedUsers::Unknown;
-        if (merged(names.Title)) return TListedUsers::Unknown;
-        n += names.Title == m;
-      }
-      for (const TNamedMember& x : names.Members) {
+      for (const TNamedMember& x : **slot) {
         if (x.Kind != kind || x.Member <= 0) continue;
         if (x.Member == m) ++n;
-        else if (merged(x.Member)) return TListedUsers::Unknown;
+        // A member merged into this one passes its users on while the
+        // components go on naming it: what they count is not known here.
+        else if (x.Member <= registry->CountMemberRecords() && registry->IsMemberDeleted(x.Member))
+          return TListedUsers::Unknown;
       }
       if (n == 0) return TListedUsers::Strangers;
       named += n;
     }
     return named < uses ? TListedUsers::Lost : TListedUsers::Sound;
-  }
-
-  // The record of element e: the sample's, or read once; false when the
-  // records to read beyond the sample are used up.
-  bool ReadUserRecord(int32_t e, TItemInfo& r) {
-    const auto sampled = std::lower_bound(Sample.begin(), Sample.end(), e,
-                                          [](const auto& s, int32_t n) { return s.first < n; });
-    if (sampled != Sample.end() && sampled->first == e) {
-      r = sampled->second;
-      return true;
-    }
-    auto it = UserRecords.find(e);
-    if (it == UserRecords.end()) {
-      if (UserSlotsRead++ >= UserSlotsLookedAt) return false;
-      TElementInfoGuard guard(Db);
-      it = UserRecords.emplace(e, Db.ElementInfoFile.Read(e - 1)).first;
-    }
-    r = it->second;
-    return true;
-  }
-
-  // The listed users of a comment or template member name it in their
-  // records (a template's own slots, listed beside elements, aside).
-  TListedUsers RecordUsers(IRegistry* registry, int kind, int32_t m, const std::vector<int32_t>& users) {
-    for (const int32_t e : users) {
-      if (e < 1 || e > Count) continue;
-      TItemInfo r;
-      if (!ReadUserRecord(e, r)) return TListedUsers::Unknown;
-      if (r.Status == esDeleted) continue;
-      const int32_t x = kind == rkComment ? r.Comment : r.Template;
-      if (x == m) continue;
-      // A member merged into this one passes its users on.
-      if (x > 0 && x <= registry->CountMemberRecords() && registry->IsMemberDeleted(x)) return TListedUsers::Unknown;
-      return TListedUsers::Strangers;
-    }
-    return TListedUsers::Sound;
   }
 
   // Every registry whose members list their users: the users the last live
@@ -501,13 +430,8 @@ struct TEndChecks {
       } else if (!templateUses) {
         continue;
       }
-      int64_t unlisted = 0, strange = 0, crossed = 0, beyond = 0;
-      int32_t first = 0, firstStrange = 0, firstCrossed = 0, firstBeyond = 0;
-      // Each element names a comment and a template in its record, and a
-      // title, parameters and components of its own; each template's
-      // components count too.
-      const int64_t templates = Db.GetRegistry(rkTemplate) ? Db.GetRegistry(rkTemplate)->CountMemberRecords() : 0;
-      const int64_t mostUses = named ? int64_t{Count} + templates : (int64_t{Count} + templates) * (MaxComponents + 4);
+      int64_t unlisted = 0, strange = 0, crossed = 0;
+      int32_t first = 0, firstStrange = 0, firstCrossed = 0;
       const int32_t looked = std::min(highest, MembersLookedAt);
       for (int32_t k = 0; k < looked; ++k) {
         const int32_t m = looked == 1 ? 1 : 1 + static_cast<int32_t>(int64_t{highest - 1} * k / (looked - 1));
@@ -517,10 +441,6 @@ struct TEndChecks {
         // others' are left to the repair, as are lists beyond the longest.
         const int32_t uses = registry->GetUseCount(m);
         if (uses < 1) continue;
-        if (uses > mostUses) {
-          if (beyond++ == 0) firstBeyond = m;
-          continue;
-        }
         if (uses > static_cast<int32_t>(UsersLookedAt)) {
           if (!named || uses >= IRegistry::MaxListedUsers || uses > LongListLinks) continue;
           LongListLinks -= uses;
@@ -537,7 +457,12 @@ struct TEndChecks {
           if (const auto it = templateUses->find({kind, m}); it != templateUses->end()) unlinked = it->second;
         TListedUsers listed = TListedUsers::Sound;
         if (named) {
-          listed = static_cast<int64_t>(users.size()) < uses ? TListedUsers::Lost : RecordUsers(registry, kind, m, users);
+          if (static_cast<int64_t>(users.size()) < uses) listed = TListedUsers::Lost;
+        } else if (kind == rkText) {
+          // Titles name texts too, and a task's element is listed by its
+          // description without naming it: only a list that lost every
+          // user tells there.
+          if (users.empty() && unlinked < uses) listed = TListedUsers::Lost;
         } else {
           listed = ComponentUsers(registry, kind, m, uses, users, unlinked);
           // Past the slots to read, only a list that lost every user tells.
@@ -563,9 +488,6 @@ struct TEndChecks {
       if (crossed)
         Report("The " + name + " registry lists users that do not name them for " + Num(crossed) +
                " members, the first #" + Num(firstCrossed) + " (registry\\" + name + ".lst)");
-      if (beyond)
-        Report("The " + name + " registry counts more uses than the collection can make for " + Num(beyond) +
-               " members, the first #" + Num(firstBeyond) + " (registry\\" + name + ".mem)");
     }
   }
 

@@ -134,17 +134,6 @@ TEST_F(OpeningRecordChecks, DamageAtTheEndsOfTheFilesIsReportedOnceWithTheRepair
          Patch(f, static_cast<int64_t>(fs::file_size(f)) - 4, &memorized, 4);
        },
        "The pending queue (info\\intact.dat) begins or ends with an element that is not pending"},
-      // A queue lost or with an element changed in its middle: its first
-      // and last elements tell nothing.
-      {"the pending queue emptied", [](OpeningRecordChecks& t) { fs::resize_file(t.Info("intact.dat"), 0); },
-       "pending elements are not in the pending queue (info\\intact.dat), the first #"},
-      {"an element in the middle of the pending queue changed",
-       [](OpeningRecordChecks& t) {
-         const int32_t memorized = t.Items[0];
-         ASSERT_GE(fs::file_size(t.Info("intact.dat")), 12u);
-         Patch(t.Info("intact.dat"), 4, &memorized, 4);
-       },
-       "1 pending elements are not in the pending queue (info\\intact.dat), the first #"},
       {"the last day of Ret.dat overwritten",
        [](OpeningRecordChecks& t) {
          const fs::path f = t.Info(RetentionFileName);

@@ -257,7 +257,6 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"comment.lst users zeroed", Zero("registry/comment.lst", 4, 2, 3)},
       {"template.lst users zeroed", Zero("registry/template.lst", 4, 1, 2)},
       {"category.lst users zeroed", Zero("registry/category.lst", 4, 2, 3)},
-      {"text.lst users zeroed", Zero("registry/text.lst", 4, 0, 4)},
       {"text.mem records of titles zeroed", Zero("registry/text.mem", sizeof(TRegistryMemberRecord), 4, 2)},
       {"font.mem of one member deleted", Remove("registry/font.mem")},
       // An empty member file beside a name that the index lists is no
@@ -267,12 +266,6 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"font.mem record of its one member zeroed", Zero("registry/font.mem", sizeof(TRegistryMemberRecord), 0, 1)},
       // The first two links belong to the two categories' first folders.
       {"category.lst lists of two members crossed", Swap("registry/category.lst", 8, 0, 1)},
-      // Two comments of one user each, each listing the other's.
-      {"comment.lst lists of two members crossed", Swap("registry/comment.lst", 8, 0, 1)},
-      // A bit of a count flipped: more uses than the elements can make.
-      {"text.mem a use count beyond every use",
-       Change<TRegistryMemberRecord>("registry/text.mem", 0,
-                                     [](TRegistryMemberRecord& r, int64_t) { r.UseCount |= 1 << 23; })},
       // One user of the font's eight lost, the others kept.
       {"font.lst a user zeroed", Zero("registry/font.lst", 4, 2, 1)},
       {"compon.dat a category beyond the registry",
@@ -310,21 +303,11 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
   std::printf("%zu of %zu damaged copies silent%s\n", silent.size(), damages.size(), names.c_str());
 }
 
-// Damage a session may never meet (a pending element it does not reach, a
-// history it does not read, a day of the retention files, a branch of the
-// tree): the opening itself tells it.
+// Damage a session may never meet (a history it does not read, a day of
+// the retention files, a branch of the tree): the opening itself tells it.
 TEST_F(OpeningOfDamagedCopies, DamageASessionMayNeverMeetIsToldAtTheOpening) {
   const size_t ret = sizeof(TRetentionRecord), history = sizeof(TRepetitionRecord);
-  const auto queueEntry = [](int64_t at, int32_t element) {
-    return Change<int32_t>("info/intact.dat", at, [=](int32_t& e, int64_t) { e = element; });
-  };
   const std::vector<TOpeningDamage> damages = {
-      {"intact.dat deleted", Remove("info/intact.dat")},
-      {"intact.dat emptied", Cut("info/intact.dat", 4, 0)},
-      {"intact.dat cut", Cut("info/intact.dat", 4, 0.5)},
-      {"intact.dat zeroed", ZeroWhole("info/intact.dat")},
-      // Element 6, the seed's first item, is memorized.
-      {"intact.dat an element changed", queueEntry(1, 6)},
       {"BackRet.dat records swapped", Swap("info/BackRet.dat", ret, 0, 1)},
       {"RepHist.dat a record copied over another", [history](const fs::path& folder) {
          Rewrite(folder / "info/RepHist.dat", [&](std::string& bytes) {
@@ -334,6 +317,14 @@ TEST_F(OpeningOfDamagedCopies, DamageASessionMayNeverMeetIsToldAtTheOpening) {
        }},
       {"RepHist.dat a bit of a pointer flipped",
        Change<TRepetitionRecord>("info/RepHist.dat", 6, [](TRepetitionRecord& r, int64_t) { r.Next ^= 1 << 19; })},
+      // Element 8 stands in the middle of folder 2's children: its siblings
+      // lead to it whatever parent it names, and a move of it later would
+      // leave it under both.
+      {"contents.dat the parent of a middle child changed",
+       Change<TContentsRecord>("info/contents.dat", 7, [](TContentsRecord& r, int64_t) {
+         ASSERT_EQ(+r.Parent, 2);
+         r.Parent = 3;
+       })},
   };
   const std::vector<std::string> silent = OpenEach(damages, TToldAt::Opening);
   std::string names;

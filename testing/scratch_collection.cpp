@@ -38,9 +38,6 @@ int32_t TScratchCollection::AddElement(TElementType type, int32_t parent, const 
   int32_t n = Db.AppendElementRecord(type);
   Db.AddHierarchyElement(n, parent, lmLastChild);
   ++Db.DataRecord.TotalElements;
-  // A pending element waits in the pending queue: one outside it is damage
-  // the opening reports.
-  if (Db.PendingQueue && Db.IsPending(n)) Db.PendingQueue->Add(n, false);
   if (!title.empty()) Db.SetTitleText(n, title);
   return n;
 }
