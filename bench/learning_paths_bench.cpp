@@ -493,8 +493,8 @@ void AddComponentsToEveryElement(kv::TDatabase& db) {
   const int32_t elements = db.GetElementCount();
   std::vector<int32_t> listed;
   for (int32_t e = 1; e < IRegistry::MaxListedUsers; ++e) listed.push_back(e);
-  db.GetRegistry(rkFont)->SetMemberUsers(font, elements, listed);
-  db.GetRegistry(rkCategory)->SetMemberUsers(shelf, elements, listed);
+  db.GetRegistry(rkFont)->SetMemberUsers(font, elements, listed, TLeftWithoutUsers::GoesAsItsKindLets);
+  db.GetRegistry(rkCategory)->SetMemberUsers(shelf, elements, listed, TLeftWithoutUsers::GoesAsItsKindLets);
 }
 
 // What the opening after an interrupted session runs on the collection of

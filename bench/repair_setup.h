@@ -40,7 +40,7 @@ inline void AddTitleComponents(TDatabase& db) {
   }
   std::vector<int32_t> listed;
   for (int32_t e = 1; e < IRegistry::MaxListedUsers; ++e) listed.push_back(e);
-  db.GetRegistry(rkFont)->SetMemberUsers(font, elements, listed);
+  db.GetRegistry(rkFont)->SetMemberUsers(font, elements, listed, TLeftWithoutUsers::GoesAsItsKindLets);
 }
 
 // `members` image members with a file each in a slot of their own.

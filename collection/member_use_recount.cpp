@@ -110,17 +110,22 @@ int64_t LinkUntaken(const std::vector<int32_t>& named, const std::vector<bool>& 
   return linked;
 }
 
-// What a recount of a registry's users changed, for the report.
-std::vector<std::string> ChangedUses(const std::string& kind, int64_t added, int64_t removed) {
+// What a recount of a registry's users changed, for the report; `kept`:
+// members left without users and kept as unused.
+std::vector<std::string> ChangedUses(const std::string& kind, int64_t added, int64_t removed, int64_t kept = 0) {
   std::vector<std::string> lines;
   if (added) lines.push_back("Uses of " + kind + " members that were not counted, added: " + Num(added));
   if (removed) lines.push_back("Uses of " + kind + " members by elements that no longer name them, removed: " + Num(removed));
+  if (kept)
+    lines.push_back("Members of the " + kind +
+                    " registry left without users, kept as unused (Delete unused in its registry window removes "
+                    "them): " + Num(kept));
   return lines;
 }
 }  // namespace
 
 std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vector<bool>& live,
-                                            TBeyondMembers beyond) {
+                                            TBeyondMembers beyond, TLeftWithoutUsers left) {
   std::vector<std::string> lines;
   IRegistry* registry = uses.Registry;
   if (!registry) return lines;
@@ -151,7 +156,7 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
 
   auto isLive = [&](int32_t u) { return u >= 1 && static_cast<size_t>(u) < live.size() && live[static_cast<size_t>(u)]; };
   auto unseen = [&](int32_t u) { return std::binary_search(uses.Unseen.begin(), uses.Unseen.end(), u); };
-  int64_t added = 0, removed = 0;
+  int64_t added = 0, removed = 0, keptUnused = 0;
   std::vector<int32_t> named, listed, kept;
   std::vector<bool> taken;
   // The files open once for all the changes, not once each.
@@ -192,11 +197,12 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
     }
     useCount = std::min<int64_t>(useCount, INT32_MAX);
     if (useCount == r.UseCount && dropped == 0 && linked == 0) continue;
-    registry->SetMemberUsers(p, static_cast<int32_t>(useCount), kept);
+    registry->SetMemberUsers(p, static_cast<int32_t>(useCount), kept, left);
     added += linked + std::max<int64_t>(0, useCount - r.UseCount - linked);
     removed += dropped + std::max<int64_t>(0, int64_t{r.UseCount} - useCount - dropped);
+    if (useCount == 0 && left == TLeftWithoutUsers::KeptUnused) ++keptUnused;
   }
-  return ChangedUses(registry->Name(), added, removed);
+  return ChangedUses(registry->Name(), added, removed, keptUnused);
 }
 
 std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const std::vector<int32_t>& released,
@@ -345,7 +351,8 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
   }
   // The files open once for all the changes, not once each.
   TRegistryFiles files(registry);
-  for (const TChange& c : changes) registry->SetMemberUsers(c.Member, c.UseCount, c.Users);
+  for (const TChange& c : changes)
+    registry->SetMemberUsers(c.Member, c.UseCount, c.Users, TLeftWithoutUsers::GoesAsItsKindLets);
   return ChangedUses(registry->Name(), added, removed);
 }
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-namespace kv {
+#include "collection/registry_services.h"
 
-class IRegistry;
+namespace kv {
 
 // One use of a member: by a live element, or by a template's components
 // (user 0).
@@ -51,11 +51,12 @@ enum class TBeyondMembers { Damage, CutOffAddition };
 // deleted (or, for CutOffAddition, a record's use lies beyond the member
 // file), for the caller to set right in the record, or -1 when it cannot be
 // told (a position beyond the member file, merges that cannot be followed:
-// a damaged registry, left alone for the repair). A registry without its
-// member file is left as it is. The lines say what was changed (none:
-// nothing was wrong).
+// a damaged registry, left alone for the repair). A member left without a
+// use goes or stays as `left` says. A registry without its member file is
+// left as it is. The lines say what was changed (none: nothing was wrong).
 std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vector<bool>& live,
-                                            TBeyondMembers beyond = TBeyondMembers::Damage);
+                                            TBeyondMembers beyond = TBeyondMembers::Damage,
+                                            TLeftWithoutUsers left = TLeftWithoutUsers::GoesAsItsKindLets);
 
 // The same for the members a session cut off may have left wrong: those
 // its touched elements name (uses.Uses: the uses of the touched elements

@@ -216,6 +216,11 @@ struct TEndChecks {
     if (r.NextSibling != 0 ? !inTree(r.NextSibling) || read(r.NextSibling).PrevSibling != n
                            : read(r.Parent).LastChild != n)
       return "the element after it does not lead back to it";
+    // Only its siblings tell a middle child's parent: one changed there
+    // would leave it under two parents once it moves.
+    if ((r.PrevSibling != 0 && read(r.PrevSibling).Parent != r.Parent) ||
+        (r.NextSibling != 0 && read(r.NextSibling).Parent != r.Parent))
+      return "its parent #" + Num(r.Parent) + " is not its siblings'";
     if ((r.FirstChild == 0) != (r.LastChild == 0) ||
         (r.FirstChild != 0 && (!inTree(r.FirstChild) || read(r.FirstChild).Parent != n)))
       return "its children do not name it";

@@ -16,6 +16,7 @@
 #include "collection/retention_record.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
+#include "testing/text_components.h"
 
 namespace kv {
 namespace {
@@ -181,7 +182,7 @@ TEST_F(OpeningRecordChecks, ACommentMemberListingAnElementThatDoesNotNameItIsRep
   ASSERT_NE(comments, nullptr);
   const int32_t p = S.Db.ReadItemInfo(Commented).Comment;
   ASSERT_GT(p, 0);
-  comments->SetMemberUsers(p, 2, {Commented, Items[2]});
+  comments->SetMemberUsers(p, 2, {Commented, Items[2]}, TLeftWithoutUsers::GoesAsItsKindLets);
   S.Close();
   S.Box.Clear();
   S.Box.Answer(mrNo, RepairNowQuestion);
@@ -190,6 +191,33 @@ TEST_F(OpeningRecordChecks, ACommentMemberListingAnElementThatDoesNotNameItIsRep
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("The comment registry lists 1 users of its member #" + std::to_string(p)), std::string::npos)
       << errors[0];
+}
+
+// Two elements whose components name the same text: one pointing to the
+// other's component data shows that element's texts for its own. The
+// slot's marker is sound and the text lists both users as before: only the
+// element number in the slot tells.
+TEST_F(OpeningRecordChecks, AnElementPointingToAnotherElementsComponentDataIsReported) {
+  ASSERT_TRUE(S.Open());
+  const int32_t shared = S.Db.GetRegistry(rkText)->AddMember("Shared text");
+  for (const int32_t e : {Items[0], Items[1]}) testing::AddTextComponent(S.Db, e, shared);
+  S.Close();
+  const fs::path f = Info("elinfo.dat");
+  const TItemInfo other = ReadRecord<TItemInfo>(f, Items[1] - 1);
+  TItemInfo pointing = ReadRecord<TItemInfo>(f, Items[0] - 1);
+  const int32_t position = other.ComponentPosition;
+  ASSERT_GE(position, 0);
+  pointing.ComponentPosition = position;
+  pointing.ComponentSize = other.ComponentSize;
+  WriteRecord(f, Items[0] - 1, pointing);
+  S.Box.Clear();
+  S.Box.Answer(mrNo, RepairNowQuestion);
+  ASSERT_TRUE(S.Open());
+  EXPECT_EQ(S.Box.PendingAnswers(), 0u) << "the repair is offered";
+  const std::string expected = "Element #" + std::to_string(Items[0]) + " (info\\elinfo.dat) points to component data";
+  std::string texts;
+  for (const std::string& e : S.Box.Errors()) texts += e + "\n";
+  EXPECT_NE(texts.find(expected), std::string::npos) << texts;
 }
 
 }  // namespace

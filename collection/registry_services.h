@@ -19,6 +19,13 @@ namespace kv {
 
 struct TFontRecord;  // 59-byte font record, foundation/font_record.h
 
+// What becomes of a member a recount of its users leaves without a use:
+// after an interrupted session it goes where its kind lets an unused member
+// go without a question (the session would have let it go); the repair
+// keeps it, unused, for the person to find in the registry window (its
+// users may have lost their component data to damage, not let it go).
+enum class TLeftWithoutUsers { GoesAsItsKindLets, KeptUnused };
+
 enum TRegistryKind : uint8_t {
   rkNone = 0,
   rkText = 1,
@@ -259,10 +266,10 @@ class IRegistry {
   virtual void GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) = 0;
   virtual int32_t GetFirstUser(int32_t position, bool& onlyUser) = 0;
   // Sets a live member's use count and its user list at once, the users
-  // oldest first (at most MaxListedUsers - 1); for a recount of the users
-  // after an interrupted session. A member left without a use goes where
-  // its kind lets an unused member go without a question; nothing is asked.
-  virtual void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) = 0;
+  // oldest first (at most MaxListedUsers - 1), for a recount of the users;
+  // nothing is asked.
+  virtual void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users,
+                              TLeftWithoutUsers left) = 0;
 
   // Renaming and redirection.
   // The member's place in the name index afterwards (0 when not renamed).

@@ -3,6 +3,7 @@
 #include "collection/repair_database.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "collection/password_marker.h"
 
@@ -171,6 +172,32 @@ void TRDatabase::VerifyReservedBytes() {
   if (changed > 0)
     ReportError("The collection record holds " + Num(static_cast<int64_t>(changed)) +
                 " bytes that are not zero in its reserved ranges" + RepairNewLine + "They were set to zero");
+  // The password field holds the mark or nothing: anything else is set by
+  // what the settings say, which keep the password itself.
+  const auto* field = reinterpret_cast<const uint8_t*>(&d) + PasswordFieldOffset;
+  TDataRecord marked{}, unmarked{};
+  SetPasswordMarker(marked, true);
+  SetPasswordMarker(unmarked, false);
+  const auto same = [&](const TDataRecord& r) {
+    return std::memcmp(field, reinterpret_cast<const uint8_t*>(&r) + PasswordFieldOffset, PasswordFieldSize) == 0;
+  };
+  if (!same(marked) && !same(unmarked)) {
+    const bool password = !StoredPasswordHash(CollectionPath).empty();
+    SetPasswordMarker(d, password);
+    ReportError("The password mark of the collection record is damaged" + std::string(RepairNewLine) +
+                (password ? "The collection has a password: the mark was set again"
+                          : "The collection has no password: the mark was cleared"));
+  }
+  // The record is written in place and never grows: bytes after it were
+  // added by damage (a torn copy, another program).
+  if (KnoFile) {
+    const int64_t size = KnoFile.Size();
+    if (size > static_cast<int64_t>(sizeof d)) {
+      KnoFile.Truncate(sizeof d);
+      ReportError("The collection file " + KnoPath() + " holds " + Num(size - static_cast<int64_t>(sizeof d)) +
+                  " bytes after its record" + RepairNewLine + "They have been cut off");
+    }
+  }
 }
 
 // ---- end steps ------------------------------------------------------------------------

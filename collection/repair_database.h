@@ -99,7 +99,8 @@ class TRDatabase : public TDatabase {
   void VerifyContents();
   void RecoverSchedule();
   void VerifyDistributions();
-  // The reserved ranges of the collection record hold zeros.
+  // The reserved ranges of the collection record hold zeros, its password
+  // mark is one or none, and the .kno file holds the record alone.
   void VerifyReservedBytes();
 
   // ---- registries, filespace, lexicon (repair_registries*.cpp,

@@ -340,7 +340,10 @@ void TRDatabase::RecountLostElementUses() {
       if (!uses.Registry || !uses.Registry->WritesFiles()) continue;
       const TRegistryKind kind = uses.Registry->Kind();
       if (!gathered.ComponentsRead && kind != rkComment && kind != rkTemplate) continue;
-      for (const std::string& line : RecountMemberUsers(uses, live))
+      // A member whose users lost their component data to damage is kept:
+      // its text may be all that is left of them.
+      for (const std::string& line :
+           RecountMemberUsers(uses, live, TBeyondMembers::Damage, TLeftWithoutUsers::KeptUnused))
         ReportError("Registry users recounted after elements missing from elinfo.dat" + std::string(RepairNewLine) +
                     line);
     }

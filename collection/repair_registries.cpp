@@ -17,12 +17,15 @@
 
 #include "collection/component_data.h"
 #include "collection/component_store.h"
+#include "collection/file_formats.h"
 #include "collection/repair_database.h"
 #include "foundation/element_window_services.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/font_record.h"
+#include "foundation/file_kinds.h"
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
 #include "foundation/flag_scope.h"
 #include "foundation/progress_box.h"
 #include "foundation/text_utils.h"
@@ -283,6 +286,22 @@ bool TRegistryRepair::StoreHeldRegistries() {
   return all;
 }
 
+namespace {
+// The kinds whose format byte names a file's format or a template's kind
+// (or is 0): the texts', comments' and translations' formats are their own.
+bool KeepsFormats(TRegistryKind kind) {
+  switch (kind) {
+    case rkFont: case rkImage: case rkSound: case rkVideo: case rkScript: case rkProgram: case rkTemplate:
+    case rkOLE: case rkCategory: case rkTasklist:
+      return true;
+    case rkNone: case rkText: case rkLexicon: case rkTranslation: case rkPhoneticWord:
+    case rkPhoneticTranscription: case rkComment:
+      return false;
+  }
+  return false;
+}
+}  // namespace
+
 void TRegistryRepair::RebuildRegistries() {
   TFlagScope noLexicon(CompileLexicon, false);
   static const TRecoveryRegistry order[] = {rrText,  rrTranslation, rrTemplate, rrFont,     rrScript,
@@ -338,6 +357,8 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
       int32_t q = p;
       format = live.GetMemberFormat(q);
       if (texts && format > 2) format = FormatFromStorage(p, format, slot);
+      else if (KeepsFormats(live.Kind()) && FileFormatName(live.Kind(), format) == "-")
+        format = FormatOfItsKind(live, p, format, slot);
     }
     int32_t added = 0;
     std::string stored;
@@ -398,6 +419,42 @@ uint8_t TRegistryRepair::FormatFromStorage(int32_t position, uint8_t format, int
   db_.ReportError("Text member #" + std::to_string(position) + " has the format " + std::to_string(format) +
                   ", which no text has" + RepairNewLine + "Set to " + (page ? "HTML" : "plain text") +
                   " by what its storage holds");
+  return found;
+}
+
+uint8_t TRegistryRepair::FormatOfItsKind(IRegistry& live, int32_t position, uint8_t format, int32_t slot) {
+  const TRegistryKind kind = live.Kind();
+  uint8_t found = 0;
+  std::string by = "as the first format of its kind";
+  if (kind == rkImage || kind == rkSound || kind == rkVideo) {
+    std::string file;
+    TMemberFileStatus status = mfsNone;
+    int32_t q = position;
+    try {
+      live.FindMemberFile(q, fmExisting, file, false, status);
+    } catch (const std::exception&) {
+      status = mfsNone;  // no file tells the format
+    }
+    const std::string extension = ExtractExtNoDot(file);
+    if (status == mfsPresent && ExtensionToRegistryKind(extension) == kind) {
+      found = static_cast<uint8_t>(ExtensionToFileFormat(extension));
+      by = "by its file";
+    }
+  } else if (kind == rkTemplate && slot >= 0) {
+    TComponentData data(&db_.View());
+    data.LoadComponentData(0, db_.CollectionFile("info\\compon.dat"), slot);
+    int question = 0, answer = 0;
+    if (data.IsQATemplate(question, answer)) {
+      found = 1;
+      by = "by its question and answer";
+    } else {
+      by = "by its components";
+    }
+    data.DisposeComponents();
+  }
+  db_.ReportError(RegistryKindName(kind) + " member #" + std::to_string(position) + " has the format " +
+                  std::to_string(format) + ", which no member of its kind has" + RepairNewLine + "Set to " +
+                  FileFormatName(kind, found) + " " + by);
   return found;
 }
 

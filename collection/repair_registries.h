@@ -86,6 +86,10 @@ class TRegistryRepair {
   void RebuildTextStorage(int32_t position, IRegistry& live, int32_t slotData, int32_t slot, IRegistry& copy);
   // The format a text member's storage shows, for a format byte no text has.
   uint8_t FormatFromStorage(int32_t position, uint8_t format, int32_t slot);
+  // A member of another kind whose format byte names no format of its kind
+  // gets one: a file's by its file, a template's by its components, else
+  // the kind's first.
+  uint8_t FormatOfItsKind(IRegistry& live, int32_t position, uint8_t format, int32_t slot);
   // Every live member of the font copy leads to a record of font.dat: one
   // whose record is none (0) or beyond the file gets the record no member
   // claims that its name describes, else the only one left when it alone

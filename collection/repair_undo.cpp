@@ -203,7 +203,15 @@ void VerifyRepairUndo(const TUndoPlace& place) {
 }
 
 std::string UndoInterruptedRepair(const TUndoPlace& place) {
-  if (!RepairUndoPending(place)) return {};
+  if (!RepairUndoPending(place)) {
+    // The kept folder without a journal: a kill left it after the journal
+    // went (at the commit or at the end of an undo), or before the journal
+    // was first written, its temporary file with it. Nothing in it is
+    // needed.
+    std::error_code ec;
+    if (fs::remove_all(KeptFolderOf(place), ec) > 0) RemoveStrayReplacements(JournalOf(place));
+    return {};
+  }
   const std::vector<TKeptFile> kept = ReadJournal(place);
   std::set<fs::path> folders;
   for (const TKeptFile& k : kept) {

@@ -20,7 +20,8 @@
 // given its former bytes again (written into the file, so that a handle
 // the opening holds sees them) or removed when it was absent, then the
 // journal and the copies go. A kill during that is undone again by the
-// next opening. A collection opened read-only is never written: the
+// next opening; copies a kill left after their journal went are removed by
+// it. A collection opened read-only is never written: the
 // pending undo is reported and waits for an opening with write access.
 #include <filesystem>
 #include <map>

@@ -30,8 +30,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The rebuild's marks of the records of the old file: reached by a chain of
+// the element they name, or only by another element's chain (whose history
+// drops them: they are put back into their own).
+constexpr uint8_t ReachedByOwn = 255, ReachedByOther = 1;
+
+void MarkReached(uint8_t& mark, const TRepetitionRecord& r, int32_t chainOf) {
+  mark = r.Element == chainOf ? ReachedByOwn : std::max(mark, ReachedByOther);
+}
+
 bool SameRepetition(const TRepetitionRecord& a, const TRepetitionRecord& b) {
   return a.Repetition == b.Repetition && a.Lapses == b.Lapses;
+}
+
+// A stray repeating a repetition the element's chain holds, graded, on
+// another day contradicts its history (a record written over by another's):
+// the history stands. Records of swapped chains never hold such a one.
+void DropContradictingStrays(const TElementHistory& h, TElementHistory& strays) {
+  std::erase_if(strays, [&](const TRepetitionRecord& r) {
+    return std::any_of(h.begin(), h.end(), [&](const TRepetitionRecord& x) {
+      return x.Element == r.Element && SameRepetition(x, r) && std::abs(x.Date - r.Date) > 1 &&
+             x.Grade != GradeUnknown && x.Grade != GradeNone;
+    });
+  });
 }
 
 std::string ThousandthsText(uint16_t v) {
@@ -259,7 +280,7 @@ void TRepetitionHistory::Collect(int32_t element, TElementHistory& history, cons
   int count = 0;
   while (p > 0 && count < MaxHistoryChain) {
     const TRepetitionRecord r = ReadRecord(p);
-    if (!reached_.empty()) reached_[p - 1] = 255;
+    if (!reached_.empty()) MarkReached(reached_[p - 1], r, element);
     ++RecordsRead;
     ++count;
     // Another element's record in the chain: its repetitions would be
@@ -772,11 +793,12 @@ int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, const TItemIn
     TRepHistGuard guard(*this);
     if (info.HistoryHead != 0) Collect(element, h, info);
     if (strays) {
-      MergeStrayRecords(h, found->second);
-      if (ProgressBox)
+      TElementHistory put = found->second;
+      DropContradictingStrays(h, put);
+      MergeStrayRecords(h, put);
+      if (ProgressBox && !put.empty())
         ProgressBox->AddMessage("Stray repetition history records put back into the history of\n   " +
-                                    host_.ElementCaption(element) + "\n   Records: " +
-                                    std::to_string(found->second.size()),
+                                    host_.ElementCaption(element) + "\n   Records: " + std::to_string(put.size()),
                                 true);
     }
     VerifyElementHistory(h, element, changed);
@@ -814,7 +836,7 @@ void TRepetitionHistory::ExportStrayRecords() {
   std::string reportFile;
   int64_t free = 0;
   for (int64_t p = 1; p <= count; ++p) {
-    if (reached_[p - 1]) continue;
+    if (reached_[p - 1] == ReachedByOwn) continue;
     const TRepetitionRecord r = ReadRecord(p);
     if (r.Element == 0) {
       ++free;
@@ -865,7 +887,9 @@ void TRepetitionHistory::ExportStrayRecords() {
 void TRepetitionHistory::GatherStrayRecords(int32_t elements) {
   strays_.clear();
   const int64_t size = RecordCount();
-  // The records every chain reaches, followed as Collect follows them.
+  // The records every chain reaches, followed as Collect follows them; a
+  // record reached only through another element's chain (records swapped,
+  // element records swapped) is marked apart: its own history lost it.
   std::vector<TItemInfo> infos;
   std::vector<bool> live(static_cast<size_t>(elements) + 1, false);
   for (int32_t first = 1; first <= elements; first += ElementBlock) {
@@ -878,20 +902,22 @@ void TRepetitionHistory::GatherStrayRecords(int32_t elements) {
       live[static_cast<size_t>(first + i)] = true;
       int64_t p = info.HistoryHead > size ? 0 : info.HistoryHead;
       for (int n = 0; p > 0 && n < MaxHistoryChain; ++n) {
-        reached_[static_cast<size_t>(p - 1)] = 255;
-        p = ReadRecord(p).Next;
+        const TRepetitionRecord r = ReadRecord(p);
+        MarkReached(reached_[static_cast<size_t>(p - 1)], r, first + i);
+        p = r.Next;
         if (p > size) break;
       }
     }
   }
-  // A record no chain reaches that names a live element is that element's
-  // (a link cut by damage): it goes back into its history.
+  // A record no chain of its own element reaches that names a live element
+  // is that element's (a link cut or crossed by damage): it goes back into
+  // its history, wherever the chains led.
   for (int64_t p = 1; p <= size; ++p) {
-    if (reached_[static_cast<size_t>(p - 1)]) continue;
+    if (reached_[static_cast<size_t>(p - 1)] == ReachedByOwn) continue;
     const TRepetitionRecord r = ReadRecord(p);
     if (r.Element < 1 || r.Element > elements || !live[static_cast<size_t>(r.Element)]) continue;
     strays_[r.Element].push_back(r);
-    reached_[static_cast<size_t>(p - 1)] = 255;
+    reached_[static_cast<size_t>(p - 1)] = ReachedByOwn;
   }
 }
 
@@ -901,8 +927,10 @@ void TRepetitionHistory::MergeStrayRecords(TElementHistory& h, TElementHistory s
   for (const TRepetitionRecord& r : strays) {
     // A stored record takes the place of the one made up from the
     // element's present state (its grade unknown) for the same repetition.
+    // Another element's records the chain led into go after this; one of
+    // them may match a stray in all but the element.
     const auto same = std::find_if(h.begin(), h.end(), [&](const TRepetitionRecord& x) {
-      return std::abs(x.Date - r.Date) <= 1 && SameRepetition(x, r);
+      return x.Element == r.Element && std::abs(x.Date - r.Date) <= 1 && SameRepetition(x, r);
     });
     if (same != h.end()) {
       if (same->Grade == GradeUnknown || same->Grade == GradeNone) *same = r;

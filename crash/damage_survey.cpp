@@ -55,6 +55,7 @@
 #include "foundation/clock.h"
 #include "foundation/message_box.h"
 #include "foundation/seam.h"
+#include "foundation/shell_services.h"
 #include "registries/registry_factory.h"
 #include "testing/recording_desktop.h"
 #include "testing/repair_shell.h"
@@ -271,13 +272,20 @@ class DamageSurvey : public ::testing::Test {
     TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
     // The opening, a session, and two openings more; a copy the opening
     // refuses is reported when the user was told.
-    copy.Opened = Open();
-    if (copy.Opened) {
-      crash::UseBriefly(s_.Db);
-      s_.Close();
+    try {
       copy.Opened = Open();
-      if (copy.Opened) s_.Close();
-      copy.Opened = copy.Opened && Open();
+      if (copy.Opened) {
+        crash::UseBriefly(s_.Db);
+        s_.Close();
+        copy.Opened = Open();
+        if (copy.Opened) s_.Close();
+        copy.Opened = copy.Opened && Open();
+      }
+    } catch (const THaltRequest&) {
+      // A format byte read as an older format's: the user refused its
+      // upgrade when asked, and the program ends there.
+      if (s_.Db.CollectionOpen) s_.Close();
+      copy.Opened = false;
     }
     const std::vector<std::string> found = copy.Opened ? Checks(s_.Db) : std::vector<std::string>{};
     if (!found.empty()) copy.Found = found.front();

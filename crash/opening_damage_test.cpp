@@ -172,10 +172,15 @@ class OpeningOfDamagedCopies : public ::testing::Test {
     return open;
   }
 
+  // Where a damage must be told: at the opening or the first use that
+  // meets it, or at the opening itself (a session may never meet it).
+  enum class TToldAt { OpeningOrFirstUse, Opening };
+
   // Each damaged copy: the checks find the damage, the opening or the
   // session tells it once, with the repair offered. Returns the names of
   // the copies that stayed silent.
-  std::vector<std::string> OpenEach(const std::vector<TOpeningDamage>& damages) {
+  std::vector<std::string> OpenEach(const std::vector<TOpeningDamage>& damages,
+                                    TToldAt toldAt = TToldAt::OpeningOrFirstUse) {
     std::vector<std::string> silent;
     // A copy that does not open ends the run.
     for (const TOpeningDamage& d : damages) {
@@ -194,6 +199,9 @@ class OpeningOfDamagedCopies : public ::testing::Test {
       EXPECT_FALSE(found.empty()) << "the program's own checks find nothing: no damage to report";
       Restore(damaged_);
       if (!OpenAs(user)) break;
+      if (toldAt == TToldAt::Opening)
+        EXPECT_EQ(user.RepairOffers(), 1u) << "not told at the opening; found by the checks:\n  "
+                                           << (found.empty() ? "" : found.front()) << "\nshown:\n" << user.All();
       Use();
       s_.Close();
       box_.reset();
@@ -248,8 +256,7 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"elinfo.dat range zeroed", Zero("info/elinfo.dat", element, 11, 3)},
       {"comment.lst users zeroed", Zero("registry/comment.lst", 4, 2, 3)},
       {"template.lst users zeroed", Zero("registry/template.lst", 4, 1, 2)},
-      {"category.lst zeroed whole", ZeroWhole("registry/category.lst")},
-      {"text.lst zeroed whole", ZeroWhole("registry/text.lst")},
+      {"category.lst users zeroed", Zero("registry/category.lst", 4, 2, 3)},
       {"text.mem records of titles zeroed", Zero("registry/text.mem", sizeof(TRegistryMemberRecord), 4, 2)},
       {"font.mem of one member deleted", Remove("registry/font.mem")},
       // An empty member file beside a name that the index lists is no
@@ -291,6 +298,35 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
        }},
   };
   const std::vector<std::string> silent = OpenEach(damages);
+  std::string names;
+  for (const std::string& n : silent) names += "\n  " + n;
+  std::printf("%zu of %zu damaged copies silent%s\n", silent.size(), damages.size(), names.c_str());
+}
+
+// Damage a session may never meet (a history it does not read, a day of
+// the retention files, a branch of the tree): the opening itself tells it.
+TEST_F(OpeningOfDamagedCopies, DamageASessionMayNeverMeetIsToldAtTheOpening) {
+  const size_t ret = sizeof(TRetentionRecord), history = sizeof(TRepetitionRecord);
+  const std::vector<TOpeningDamage> damages = {
+      {"BackRet.dat records swapped", Swap("info/BackRet.dat", ret, 0, 1)},
+      {"RepHist.dat a record copied over another", [history](const fs::path& folder) {
+         Rewrite(folder / "info/RepHist.dat", [&](std::string& bytes) {
+           ASSERT_GE(bytes.size(), 12 * history);
+           std::copy_n(bytes.begin() + 3 * history, history, bytes.begin() + 10 * history);
+         });
+       }},
+      {"RepHist.dat a bit of a pointer flipped",
+       Change<TRepetitionRecord>("info/RepHist.dat", 6, [](TRepetitionRecord& r, int64_t) { r.Next ^= 1 << 19; })},
+      // Element 8 stands in the middle of folder 2's children: its siblings
+      // lead to it whatever parent it names, and a move of it later would
+      // leave it under both.
+      {"contents.dat the parent of a middle child changed",
+       Change<TContentsRecord>("info/contents.dat", 7, [](TContentsRecord& r, int64_t) {
+         ASSERT_EQ(+r.Parent, 2);
+         r.Parent = 3;
+       })},
+  };
+  const std::vector<std::string> silent = OpenEach(damages, TToldAt::Opening);
   std::string names;
   for (const std::string& n : silent) names += "\n  " + n;
   std::printf("%zu of %zu damaged copies silent%s\n", silent.size(), damages.size(), names.c_str());

@@ -134,6 +134,9 @@ struct TDamage {
   // What is left of damage those checks do not see, after the repair;
   // empty when it was mended.
   std::function<std::string(TDatabase&)> Remains = nullptr;
+  // Elements whose records the damage exchanged: each holds another's
+  // title and learning data, and keeps the repetitions its history names.
+  const std::vector<int32_t>* Exchanged = nullptr;
 };
 
 void Append(const fs::path& file, size_t bytes, char value = '\xAB') {
@@ -168,9 +171,12 @@ class RepairOfDamagedFiles : public ::testing::Test {
     fs::remove_all(folder_);
     fs::copy(pristine_, folder_, fs::copy_options::recursive);
     fs::copy_file(pristine_.string() + ".Kno", s_.KnoPath, fs::copy_options::overwrite_existing);
+    expected_ = before_;
     if (damage.Change) {
       ASSERT_TRUE(s_.Open());
       damage.Change(s_.Db);
+      // What the change made (a grade adds a repetition) is sound too.
+      expected_ = ElementStates(s_.Db);
       s_.Close();
     }
     damage.Apply(folder_);
@@ -222,19 +228,20 @@ class RepairOfDamagedFiles : public ::testing::Test {
     // Nothing sound is lost; an element whose record was lost is there
     // again with its title and its repetitions, or reported removed.
     const std::map<int32_t, TElementState> after = ElementStates(s_.Db);
-    for (const auto& [e, was] : before_) {
+    for (const auto& [e, was] : expected_) {
       const auto now = after.find(e);
       if (now == after.end()) {
         ADD_FAILURE() << "element #" << e << " is gone";
         continue;
       }
-      EXPECT_EQ(now->second.Title, was.Title) << "element #" << e;
-      // A change made before the damage (a grade) may add repetitions.
-      EXPECT_GE(now->second.HistoryRecords, was.HistoryRecords) << "repetitions of element #" << e;
+      const bool exchanged =
+          damage.Exchanged && std::count(damage.Exchanged->begin(), damage.Exchanged->end(), e) > 0;
+      if (!exchanged) EXPECT_EQ(now->second.Title, was.Title) << "element #" << e;
+      EXPECT_EQ(now->second.HistoryRecords, was.HistoryRecords) << "repetitions of element #" << e;
       // The registry step of every option still changes the learning data
       // of elements it finds without components of their own: only the
       // basic checkup is held to all of it.
-      if (options != TOptions::Basic) continue;
+      if (options != TOptions::Basic || exchanged) continue;
       const bool lost = damage.LostFrom != 0 && e >= damage.LostFrom;
       if (lost) {
         EXPECT_EQ(now->second.Type, was.Type) << "element #" << e;
@@ -250,6 +257,29 @@ class RepairOfDamagedFiles : public ::testing::Test {
     s_.Close();
   }
 
+  // The memorized items graded on `days` days more, each day's state the
+  // sound collection the damage starts from.
+  void LearnOnDays(int days) {
+    for (int day = 0; day < days; ++day) {
+      s_.Clock.AdvanceDays(1);
+      ASSERT_TRUE(s_.Open());
+      for (int32_t e = 2; e <= s_.Db.GetElementCount(); ++e)
+        if (const TItemInfo r = s_.Db.ReadItemInfo(e); r.Status == esMemorized && r.ElementType == etItem) {
+          TRepetitionData data;
+          s_.Db.ComputeRepetitionResults(e, static_cast<uint8_t>(3 + (e + day) % 3), data, false);
+          s_.Db.CommitItemOptimizationData(e, data, false);
+        }
+      s_.Close();
+    }
+    ASSERT_TRUE(s_.Open());
+    before_ = ElementStates(s_.Db);
+    s_.Close();
+    fs::remove_all(pristine_);
+    fs::remove(pristine_.string() + ".Kno");
+    fs::copy(folder_, pristine_, fs::copy_options::recursive);
+    fs::copy_file(s_.KnoPath, pristine_.string() + ".Kno");
+  }
+
   void RepairEach(const std::vector<TDamage>& damages) {
     for (const TDamage& d : damages)
       for (TOptions o : {TOptions::Basic, TOptions::Every})
@@ -261,6 +291,9 @@ class RepairOfDamagedFiles : public ::testing::Test {
   TSeededRandom random_{5};
   TSeamGuard<IRandom> randomGuard_{RandomSeam, &random_};
   std::map<int32_t, TElementState> before_;
+  // The elements as the damage found them: before_, and what a change
+  // before the damage made of them.
+  std::map<int32_t, TElementState> expected_;
   int32_t elements_ = 0;
   fs::path folder_;
   fs::path pristine_ = s_.Folder.Path() / "pristine";
@@ -425,7 +458,28 @@ TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
                                 : "member #" + std::to_string(member) + " has the format " + std::to_string(format);
     };
   };
+  // A member of another kind given a format its kind does not have.
+  const auto strayFormatOf = [&](const char* file, int32_t member) {
+    return [=, &bytes](const fs::path& f) {
+      bytes(f / "registry" / file,
+            (static_cast<size_t>(member) - 1) * sizeof(TRegistryMemberRecord) + offsetof(TRegistryMemberRecord, Format),
+            {9});
+    };
+  };
+  const auto formatOf = [](TRegistryKind kind, int32_t member, uint8_t expected) {
+    return [=](TDatabase& db) {
+      int32_t position = member;
+      const uint8_t format = db.GetRegistry(kind)->GetMemberFormat(position);
+      return format == expected ? std::string()
+                                : "member #" + std::to_string(member) + " has the format " + std::to_string(format);
+    };
+  };
   RepairEach({
+      {"a font member's format byte out of its range", strayFormatOf("font.mem", 1), 0,
+       "font member #1 has the format 9, which no member of its kind has", true, nullptr, false,
+       formatOf(rkFont, 1, 0)},
+      {"the item template's format byte out of its range", strayFormatOf("template.mem", 13), 0,
+       "Set to Item by its question and answer", true, nullptr, false, formatOf(rkTemplate, 13, 1)},
       {"a cell of kv8opt.dat counting more recalls than repetitions",
        [&](const fs::path& f) {
          const std::string record = TTempFolder::Read(f / "info" / "kv8opt.dat");
@@ -463,6 +517,21 @@ TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
            if (kno.substr(at, size) != std::string(size, '\0')) return std::string("a reserved range is not zero");
          return std::string();
        }},
+      {"the password mark of the .Kno damaged",
+       [&](const fs::path&) { bytes(s_.KnoPath, PasswordFieldOffset + 3, {0x77}); }, 0,
+       "The collection has no password: the mark was cleared", false, nullptr, false,
+       [&](TDatabase&) {
+         const std::string kno = TTempFolder::Read(s_.KnoPath);
+         return kno.substr(PasswordFieldOffset, PasswordFieldSize) == std::string(PasswordFieldSize, '\0')
+                    ? std::string()
+                    : std::string("the password field is not cleared");
+       }},
+      {"bytes appended to the .Kno", [&](const fs::path&) { Append(s_.KnoPath, 40); }, 0,
+       "40 bytes after its record", false, nullptr, false,
+       [&](TDatabase&) {
+         const uintmax_t size = fs::file_size(s_.KnoPath);
+         return size == sizeof(TDataRecord) ? std::string() : "the .Kno holds " + std::to_string(size) + " bytes";
+       }},
       {"values outside the filespace in emptyslots.dat",
        [](const fs::path& f) {
          const int32_t strangers[] = {0, -7, 1 << 30};
@@ -498,6 +567,71 @@ TEST_F(RepairOfDamagedFiles, CountsAndListsOutOfTheirRangesAreSetRight) {
          ASSERT_GT(page, 0);
        },
        false, formatIs(page, 2)},
+  });
+}
+
+// Records `a` and `b` (from 1) of a record file trade places.
+template <class TRecord>
+void SwapRecords(const fs::path& file, size_t a, size_t b) {
+  const std::vector<TRecord> records = Records<TRecord>(file);
+  ASSERT_TRUE(a >= 1 && b >= 1 && a <= records.size() && b <= records.size()) << file;
+  WriteRecord(file, a, records[b - 1]);
+  WriteRecord(file, b, records[a - 1]);
+}
+
+// Two records of different elements' histories whose chains go on after
+// them (older records follow), the first of them an element's newest
+// record when `head`: swapped, each chain leads on into the other's.
+std::pair<size_t, size_t> CrossingRecords(const fs::path& folder, bool head) {
+  const auto history = Records<TRepetitionRecord>(folder / "info" / "RepHist.dat");
+  const auto elements = Records<TItemInfo>(folder / "info" / "elinfo.dat");
+  std::vector<size_t> heads, middles;
+  for (const TItemInfo& r : elements) {
+    if (r.Status == esDeleted || r.HistoryHead <= 0) continue;
+    const TRepetitionRecord& newest = history[static_cast<size_t>(r.HistoryHead) - 1];
+    if (newest.Next == 0 || history[static_cast<size_t>(newest.Next) - 1].Next == 0) continue;
+    heads.push_back(static_cast<size_t>(r.HistoryHead));
+    middles.push_back(static_cast<size_t>(newest.Next));
+  }
+  if (heads.size() < 2) {
+    ADD_FAILURE() << "fewer than two histories of three records";
+    return {1, 2};
+  }
+  // The first and the last such element's.
+  return {head ? heads.front() : middles.front(), middles.back()};
+}
+
+// Records of two histories swapped, or two element records: each chain
+// leads on into the other's, so that each element reaches the other's
+// older records. The history check puts every record back into the
+// history of the element it names, wherever the chains led: no element
+// loses a repetition.
+TEST_F(RepairOfDamagedFiles, HistoryChainsCrossedBySwappedRecordsKeepEveryRecord) {
+  LearnOnDays(3);
+  const auto rephist = [](const fs::path& f) { return f / "info" / "RepHist.dat"; };
+  std::vector<int32_t> exchanged;
+  RepairEach({
+      {"two records within two histories swapped",
+       [&](const fs::path& f) {
+         const auto [a, b] = CrossingRecords(f, false);
+         SwapRecords<TRepetitionRecord>(rephist(f), a, b);
+       },
+       0, "Wrong element in repetition history", true},
+      {"the newest record of a history swapped with one within another",
+       [&](const fs::path& f) {
+         const auto [a, b] = CrossingRecords(f, true);
+         SwapRecords<TRepetitionRecord>(rephist(f), a, b);
+       },
+       0, "Wrong element in repetition history", true},
+      {"two element records swapped",
+       [&](const fs::path& f) {
+         const auto history = Records<TRepetitionRecord>(rephist(f));
+         const auto [a, b] = CrossingRecords(f, true);
+         exchanged = {history[a - 1].Element, history[b - 1].Element};
+         SwapRecords<TItemInfo>(f / "info" / "elinfo.dat", static_cast<size_t>(exchanged[0]),
+                                static_cast<size_t>(exchanged[1]));
+       },
+       0, "Wrong element in repetition history", true, nullptr, true, nullptr, &exchanged},
   });
 }
 
@@ -599,6 +733,43 @@ TEST_F(RepairOfDamagedFiles, ComponentPointersIntoAReplacedStoreFindTheirDataAga
   s_.Close();
 }
 
+// The component store cut or zeroed: the elements whose data it held are
+// left without components, and the text members only they named lose
+// every user. Each member is kept, unused, with its text, for the person
+// to find in the text registry's window; the report says how many.
+TEST_F(RepairOfDamagedFiles, TextMembersWhoseUsersLostTheirComponentDataAreKeptUnused) {
+  std::map<int32_t, std::string> texts;
+  ASSERT_TRUE(s_.Open());
+  IRegistry& registry = *s_.Db.GetRegistry(rkText);
+  for (int32_t p = 1; p <= registry.CountMemberRecords(); ++p) {
+    if (registry.IsMemberDeleted(p)) continue;
+    int32_t at = p;
+    registry.GetMemberName(at, texts[p]);
+  }
+  s_.Close();
+  ASSERT_FALSE(texts.empty());
+  const auto kept = [&](TDatabase& db) {
+    IRegistry& now = *db.GetRegistry(rkText);
+    std::string left;
+    for (const auto& [p, text] : texts) {
+      std::string name;
+      int32_t at = p;
+      if (!now.IsMemberDeleted(p)) now.GetMemberName(at, name);
+      if (name != text) left += "text member #" + std::to_string(p) + " \"" + text + "\" is lost\n";
+    }
+    return left;
+  };
+  const char* const unused = "Members of the text registry left without users, kept as unused";
+  const fs::path store = folder_ / "info" / "compon.dat";
+  RepairEach({
+      {"compon.dat cut to its first bytes", [&](const fs::path&) { CutTo(store, 16); }, 0, unused, false, nullptr,
+       true, kept},
+      {"compon.dat zeroed",
+       [&](const fs::path&) { TTempFolder::Write(store, std::string(fs::file_size(store), '\0')); }, 0, unused,
+       false, nullptr, true, kept},
+  });
+}
+
 // The learned matrices stay as the opening read them: all of a record too
 // long, what is there of one cut short.
 TEST_F(RepairOfDamagedFiles, AnOptimizationRecordOfTheWrongSizeIsWrittenWhole) {
@@ -650,6 +821,7 @@ TEST_F(RepairOfDamagedFiles, MemberRecordsLostAreReadBackFromTheNamesFile) {
   RepairEach({
       {"font.mem deleted (its one member)", [](const fs::path& f) { fs::remove(f / "registry" / "font.mem"); }, 0,
        rebuilt, true},
+      {"font.mem emptied", [](const fs::path& f) { CutTo(f / "registry" / "font.mem", 0); }, 0, rebuilt, true},
       {"text.mem deleted", [](const fs::path& f) { fs::remove(f / "registry" / "text.mem"); }, 0, rebuilt, true},
       {"text.mem records zeroed (titles among them)", zero("text.mem", 3, 4), 0, readBack, true},
       {"template.mem records zeroed", zero("template.mem", 10, 3), 0, readBack, true},

@@ -121,6 +121,14 @@ class RepairKill : public ::testing::Test {
   std::string Check(const std::string& folder) {
     std::string faults = crash::OpeningFaults(S, folder);
     if (faults == crash::kDoesNotOpen) return faults;
+    // The opening finished or undid what the kill cut off: nothing of the
+    // repair's work is left behind.
+    for (auto f = fs::recursive_directory_iterator(folder); f != fs::recursive_directory_iterator(); ++f) {
+      const std::string name = f->path().filename().string();
+      if (!name.ends_with(".tmp") && name != "repair.undo" && name != "repair.und") continue;
+      faults += "left behind: " + fs::relative(f->path(), folder).generic_string() + "\n";
+      f.disable_recursion_pending();
+    }
     const std::map<int32_t, crash::TElementContents> now = crash::LiveElementContents(S.Db, faults);
     for (const auto& [e, was] : before_) {
       const auto found = now.find(e);

@@ -306,7 +306,8 @@ class TRegistry : public virtual IRegistry {
   // "title" lines of the users, each with its user number.
   void ListUsers(int32_t position, std::vector<std::pair<std::string, int32_t>>& lines, bool showProgress);
   int32_t GetFirstUser(int32_t position, bool& onlyUser) override;
-  void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) override;
+  void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users,
+                      TLeftWithoutUsers left) override;
   virtual bool IsDeadUser(int32_t user);
   virtual bool AskDeleteUnused(int32_t position);
   // What happens to a member of this kind that loses its last user.

@@ -179,7 +179,8 @@ bool TRegistry::AskDeleteUnused(int32_t position) {
   }
 }
 
-void TRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) {
+void TRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users,
+                               TLeftWithoutUsers left) {
   if (IsInvalidPosition(position)) return;
   try {
     TFilesBracket files(*this);
@@ -200,7 +201,8 @@ void TRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::ve
     if (n > 0) lstFile_.Append(chain.data(), chain.size());
     r.UseCount = std::max(useCount, static_cast<int32_t>(n));
     r.FirstUser = head;
-    if (r.UseCount == 0 && UnusedMemberRule() == TUnusedMember::Deleted && FullAccess())
+    if (r.UseCount == 0 && left == TLeftWithoutUsers::GoesAsItsKindLets &&
+        UnusedMemberRule() == TUnusedMember::Deleted && FullAccess())
       DeleteWithLastUse(position, r);
     else
       WriteRecord(position, r);

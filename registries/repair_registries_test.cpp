@@ -147,8 +147,8 @@ TEST_F(CollectionRepair, RebuiltRegistriesCountTheirUsersAfreshAtTheSamePosition
   AddTextComponent(a, other);
   ASSERT_EQ(UsersOf(texts, label), (TUses{3, {a, b, c}}));
   // The faults: a list that lost c (count 3 kept), a count of 4 for one user.
-  texts.SetMemberUsers(label, 3, {a, b});
-  texts.SetMemberUsers(other, 4, {a});
+  texts.SetMemberUsers(label, 3, {a, b}, TLeftWithoutUsers::GoesAsItsKindLets);
+  texts.SetMemberUsers(other, 4, {a}, TLeftWithoutUsers::GoesAsItsKindLets);
   const int32_t records = texts.CountMemberRecords();
   // Files an earlier repair's copies left, in another case.
   for (const char* leftover : {"rtext.PTR", "RFont.mem", "rComment.Reg"})
@@ -215,10 +215,10 @@ TEST_F(CollectionRepair, AfterARebuildEveryMembersUsersAreWhatARecountFinds) {
     elements.push_back(e);
   }
   // The faults: lists that lost users or name ones that are gone, counts off.
-  texts.SetMemberUsers(shared, 2, {elements[0], 99});
-  texts.SetMemberUsers(nobodys, 3, {elements[1]});
-  fonts.SetMemberUsers(font, 9, {});
-  images.SetMemberUsers(picture, 1, {elements[1]});
+  texts.SetMemberUsers(shared, 2, {elements[0], 99}, TLeftWithoutUsers::GoesAsItsKindLets);
+  texts.SetMemberUsers(nobodys, 3, {elements[1]}, TLeftWithoutUsers::GoesAsItsKindLets);
+  fonts.SetMemberUsers(font, 9, {}, TLeftWithoutUsers::GoesAsItsKindLets);
+  images.SetMemberUsers(picture, 1, {elements[1]}, TLeftWithoutUsers::GoesAsItsKindLets);
   RepairOptions.VerifyFilespace = true;
 
   RebuildRegistries();
@@ -383,7 +383,8 @@ TEST_F(CollectionRepair, ACancelOrAFailureLeavesTheLiveRegistriesAndStoreAsTheyW
   const int32_t label = texts.AddMember("Label");
   const int32_t a = s_.AddElement(etItem, 1, "a");
   AddTextComponent(a, label);
-  texts.SetMemberUsers(label, 5, {a});  // a fault a finished rebuild would mend
+  // A fault a finished rebuild would mend.
+  texts.SetMemberUsers(label, 5, {a}, TLeftWithoutUsers::GoesAsItsKindLets);
   s_.Close();
   ASSERT_TRUE(s_.Open());
   const auto before = StoredFiles();
@@ -529,7 +530,7 @@ TEST_F(CollectionRepair, AReadOnlyCollectionIsNotTouched) {
   const int32_t label = texts.AddMember("Label");
   const int32_t a = s_.AddElement(etItem, 1, "a");
   AddTextComponent(a, label);
-  texts.SetMemberUsers(label, 5, {a});
+  texts.SetMemberUsers(label, 5, {a}, TLeftWithoutUsers::GoesAsItsKindLets);
   TTempFolder::Write(Db().GetFilespacePath(Db().AllocateSlot(true), "txt", fmPrimary), "stray");
   s_.Close();
   std::ofstream(Db().CollectionFile("collection.ini"), std::ios::trunc) << "[Access]\r\nMode=" << int(amReadOnly)

@@ -155,7 +155,8 @@ void TMemoryRegistry::GetNoOfUser(int32_t position, std::vector<int32_t>& users,
   if (TMember* m = At(position)) users.insert(users.end(), m->Users.begin(), m->Users.end());
 }
 
-void TMemoryRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) {
+void TMemoryRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users,
+                                     TLeftWithoutUsers) {
   TMember* m = At(position);
   if (!m) return;
   m->Users = users;

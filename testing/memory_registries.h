@@ -80,7 +80,8 @@ class TMemoryRegistry : public virtual IRegistry {
   void GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool) override;
   int32_t GetFirstUser(int32_t position, bool& onlyUser) override;
   // The users, then a user 0 for each use beyond them.
-  void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) override;
+  void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users,
+                      TLeftWithoutUsers left) override;
   int32_t RenameMember(int32_t position, const std::string& newName, bool) override;
   uint8_t ResolveRedirection(int32_t&, int32_t) override { return 0; }
   void SetRedirection(int32_t, int32_t, uint8_t) override { Unsupported(); }

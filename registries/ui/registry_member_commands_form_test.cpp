@@ -179,7 +179,7 @@ TEST_F(RegistryMemberCommandsTest, AMemberWithMoreThan500UsersBrowsesOnlyTheList
   const int32_t many = texts_->AddMember("Cell");
   std::vector<int32_t> listed;
   for (int32_t e = 1000; e < 1499; ++e) listed.push_back(e);
-  texts_->SetMemberUsers(many, 600, listed);
+  texts_->SetMemberUsers(many, 600, listed, TLeftWithoutUsers::GoesAsItsKindLets);
 
   TRegistryForm& form = Open(rkText, many);
   s_.Box.Clear();
