@@ -122,8 +122,13 @@ class IRegistry {
   virtual int32_t IndexCount() = 0;           // members in the name index
   virtual IRegistry* Lexicon() const = 0;
   // Writes the member indexes changed in memory to their files (closing the
-  // collection, after a batch, when idle).
+  // collection, after a batch, when idle); a name index changed in a few
+  // places keeps its changes in its journal instead.
   virtual void SaveIndexes() {}
+  // Writes the name index whole and lets its journal go: before the
+  // registry's files are replaced by rebuilt ones, which no journal of the
+  // old index may follow.
+  virtual void WriteIndexesWhole() {}
   // What the registry set right in its own files as it opened after an
   // interrupted session (one line; empty when nothing), handed over once.
   virtual std::string TakeOpeningRecovery() { return {}; }

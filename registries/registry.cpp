@@ -107,8 +107,10 @@ void TRegistry::Initialize() {
   const int64_t membersSize = SizeOfOwnFile(FileWithExtension(".mem"));
   highest_ = membersSize < 0 || withoutFiles_ ? 0 : static_cast<int32_t>(membersSize / kRecordSize);
   KeySorted = false;
+  if (!withoutFiles_) TakeOverOwnJournal();
   if (!withoutFiles_) CheckFilesAtOpening();
-  if (!withoutFiles_ && !readOnlyDamage_ && !indexChecked_) RecoverNameIndex();
+  if (!withoutFiles_ && !readOnlyDamage_ && !indexChecked_ && !replayOnLoad_) RecoverNameIndex();
+  ownNotes_.reset();
   ForgetSurvey();
   lastEntry_.reset();
 }

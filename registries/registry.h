@@ -148,15 +148,17 @@ class TRegistry : public virtual IRegistry {
   // Name index and subsets.
   std::filesystem::path GetSubsetFileName(int subsetNo) const;
   int CurrentSubset() const { return current_; }
-  int32_t SubsetCount(int subsetNo) const;
+  int32_t SubsetCount(int subsetNo);
   bool SubsetLoaded(int subsetNo) const { return subsets_[subsetNo].Loaded; }
   void SetSubset(int subsetNo);
   void LoadMembers(int subsetNo);
   void SaveMembers(int subsetNo);
   void SaveLoadedSubsets();
-  // Writes the name index and the subsets changed since they were last
-  // written; closing the files does not write the name index.
+  // Writes the subsets changed since they were last written, and the name
+  // index or the seal of its journal (name_index_journal.h); closing the
+  // files does not write the name index.
   void SaveIndexes() override;
+  void WriteIndexesWhole() override;
   void UnloadMembers(int subsetNo);
   void ReleaseSubsets(bool all);
   void ReloadMembers(int subsetNo);
@@ -477,7 +479,8 @@ class TRegistry : public virtual IRegistry {
   int32_t LastEntryPosition(int64_t regSize);
   int32_t ReadLastEntryPosition(int64_t regSize);
   // A journal of the name index (or the mark of an unsaved one) lies on
-  // disk: the index file lacks changes made since it was written.
+  // disk and is not the index file's own: the index file lacks changes
+  // made since it was written, which no note tells yet.
   bool IndexJournalLeft();
   void CheckNamesFile();
   void CheckUserLists();
@@ -548,6 +551,20 @@ class TRegistry : public virtual IRegistry {
   // The name index's journal (or an older build's marker) is on disk.
   bool unsavedMarked_ = false;
   std::unique_ptr<TNameIndexJournal> journal_;
+  // The journal on disk is the index file's own (sealed by a session whose
+  // every write is there): the index is its file with the journal
+  // replayed as it is read. Its notes are kept while the registry opens,
+  // for the opening's look at the index file.
+  bool replayOnLoad_ = false;
+  std::optional<TNameIndexNotes> ownNotes_;
+  void TakeOverOwnJournal();
+  // The index in memory is not its file with the journal's changes (a
+  // rebuild, a replay at opening after an interruption, a list assigned):
+  // it is written whole.
+  bool wholeIndexDue_ = false;
+  // The changes of the name index stay in its journal rather than the
+  // index being written whole: few of them, the journal the file's own.
+  bool IndexChangesStayInJournal();
   std::function<void()> beforeHeldWrite_;  // HoldAdditions
   std::string openingRecovery_;
   // At opening: a journal left by a session that did not write the name
@@ -555,7 +572,11 @@ class TRegistry : public virtual IRegistry {
   // member records do not bear out, rebuilds it whole), and the index
   // written.
   void RecoverNameIndex();
-  void ReplayNameIndex(const std::vector<int32_t>& noted);
+  // Where a replay looks for the places the index file gives the noted
+  // members: of every one, or only of those noted one by one (an own
+  // journal's additions at the end were never in the file).
+  enum class TStalePlaces { EveryNoted, SingleOnly };
+  void ReplayNameIndex(const TNameIndexNotes& notes, TStalePlaces stale);
   // The name index lists every member whose record holds a name, once, and
   // none other; its names stand in order at places spread over it.
   bool NameIndexSound();
@@ -572,8 +593,10 @@ class TRegistry : public virtual IRegistry {
   // rebuild it.
   void CheckNameIndex();
   // The name index becomes its file, read a block at a time as places are
-  // touched (a small index whole), each block checked as it is read.
-  void ReadNameIndexFile(const std::filesystem::path& file);
+  // touched (a small index whole), each block checked as it is read; a
+  // position of `absent` (the additions an own journal notes) found in the
+  // file counts as a fault.
+  void ReadNameIndexFile(const std::filesystem::path& file, const TNameIndexNotes* absent = nullptr);
   // What the blocks of the name index read from its file showed: places
   // that name no record of the member file as it was when the file was
   // taken (Beyond: past its end), and positions listed twice.

@@ -199,6 +199,7 @@ void TRegistry::RebuildNameIndex(bool unsaved) {
   SetSubset(0);
   const int32_t oldCount = SubsetCount(0);
   NameIndex().Clear();
+  wholeIndexDue_ = true;
   MarkSubsetChanged(0);
   {
     TFilesBracket files(*this);

@@ -27,9 +27,11 @@ fs::path TRegistry::GetSubsetFileName(int subsetNo) const {
   return FileWithExtension(subsetNo == 0 ? std::string(".ptr") : ".su" + std::to_string(subsetNo));
 }
 
-int32_t TRegistry::SubsetCount(int subsetNo) const {
+int32_t TRegistry::SubsetCount(int subsetNo) {
   const TSubset& s = subsets_[subsetNo];
   if (s.Loaded || subsetNo != 0) return s.Items.Size();
+  // Its own journal changes what the file holds.
+  if (replayOnLoad_) return NameIndex().Size();
   // The name index not read yet: its file holds it.
   if (unloadedIndexCount_ < 0) {
     std::error_code ec;
@@ -82,6 +84,29 @@ void TRegistry::NoteIndexChange(int32_t position) {
 
 void TRegistry::SaveIndexes() { SaveLoadedSubsets(); }
 
+void TRegistry::WriteIndexesWhole() {
+  if (!SaveRegistryIndexes || !WritesFiles() || !FullAccess()) return;
+  // An index not read yet may have its own journal, which goes only when
+  // the index is written.
+  if (!subsets_[0].Loaded && !replayOnLoad_ && SizeOfOwnFile(journal_->Path()) < 0) return SaveLoadedSubsets();
+  NameIndex();
+  wholeIndexDue_ = true;
+  subsets_[0].Modified = true;
+  SaveLoadedSubsets();
+}
+
+bool TRegistry::IndexChangesStayInJournal() {
+  // A journal that names one place in 64 of the index or fewer is
+  // replayed at the next first use for less than a write of the whole
+  // index costs now (a million places: 4 MB written and synced); a longer
+  // one is written into the index, so that no replay grows without end.
+  constexpr int64_t kPlacesPerNote = 64;
+  if (!journal_->Started() || wholeIndexDue_ || recoveryCopy_ || indexFileDamaged_) return false;
+  if (collectionFolder_.empty() || kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) return false;
+  if (DamageReported(TRegistryDamage::NameIndex)) return false;
+  return journal_->Named(highest_) * kPlacesPerNote <= subsets_[0].Items.Size();
+}
+
 void TRegistry::SetSubset(int subsetNo) {
   if (subsetNo == current_) return;
   try {
@@ -129,6 +154,7 @@ std::vector<int32_t> TRegistry::NameIndexPositions() {
   std::error_code ec;
   const fs::path file = GetSubsetFileName(0);
   if (subsets_[0].Loaded || withoutFiles_ || !fs::exists(file, ec)) return NameIndex().ToVector();
+  if (replayOnLoad_) return NameIndex().ToVector();
   bool cut = false;
   return ReadPositions(file, cut);
 }
@@ -141,7 +167,13 @@ void TRegistry::LoadMembers(int subsetNo) {
   try {
     std::error_code ec;
     s.Items.Clear();
-    if (fs::exists(file, ec) && subsetNo == 0) {
+    if (fs::exists(file, ec) && subsetNo == 0 && replayOnLoad_) {
+      // The file with its own journal replayed: the journal as it is now,
+      // this session's notes with it (each written before its change).
+      const TNameIndexNotes notes = ReadNameIndexNotes(journal_->Path(), highest_);
+      ReadNameIndexFile(file, &notes);
+      ReplayNameIndex(notes, TStalePlaces::SingleOnly);
+    } else if (fs::exists(file, ec) && subsetNo == 0) {
       ReadNameIndexFile(file);
     } else if (fs::exists(file, ec)) {
       bool cut = false;
@@ -162,7 +194,7 @@ void TRegistry::LoadMembers(int subsetNo) {
   if (subsetNo == 0 && !std::exchange(indexChecked_, true)) CheckNameIndex();
 }
 
-void TRegistry::ReadNameIndexFile(const fs::path& file) {
+void TRegistry::ReadNameIndexFile(const fs::path& file, const TNameIndexNotes* absent) {
   TFileHandle handle = TFileHandle::Open(file, TOpenMode::Read);
   if (handle.Size() % 4 != 0) indexFileDamaged_ = true;
   // Each place read from the file is checked as its block is read: it holds
@@ -174,6 +206,11 @@ void TRegistry::ReadNameIndexFile(const fs::path& file) {
   blockFaults_ = TIndexBlockFaults{};
   blockFaults_.Highest = highest_;
   blockFaults_.Seen.assign(static_cast<size_t>(std::max(highest_, 0)) / 64 + 1, 0);
+  // Positions the file cannot hold count as seen: found in it, they are
+  // listed twice.
+  if (absent)
+    for (int32_t p = std::max(absent->From, 1); p <= std::min(absent->Highest, highest_); ++p)
+      blockFaults_.Seen[static_cast<size_t>(p) / 64] |= uint64_t{1} << (static_cast<unsigned>(p) % 64);
   TPositionList& list = subsets_[0].Items;
   list.ReadLazily(std::move(handle), [this](const std::vector<int32_t>& positions) {
     TIndexBlockFaults& f = blockFaults_;
@@ -314,9 +351,21 @@ void TRegistry::SaveMembers(int subsetNo) {
     // The index lists no member whose record is not on the disk: once it
     // is written its journal goes.
     if (subsetNo == 0) WriteHeldAdditions();
+    if (subsetNo == 0 && IndexChangesStayInJournal()) {
+      journal_->Seal();
+      s.Modified = false;
+      return;
+    }
+    // A journal left beside the index written after it (a crash between
+    // the write and the journal's removal) must not pass for its own.
+    if (subsetNo == 0) journal_->Unseal();
     const std::vector<int32_t> positions = s.Items.ToVector();
     ReplaceFile(file, positions.data(), positions.size() * 4);
     s.Modified = false;
+    if (subsetNo == 0) {
+      wholeIndexDue_ = false;
+      replayOnLoad_ = false;
+    }
     if (subsetNo == 0 && unsavedMarked_) {
       // The index on disk is whole again (the replace synced it).
       journal_->Remove();
@@ -396,6 +445,7 @@ void TRegistry::DeleteSubset(int subsetNo) {
 
 void TRegistry::StoreSubset(int subsetNo, const std::vector<int32_t>& positions) {
   TSubset& s = subsets_[subsetNo];
+  if (subsetNo == 0) wholeIndexDue_ = true;
   s.Items.Assign(positions);
   s.Loaded = true;
   s.Modified = true;
