@@ -108,6 +108,14 @@ extern bool SaveRegistryIndexes;
 // "Compile Lexicon": new texts feed the lexicon only while it is set.
 extern bool CompileLexicon;
 
+// The users a member keeps after a recount: its count of uses and the users
+// listed (oldest first).
+struct TMemberUsersChange {
+  int32_t Member = 0;
+  int32_t UseCount = 0;
+  std::vector<int32_t> Users;
+};
+
 class IRegistry {
  public:
   static constexpr int32_t MaxListedUsers = 500;
@@ -253,6 +261,11 @@ class IRegistry {
   // after an interrupted session. A member left without a use goes where
   // its kind lets an unused member go without a question; nothing is asked.
   virtual void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) = 0;
+  // SetMemberUsers for many members at once, with the files open once; the
+  // members left without a use deleted together (registry.h).
+  virtual void SetMembersUsers(const std::vector<TMemberUsersChange>& changes) {
+    for (const TMemberUsersChange& c : changes) SetMemberUsers(c.Member, c.UseCount, c.Users);
+  }
 
   // Renaming and redirection.
   // The member's place in the name index afterwards (0 when not renamed).
@@ -304,6 +317,11 @@ class ILexiconRegistry : public virtual IRegistry {
  public:
   virtual void AddWords(const std::string& text, int32_t textPosition) = 0;
   virtual void RemoveWords(const std::string& text, int32_t textPosition) = 0;
+  // RemoveWords for many texts at once (a batched deletion of texts): each
+  // word looked up once, its users set in one pass.
+  virtual void RemoveWordsOfTexts(const std::vector<std::pair<std::string, int32_t>>& texts) {
+    for (const auto& [text, position] : texts) RemoveWords(text, position);
+  }
 };
 
 class ITemplateRegistry : public virtual IRegistry {

@@ -1,6 +1,7 @@
 #include "registries/name_index_journal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/file_changes.h"
@@ -39,24 +40,43 @@ void TNameIndexJournal::Continue(const TNameIndexNotes& notes) {
   from_ = notes.From <= notes.Highest ? notes.From : 0;
 }
 
-void TNameIndexJournal::Note(int32_t position) {
-  if (position <= 0) return;
-  Start();
-  if (from_ > 0 && position >= from_) return;
+bool TNameIndexJournal::Noting(int32_t position, int32_t highest, int32_t& entry) {
+  if (position <= 0 || (from_ > 0 && position >= from_)) return false;
+  if (position > highest) {
+    entry = -position;
+    from_ = position;
+    return true;
+  }
   const auto at = static_cast<size_t>(position);
-  if (at < noted_.size() && noted_[at]) return;
-  Append(position);
+  if (at < noted_.size() && noted_[at]) return false;
   if (noted_.size() <= at) noted_.resize(at + 1 + at / 2, false);
   noted_[at] = true;
   ++single_;
+  entry = position;
+  return true;
+}
+
+void TNameIndexJournal::Note(int32_t position) {
+  if (position <= 0) return;
+  Start();
+  if (int32_t entry = 0; Noting(position, INT32_MAX, entry)) Append(entry);
 }
 
 void TNameIndexJournal::NoteFromOn(int32_t position) {
   if (position <= 0) return;
   Start();
-  if (from_ > 0 && position >= from_) return;
-  Append(-position);
-  from_ = position;
+  if (int32_t entry = 0; Noting(position, 0, entry)) Append(entry);
+}
+
+void TNameIndexJournal::NoteEach(const std::vector<int32_t>& positions, int32_t highest) {
+  Start();
+  std::vector<int32_t> entries;
+  for (const int32_t p : positions)
+    if (int32_t entry = 0; Noting(p, highest, entry)) entries.push_back(entry);
+  if (entries.empty()) return;
+  file_.WriteAt(size_, entries.data(), entries.size() * 4);
+  size_ += static_cast<int64_t>(entries.size()) * 4;
+  sealed_ = false;
 }
 
 int64_t TNameIndexJournal::Named(int32_t highest) const {

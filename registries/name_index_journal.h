@@ -100,6 +100,9 @@ class TNameIndexJournal {
   // names the position and every one after it, so that later additions at
   // the end are noted already.
   void NoteFromOn(int32_t position);
+  // Note, or NoteFromOn for a position beyond `highest` (the end of the
+  // member file), for each position, the new entries in one write.
+  void NoteEach(const std::vector<int32_t>& positions, int32_t highest);
   // The positions noted up to `highest`, the end of the member file.
   int64_t Named(int32_t highest) const;
   // Ends the journal with the seal, unless it ends with it already.
@@ -114,6 +117,8 @@ class TNameIndexJournal {
 
  private:
   void Append(int32_t entry);  // throws
+  // Whether the position is to be noted, and its entry.
+  bool Noting(int32_t position, int32_t highest, int32_t& entry);
   std::filesystem::path path_;
   TFileHandle file_;
   int64_t size_ = 0;

@@ -297,6 +297,11 @@ class TRegistry : public virtual IRegistry {
   void ListUsers(int32_t position, std::vector<std::pair<std::string, int32_t>>& lines, bool showProgress);
   int32_t GetFirstUser(int32_t position, bool& onlyUser) override;
   void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) override;
+  // The changes' new links in one write, the records in runs, and the
+  // members left unused where the kind deletes them in one batched deletion
+  // (member_deletions.cpp, which states its write order); one with an
+  // object file goes alone.
+  void SetMembersUsers(const std::vector<TMemberUsersChange>& changes) override;
   virtual bool IsDeadUser(int32_t user);
   virtual bool AskDeleteUnused(int32_t position);
   // What happens to a member of this kind that loses its last user.
@@ -362,6 +367,15 @@ class TRegistry : public virtual IRegistry {
   // With the files open.
   void ReadRecord(int32_t position, TRegistryMemberRecord& record);
   void WriteRecord(int32_t position, const TRegistryMemberRecord& record);
+  // The records, each run of neighbouring positions in one write.
+  void WriteRecords(const std::vector<std::pair<int32_t, TRegistryMemberRecord>>& records);
+  // What knows a record besides its file, after it was written.
+  void NoteRecordWritten(int32_t position, const TRegistryMemberRecord& record);
+  // The batched deletion of members left unused (`unused`, the records as
+  // they name their entries) inside SetMembersUsers, which writes `written`
+  // (the changed records, the unused among them) with it.
+  void DeleteUnusedMembers(std::vector<std::pair<int32_t, TRegistryMemberRecord>>& unused,
+                           std::vector<std::pair<int32_t, TRegistryMemberRecord>>& written);
   std::string ReadEntry(int32_t position, const TRegistryMemberRecord& record);
   // A member and its stored name.
   struct TNamedMember {
@@ -426,6 +440,8 @@ class TRegistry : public virtual IRegistry {
   // index it changes (a new name, a deletion, a merger): the position goes
   // to the index's journal. Throws when it cannot be written.
   void NoteIndexChange(int32_t position);
+  // The same for many positions, in one write.
+  void NoteIndexChanges(const std::vector<int32_t>& positions);
   // The name index, read from its file on first use.
   TPositionList& NameIndex();
   // Refuses a path that does not lie inside the registry's folder: one that

@@ -162,6 +162,10 @@ void TRegistry::WriteRecord(int32_t position, const TRegistryMemberRecord& recor
   std::memcpy(buf, &record, kRecordSize);
   recent_.Forget(position - 1);  // a failed write leaves the record unknown
   memFile_.Write(static_cast<int64_t>(position - 1) * kRecordSize, buf, kRecordSize);
+  NoteRecordWritten(position, record);
+}
+
+void TRegistry::NoteRecordWritten(int32_t position, const TRegistryMemberRecord& record) {
   recent_.Keep(position - 1, &record);
   if (position > highest_) highest_ = position;
   if (freeKnown_) {

@@ -82,6 +82,13 @@ void TRegistry::NoteIndexChange(int32_t position) {
   unsavedMarked_ = true;
 }
 
+void TRegistry::NoteIndexChanges(const std::vector<int32_t>& positions) {
+  if (!FullAccess() || recoveryCopy_ || positions.empty()) return;
+  if (!journal_->Started()) CheckInsideFolder(journal_->Path());
+  journal_->NoteEach(positions, highest_);
+  unsavedMarked_ = true;
+}
+
 void TRegistry::SaveIndexes() { SaveLoadedSubsets(); }
 
 void TRegistry::WriteIndexesWhole() {
