@@ -174,8 +174,8 @@ class TRegistry : public virtual IRegistry {
   // position read from the name index's file that names no record of the
   // member file as it was counts as a fault of its block.
   int32_t PeekPlace(const TPositionList& list, int32_t place);
-  // The positions at place and place + 1, each as PeekPlace has it.
-  std::pair<int32_t, int32_t> PeekTwoPlaces(const TPositionList& list, int32_t place);
+  // The positions at `count` places from place on, each as PeekPlace has it.
+  std::vector<int32_t> PeekRunOfPlaces(const TPositionList& list, int32_t place, int32_t count);
   // A position read from the index file that names no record of the member
   // file counts as a fault of its block.
   void CountPeekedFault(int32_t position, bool fromFile);
@@ -431,6 +431,9 @@ class TRegistry : public virtual IRegistry {
   // The same name, not cached: for the checks that read names spread over
   // a registry once, where keeping each made a page of the cache for it.
   std::string SampledName(int32_t position);
+  // The names of the positions as SampledName gives them, those not known
+  // read in runs of the files.
+  std::vector<std::string> SampledNames(const std::vector<int32_t>& positions);
   void ForgetName(int32_t position);
   TPositionList& CurrentList();
   // A subset's list changed in memory; the first change of the name index

@@ -302,14 +302,27 @@ int32_t TRegistry::SampledOrderFaults() {
   const int32_t n = list.Size();
   if (n < 2) return 0;
   TFilesBracket files(*this);
-  constexpr int32_t kSamples = 64;
-  const int32_t pairs = std::min(n - 1, kSamples);
+  // 64 pairs of neighbours, in 8 runs of 9 places spread over the index
+  // (a small index whole): the places of a run in one read, their blocks
+  // left to the lookups that need them, and the names of all in runs of
+  // the files.
+  constexpr int32_t kRuns = 8, kRun = 9;
+  std::vector<std::vector<int32_t>> runs;
+  if (n <= kRuns * (kRun - 1) + 1) {
+    runs.push_back(PeekRunOfPlaces(list, 0, n));
+  } else {
+    for (int32_t k = 0; k < kRuns; ++k)
+      runs.push_back(PeekRunOfPlaces(list, static_cast<int32_t>(int64_t{n - kRun} * k / (kRuns - 1)), kRun));
+  }
+  std::vector<int32_t> positions;
+  for (const std::vector<int32_t>& run : runs) positions.insert(positions.end(), run.begin(), run.end());
+  const std::vector<std::string> names = SampledNames(positions);
   int32_t misplaced = 0;
-  for (int32_t k = 0; k < pairs; ++k) {
-    const auto place = static_cast<int32_t>(int64_t{n - 1} * k / pairs);  // 0-based
-    // Two places alone, their blocks left to the lookups that need them.
-    const auto [first, second] = PeekTwoPlaces(list, place);
-    if (NameIndexLess(SampledName(second), SampledName(first))) ++misplaced;
+  size_t at = 0;
+  for (const std::vector<int32_t>& run : runs) {
+    for (size_t i = 1; i < run.size(); ++i)
+      if (NameIndexLess(names[at + i], names[at + i - 1])) ++misplaced;
+    at += run.size();
   }
   return misplaced;
 }
@@ -328,13 +341,23 @@ int32_t TRegistry::SampledMembersUnfound() {
   SetSubset(0);
   const bool searched = list.UnreadBlocks() == 0;
   const std::string last = searched ? std::string() : SampledName(PeekPlace(list, list.Size() - 1));
-  constexpr int32_t kSamples = 64;
-  const int32_t samples = std::min(highest_, kSamples);
+  // 64 members, in 8 runs of neighbours spread over the member file (a
+  // small one whole): their records and names read in runs of the files.
+  constexpr int32_t kRuns = 8, kRun = 8;
+  std::vector<int32_t> sampled;
+  if (highest_ <= kRuns * kRun) {
+    for (int32_t p = 1; p <= highest_; ++p) sampled.push_back(p);
+  } else {
+    for (int32_t k = 0; k < kRuns; ++k) {
+      const auto first = static_cast<int32_t>(1 + int64_t{highest_ - kRun} * k / (kRuns - 1));
+      for (int32_t i = 0; i < kRun; ++i) sampled.push_back(first + i);
+    }
+  }
+  // A deleted member holds no name to read.
+  const std::vector<std::string> names = SampledNames(sampled);
   int32_t unfound = 0;
-  for (int32_t k = 0; k < samples; ++k) {
-    const int32_t p = samples == 1 ? 1 : 1 + static_cast<int32_t>(int64_t{highest_ - 1} * k / (samples - 1));
-    if (IsMemberDeleted(p)) continue;
-    const std::string name = SampledName(p);
+  for (size_t k = 0; k < sampled.size(); ++k) {
+    const std::string& name = names[k];
     int32_t index = 0;
     if (name.empty()) continue;
     if (searched ? !BinarySearchIndex(name, index) : NameIndexLess(last, name)) ++unfound;
