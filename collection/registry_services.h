@@ -188,6 +188,13 @@ class IRegistry {
   virtual void HoldAdditions(std::function<void()> beforeWrite) { (void)beforeWrite; }
   virtual void WriteHeldAdditions() {}
   virtual void EndHeldAdditions() {}
+  // While additions are held, a member left without a use (an element's
+  // title changed, the element's record held with the batch's) is not
+  // deleted at once: the record on the disk still names it until the batch
+  // writes its records. DeleteUnusedHeld, called once they are written,
+  // deletes those still without a use; EndHeldAdditions forgets the rest
+  // (left unused, which the recount after a cut-off session sets right).
+  virtual void DeleteUnusedHeld() {}
 
   // Building a registry member by member in position order (the repair's
   // copy of `source`, with room taken once for about as many members, names

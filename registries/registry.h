@@ -93,6 +93,7 @@ class TRegistry : public virtual IRegistry {
   void HoldAdditions(std::function<void()> beforeWrite) override;
   void WriteHeldAdditions() override;
   void EndHeldAdditions() override;
+  void DeleteUnusedHeld() override;
   // Building in position order (registry_appending.cpp).
   void BeginAppending(IRegistry& source) override;
   int32_t AppendedMemberNamed(const std::string& stored) override;
@@ -585,6 +586,8 @@ class TRegistry : public virtual IRegistry {
   // index being written whole: few of them, the journal the file's own.
   bool IndexChangesStayInJournal();
   std::function<void()> beforeHeldWrite_;  // HoldAdditions
+  bool additionsHeld_ = false;
+  std::vector<int32_t> unusedHeld_;        // left unused while additions are held
   std::string openingRecovery_;
   // At opening: a journal left by a session that did not write the name
   // index is replayed onto it (an older build's marker, or a replay the
