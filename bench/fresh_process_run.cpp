@@ -1,15 +1,16 @@
 // A fresh process for the benchmarks that measure what a person meets when
 // the program starts: it opens the collection named on its command line
 // and, asked to "add", adds one item with a title and a comment; "open"
-// opens alone. It then writes one line to its standard output:
-//   <CPU µs since the process began> <of them, µs before main: loading>
-//   <wall µs of open (+ add)> <read calls> <bytes read>
-//   <peak resident KB> <page faults before main> <page faults of open (+ add)>
-//   <messages>
-// (reads as /proc/self/io counts them, from the opening on), and the first
-// message the engine reported on a second line. The collection is closed
-// after the line is written, untimed. Exit status 0 when the collection
-// opened (and the item was added).
+// opens alone. It then closes the collection, as the program's exit does,
+// and writes one line to its standard output:
+//   <CPU µs since the process began, to the end of open (+ add)>
+//   <of them, µs before main: loading> <wall µs of open (+ add)>
+//   <read calls> <bytes read> <peak resident KB> <page faults before main>
+//   <page faults of open (+ add)> <messages> <wall µs of the closing>
+// (reads as /proc/self/io counts them, from the opening to the end of the
+// addition), and the first message the engine reported (the closing's
+// too) on a second line. Exit status 0 when the collection opened (and the
+// item was added).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -97,11 +98,14 @@ int main(int argc, char** argv) {
   const double wallUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
   const TUsage end = UsageSoFar();
   const TReads after = ReadsSoFar();
-  std::printf("%.0f %.0f %.0f %lld %lld %ld %ld %ld %d\n%s\n", end.CpuUs, start.CpuUs, wallUs,
-              static_cast<long long>(after.Calls - before.Calls), static_cast<long long>(after.Bytes - before.Bytes),
-              PeakResidentKb(), start.Faults, end.Faults - start.Faults, box.Messages, box.First.c_str());
-  std::fflush(stdout);
+  const long peakKb = PeakResidentKb();
+  const auto closing = std::chrono::steady_clock::now();
   if (db.CollectionOpen) db.CloseCollection();
   kv::Database = nullptr;
+  const double closeUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - closing).count();
+  std::printf("%.0f %.0f %.0f %lld %lld %ld %ld %ld %d %.0f\n%s\n", end.CpuUs, start.CpuUs, wallUs,
+              static_cast<long long>(after.Calls - before.Calls), static_cast<long long>(after.Bytes - before.Bytes),
+              peakKb, start.Faults, end.Faults - start.Faults, box.Messages, closeUs, box.First.c_str());
+  std::fflush(stdout);
   return done ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,6 +40,7 @@
 #include "bench/item_addition.h"
 #include "bench/million_run.h"
 #include "bench/million_with_registries.h"
+#include "collection/addition_batch.h"
 #include "collection/component_data.h"
 #include "collection/component_store.h"
 #include "collection/element_links.h"
@@ -397,13 +399,36 @@ BENCHMARK(BM_AddItemWithTitleAndComment)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
+// The floor of a fresh process on this machine, started as the first
+// addition's process is and measured the same way, in the same run: a
+// program linked to the C library alone (/0), one linked to QtCore (/1),
+// and that one making its application object (/2). The figure is the
+// process's CPU from its start to the end of its main; whole_wall_ms the
+// spawn to its end.
+void BM_StartUpFloor(benchmark::State& state) {
+  const std::string program = state.range(0) == 0 ? KV_FLOOR_LIBC : KV_FLOOR_QTCORE;
+  const std::vector<std::string> args = state.range(0) == 2 ? std::vector<std::string>{"app"} : std::vector<std::string>{};
+  kv::bench::TFreshTotals totals;
+  for (auto _ : state)
+    if (!kv::bench::MeasuredProcessSample(state, program, args, totals)) break;
+  const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["loading_cpu_ms"] = totals.StartMs / n;
+  state.counters["loading_faults"] = totals.StartFaults / n;
+  kv::bench::SpreadCounters(state, totals);
+}
+BENCHMARK(BM_StartUpFloor)->DenseRange(0, 2)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The first addition after opening the collection of a million, as a
 // person meets it: a fresh process starts, opens the collection and adds
 // one item with its title and comment; the figure is that process's CPU
-// time from its start (its loading included), with its read calls and the
-// bytes they read. The collection gains an item each time. With /1 a title
-// and a comment member were deleted beforehand, so that each registry has
-// a free record to look for.
+// time from its start (its loading included) to the end of the addition,
+// with its read calls and the bytes they read. The process then closes the
+// collection (close_wall_ms), as the program's exit does: whole_cpu and
+// whole_wall are the process's from its spawn to its end, the closing
+// included (medians, p90 and the highest). The collection gains an item
+// each time. With /1 a title and a comment member were deleted beforehand,
+// so that each registry has a free record to look for. BM_StartUpFloor
+// runs just before it.
 void BM_FirstAddition(benchmark::State& state) {
   TRun run(state);
   const std::string kno = run.Fixture().Copy("first_add");
@@ -427,6 +452,8 @@ void BM_FirstAddition(benchmark::State& state) {
   state.counters["read_kb"] = totals.ReadBytes / n / 1024.0;
   state.counters["loading_faults"] = totals.StartFaults / n;
   state.counters["open_add_faults"] = totals.Faults / n;
+  state.counters["close_wall_ms"] = totals.CloseWallMs / n;
+  kv::bench::SpreadCounters(state, totals);
   run.Fixture().Remove(kno);
 }
 BENCHMARK(BM_FirstAddition)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -531,31 +558,62 @@ BENCHMARK(BM_RecoverInterruptedSession)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
+// The position of the child's reading in the file of the items it
+// imports (its open descriptor's offset, /proc/<pid>/fdinfo); -1 while the
+// file is not open.
+int64_t ReadingPosition(pid_t child, const fs::path& file) {
+  std::error_code ec;
+  const fs::path fds = fs::path("/proc") / std::to_string(child) / "fd";
+  for (const fs::directory_entry& fd : fs::directory_iterator(fds, ec)) {
+    std::error_code link;
+    if (fs::read_symlink(fd.path(), link) != file) continue;
+    std::ifstream info(fs::path("/proc") / std::to_string(child) / "fdinfo" / fd.path().filename());
+    for (std::string line; std::getline(info, line);)
+      if (line.rfind("pos:", 0) == 0) return std::stoll(line.substr(4));
+  }
+  return -1;
+}
+
 // The collection of a million opened again, in a fresh process as the
 // program's next start opens it, after a session killed (SIGKILL, in a
 // child process) after 1,000 additions with a title and a comment (/0:
 // both name indexes miss them), after 1,000 graded repetitions (/1), in
 // the middle of a batch that moves 1,000 outstanding items a day or more
 // ahead, as postponing does (/2), or in the middle of a question-and-answer
-// import of 20,000 items (/3: killed a moment after it began, inside its
-// second or third chunk of additions). The figure is the opening's wall
+// import of 20,000 items (/3, chunks of 4,096 additions): the kill falls
+// where the import's reading of its file has passed an item chosen for the
+// iteration, the items spread evenly over the file, so that each chunk is
+// killed in, at its beginning, middle and end (the reading is a buffer of
+// about 160 items ahead of the additions). The figure is the opening's wall
 // time with its recovery; its CPU (the process's start included) and the
-// process's peak resident memory beside it. The opening may report what it
-// set right in one message, no more (nothing when the kill fell between
-// two complete operations).
+// process's peak resident memory beside it; for /3 the median, p90 and
+// highest of the openings, how many took more than 300 ms, and the median of
+// each chunk's. The opening may report what it set right in one message, no
+// more (nothing when the kill fell between two complete operations).
 void BM_OpenAfterKill(benchmark::State& state) {
   constexpr int kOperations = 1'000;
   constexpr int32_t kImported = 20'000;
   TRun run(state);
   const int64_t kind = state.range(0);
-  const std::string items = (fs::temp_directory_path() / ("kv_killed_items_" + std::to_string(::getpid()))).string();
+  const fs::path items = fs::temp_directory_path() / ("kv_killed_items_" + std::to_string(::getpid()));
+  // Where each item begins in the file.
+  std::vector<int64_t> itemAt;
   if (kind == 3) {
     std::ofstream out(items, std::ios::binary);
-    for (int32_t i = 0; i < kImported; ++i) out << "Q: Imported item " << i << "?\r\nA: Imported as number " << i << "\r\n";
+    for (int32_t i = 0; i < kImported; ++i) {
+      itemAt.push_back(static_cast<int64_t>(out.tellp()));
+      out << "Q: Imported item " << i << "?\r\nA: Imported as number " << i << "\r\n";
+    }
   }
   double cpu = 0, peak = 0;
+  std::vector<double> walls;
+  std::map<int32_t, std::vector<double>> byChunk;
   for (auto _ : state) {
     const std::string kno = run.Fixture().Copy("killed");
+    // The item the kill waits for: spread evenly over the iterations.
+    const auto iteration = static_cast<int32_t>(walls.size());
+    const int32_t target = static_cast<int32_t>((2 * int64_t{iteration} + 1) * kImported /
+                                                (2 * std::max<int64_t>(state.max_iterations, 1)));
     int begun[2];
     if (::pipe(begun) != 0) {
       state.SkipWithError("no pipe");
@@ -572,7 +630,7 @@ void BM_OpenAfterKill(benchmark::State& state) {
         kv::CurrentCategoryRecord.Root = 1;
         kv::CurrentCategoryRecord.Hook = db->AddNewElement(0, 1, kv::etTopic, kv::lmLastChild);
         (void)!::write(begun[1], "b", 1);
-        kv::ImportQAText(*db, items, true);
+        kv::ImportQAText(*db, items.string(), true);
         (void)!::write(begun[1], "e", 1);  // ended before the kill
       }
       for (int i = 0; kind < 3 && i < kOperations; ++i) {
@@ -592,18 +650,24 @@ void BM_OpenAfterKill(benchmark::State& state) {
     ::close(begun[1]);
     std::string fault;
     if (kind == 3) {
-      // The import runs about 25,000 items a second: a quarter of a second
-      // in, it is inside its second or third chunk.
       char said = 0;
       if (::read(begun[0], &said, 1) != 1) fault = "the import did not begin";
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      // Killed once the reading has passed the item: by the import's
+      // progress, not by time, which a loaded machine stretches.
+      const int64_t at = itemAt[static_cast<size_t>(target)];
+      while (fault.empty() && ReadingPosition(child, items) < at) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) fault = "the session ended before the kill";
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
       ::kill(child, SIGKILL);
-      if (::read(begun[0], &said, 1) == 1) fault = "the import ended before the kill";
+      pollfd ended{begun[0], POLLIN, 0};
+      if (::poll(&ended, 1, 0) == 1 && ::read(begun[0], &said, 1) == 1) fault = "the import ended before the kill";
     }
     ::close(begun[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFSIGNALED(status)) fault = "the session was not killed";
+    if (fault.empty() && !WIFSIGNALED(status)) fault = "the session was not killed";
     std::optional<TFreshRun> r;
     if (fault.empty()) r = RunFreshProcess("open", kno, fault);
     // One message at most: a kill between two grades leaves nothing to set right.
@@ -615,18 +679,28 @@ void BM_OpenAfterKill(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(r->WallMs / 1e3);
+    walls.push_back(r->WallMs);
+    if (kind == 3) byChunk[target / kv::TAdditionBatch::AdditionsPerChunk + 1].push_back(r->WallMs);
     cpu += r->CpuMs;
     peak = std::max(peak, r->PeakMb);
   }
   fs::remove(items);
   state.counters["cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["peak_mb"] = peak;
+  if (kind == 3) {
+    state.counters["wall_ms_p50"] = kv::bench::Quantile(walls, 0.5);
+    state.counters["wall_ms_p90"] = kv::bench::Quantile(walls, 0.9);
+    state.counters["wall_ms_max"] = kv::bench::Quantile(walls, 1.0);
+    state.counters["over_300_ms"] = static_cast<double>(std::count_if(walls.begin(), walls.end(), [](double w) { return w > 300; }));
+    for (const auto& [chunk, w] : byChunk) state.counters["chunk" + std::to_string(chunk) + "_ms_p50"] = kv::bench::Quantile(w, 0.5);
+  }
 }
 BENCHMARK(BM_OpenAfterKill)
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 2)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAfterKill)->Arg(3)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

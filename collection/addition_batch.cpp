@@ -64,10 +64,14 @@ bool TAdditionBatch::AdditionDone() {
 void TAdditionBatch::CompleteChunk() {
   // Records that cannot be written leave the tree's change incomplete: it
   // is put back, and the elements of the chunk with it.
+  // The registries before the records: an element older than the chunk
+  // that it renamed names its new member only once the member is on the
+  // disk (a record naming a member beyond the member file is taken for an
+  // addition cut off, and would lose its name).
   try {
+    for (IRegistry* r : registries_) r->WriteHeldAdditions();
     held_.Write();
     if (db_.PendingQueue) db_.PendingQueue->WriteHeldValues();
-    for (IRegistry* r : registries_) r->WriteHeldAdditions();
   } catch (...) {
     change_.reset();
     throw;
@@ -75,6 +79,8 @@ void TAdditionBatch::CompleteChunk() {
   // The change reports its own failure (its journal stays for the opening).
   if (change_) change_->Commit();
   change_.reset();
+  // The members the chunk left unused: no record on the disk names them now.
+  for (IRegistry* r : registries_) r->DeleteUnusedHeld();
 }
 
 }  // namespace kv

@@ -5,12 +5,16 @@
 // addition writes to the element file, the tree, the pending queue and
 // those registries is held in memory and reaches the files a chunk of
 // AdditionsPerChunk additions at a time, in this order: the session
-// journal's held notes and the element records (element_record_batch.h),
-// the pending queue's new values, the registries' user links, names and
-// member records (IRegistry::HoldAdditions), then the tree as one change
-// (tree_journal.h): the former bytes of the tree records the chunk changed
-// reach the tree's journal, the records the tree file, neighbours in one
-// write, and the journal is emptied. One addition alone writes its element
+// journal's held notes, the registries' user links, names and member
+// records (IRegistry::HoldAdditions), the element records
+// (element_record_batch.h), the pending queue's new values, then the tree
+// as one change (tree_journal.h): the former bytes of the tree records the
+// chunk changed reach the tree's journal, the records the tree file,
+// neighbours in one write, and the journal is emptied; last the members
+// the chunk left without a use are deleted. An element older than the
+// chunk that it renamed (an import renumbering its folders) names its new
+// member on the disk only once the member is there, and its old member
+// stays until then. One addition alone writes its element
 // record three times (made, titled, commented), a journal note, a value of
 // the queue, for each new member its name-index journal, name, user link
 // and record, the tree's journal, three tree records and empties the

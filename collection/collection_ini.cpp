@@ -255,6 +255,8 @@ void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSetti
 void WriteCollectionIni(TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
   if (c.ReadOnly) return;
   try {
+    // The file looked at once for all the keys, not once a key.
+    TIniReadBatch batch(ini);
     WriteFontToIni(ini, s.QuestionFont, "Defaults", "Question Font");
     WriteFontToIni(ini, s.AnswerFont, "Defaults", "Answer Font");
     WriteFontToIni(ini, s.ContentsFont, "Defaults", "Contents Font");

@@ -159,8 +159,14 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
   int64_t added = 0, removed = 0, keptUnused = 0;
   std::vector<int32_t> named, listed, kept;
   std::vector<bool> taken;
-  // The files open once for all the changes, not once each.
+  // The files open once for all the changes, not once each; the changes
+  // set a few thousand at a time, the members left unused deleted together.
   TRegistryFiles files(registry);
+  std::vector<TMemberUsersChange> changes;
+  const auto setRight = [&] {
+    registry->SetMembersUsers(changes);
+    changes.clear();
+  };
   for (int32_t p = 1; p <= count; ++p) {
     const TRegistryMemberRecord& r = records[static_cast<size_t>(p) - 1];
     if (r.TextOffset == 0 || r.Redirected != 0) continue;
@@ -197,11 +203,13 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
     }
     useCount = std::min<int64_t>(useCount, INT32_MAX);
     if (useCount == r.UseCount && dropped == 0 && linked == 0) continue;
-    registry->SetMemberUsers(p, static_cast<int32_t>(useCount), kept, left);
+    changes.push_back({p, static_cast<int32_t>(useCount), kept, left});
+    if (changes.size() >= 4096) setRight();
     added += linked + std::max<int64_t>(0, useCount - r.UseCount - linked);
     removed += dropped + std::max<int64_t>(0, int64_t{r.UseCount} - useCount - dropped);
     if (useCount == 0 && left == TLeftWithoutUsers::KeptUnused) ++keptUnused;
   }
+  setRight();
   return ChangedUses(registry->Name(), added, removed, keptUnused);
 }
 
@@ -269,12 +277,7 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
 
   auto isLive = [&](int32_t u) { return u >= 1 && live(u); };
   auto unseen = [&](int32_t u) { return std::binary_search(uses.Unseen.begin(), uses.Unseen.end(), u); };
-  struct TChange {
-    int32_t Member;
-    int32_t UseCount;
-    std::vector<int32_t> Users;
-  };
-  std::vector<TChange> changes;
+  std::vector<TMemberUsersChange> changes;
   int64_t added = 0, removed = 0;
   std::vector<int32_t> named, kept;
   std::vector<bool> taken;
@@ -349,10 +352,10 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
     added += linked + std::max<int64_t>(0, useCount - r.UseCount - linked);
     removed += dropped + std::max<int64_t>(0, int64_t{r.UseCount} - useCount - dropped);
   }
-  // The files open once for all the changes, not once each.
+  // The files open once for all the changes, and the members left unused
+  // (a chunk of additions cut off) deleted together.
   TRegistryFiles files(registry);
-  for (const TChange& c : changes)
-    registry->SetMemberUsers(c.Member, c.UseCount, c.Users, TLeftWithoutUsers::GoesAsItsKindLets);
+  registry->SetMembersUsers(changes);
   return ChangedUses(registry->Name(), added, removed);
 }
 

@@ -11,6 +11,7 @@
 #include "collection/opening_record_checks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -42,8 +43,12 @@ constexpr int32_t MembersLookedAt = 32;
 // The largest component data of an element.
 constexpr int64_t LargestComponentSize = 40400;
 // The elements looked at: all of a collection up to this size, else as many
-// spread evenly from the first to the last. Each costs a few reads.
+// in runs of neighbours spread evenly from the first element to the last.
+// A run's element records, tree records and (where they lie together)
+// history records are read in one call each: an element looked at alone
+// cost a call for each.
 constexpr int32_t ElementsLookedAt = 256;
+constexpr int32_t SampleRuns = 16;
 // Damaged records named one by one; more are counted in one line.
 constexpr size_t RecordsNamed = 3;
 // The links read in all of the lists of members counting more than
@@ -55,10 +60,27 @@ constexpr size_t UserSlotsLookedAt = 256;
 
 std::vector<int32_t> SampledElements(int32_t count) {
   std::vector<int32_t> sample;
-  const int32_t n = std::min(count, ElementsLookedAt);
-  for (int32_t i = 0; i < n; ++i)
-    sample.push_back(n == 1 ? 1 : 1 + static_cast<int32_t>(int64_t{count - 1} * i / (n - 1)));
+  if (count <= ElementsLookedAt) {
+    for (int32_t e = 1; e <= count; ++e) sample.push_back(e);
+    return sample;
+  }
+  constexpr int32_t run = ElementsLookedAt / SampleRuns;
+  for (int32_t k = 0; k < SampleRuns; ++k) {
+    const auto first = static_cast<int32_t>(1 + int64_t{count - run} * k / (SampleRuns - 1));
+    for (int32_t i = 0; i < run; ++i) sample.push_back(first + i);
+  }
   return sample;
+}
+
+// The sample's runs of neighbouring elements: [begin, end) of places in it.
+std::vector<std::pair<size_t, size_t>> RunsOf(const std::vector<std::pair<int32_t, TItemInfo>>& sample) {
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t i = 0; i < sample.size(); ++i)
+    if (i == 0 || sample[i].first != sample[i - 1].first + 1)
+      runs.emplace_back(i, i + 1);
+    else
+      runs.back().second = i + 1;
+  return runs;
 }
 
 // One line for each of the first damaged records, one for the rest.
@@ -121,8 +143,13 @@ struct TEndChecks {
     if (Count < 1) return;
     TElementInfoGuard guard(Db);
     TRecordFaults faults(Damage, " more element records (info\\elinfo.dat) are damaged");
-    for (const int32_t n : SampledElements(Count)) {
-      Sample.emplace_back(n, Db.ElementInfoFile.Read(n - 1));
+    const std::vector<int32_t> elements = SampledElements(Count);
+    std::vector<int64_t> indices;
+    for (const int32_t n : elements) indices.push_back(n - 1);
+    const std::vector<TItemInfo> records = Db.ElementInfoFile.ReadScattered(indices);
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const int32_t n = elements[i];
+      Sample.emplace_back(n, records[i]);
       const std::string fault = ElementFault(n, Sample.back().second);
       if (!fault.empty()) faults.Add("The record of element #" + Num(n) + " (info\\elinfo.dat) is damaged: " + fault);
     }
@@ -179,6 +206,14 @@ struct TEndChecks {
     if (last < 2) return;
     TContentsGuard guard(Db);
     TRecordFaults faults(Damage, " more tree records (info\\contents.dat) are damaged");
+    // Each run's records with their neighbours on both sides in one read.
+    for (const auto& [begin, end] : RunsOf(Sample)) {
+      const int32_t first = std::max(Sample[begin].first - 1, 1), stop = std::min(Sample[end - 1].first + 1, last);
+      if (first > stop) continue;
+      std::vector<TContentsRecord> run(static_cast<size_t>(stop - first + 1));
+      Db.ContentsFile.ReadRange(first - 1, stop - first + 1, run.data());
+      for (int32_t k = first; k <= stop; ++k) TreeRecords.emplace(k, run[static_cast<size_t>(k - first)]);
+    }
     for (const auto& [n, info] : Sample) {
       if (n < 2 || n > last) continue;
       const std::string fault = TreeFault(n, last);
@@ -256,10 +291,37 @@ struct TEndChecks {
     TRepHistGuard guard(history);
     TRecordFaults faults(Damage, " more repetition histories (info\\RepHist.dat) are damaged");
     TElementHistory chain;
-    for (const auto& [n, r] : Sample) {
+    // The heads of a run's histories in one read where they lie together
+    // (histories written in the order of their elements).
+    constexpr int64_t kHeadsTogether = 4096;
+    std::vector<TRepetitionRecord> heads;
+    TKnownHistoryRecords known;
+    const auto live = [&](const TItemInfo& r) {
+      return r.Status != esDeleted && r.HistoryHead > 0 && r.HistoryHead <= HistoryRecords;
+    };
+    const std::vector<std::pair<size_t, size_t>> runs = RunsOf(Sample);
+    size_t run = 0;
+    for (size_t i = 0; i < Sample.size(); ++i) {
+      const auto& [n, r] = Sample[i];
+      if (run < runs.size() && i == runs[run].first) {
+        int64_t lo = INT64_MAX, hi = 0;
+        for (size_t k = runs[run].first; k < runs[run].second; ++k)
+          if (live(Sample[k].second)) {
+            lo = std::min<int64_t>(lo, Sample[k].second.HistoryHead);
+            hi = std::max<int64_t>(hi, Sample[k].second.HistoryHead);
+          }
+        known = {};
+        if (hi > 0 && hi - lo < kHeadsTogether) {
+          std::vector<int64_t> numbers;
+          for (int64_t p = lo; p <= hi; ++p) numbers.push_back(p);
+          heads = history.StoredRecords(numbers);
+          known = {lo, heads};
+        }
+        ++run;
+      }
       if (r.Status == esDeleted || r.HistoryHead < 0 || r.HistoryHead > HistoryRecords) continue;
       try {
-        history.ReadStoredChain(n, r.HistoryHead, chain);
+        history.ReadStoredChain(n, r.HistoryHead, chain, known);
         Expected.Count(chain);
       } catch (const std::exception& e) {
         faults.Add("The repetition history of element #" + Num(n) + " (info\\RepHist.dat) is damaged: " + e.what());

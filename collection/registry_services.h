@@ -115,6 +115,15 @@ extern bool SaveRegistryIndexes;
 // "Compile Lexicon": new texts feed the lexicon only while it is set.
 extern bool CompileLexicon;
 
+// The users a member keeps after a recount: its count of uses and the users
+// listed (oldest first).
+struct TMemberUsersChange {
+  int32_t Member = 0;
+  int32_t UseCount = 0;
+  std::vector<int32_t> Users;
+  TLeftWithoutUsers Left = TLeftWithoutUsers::GoesAsItsKindLets;
+};
+
 class IRegistry {
  public:
   static constexpr int32_t MaxListedUsers = 500;
@@ -129,8 +138,13 @@ class IRegistry {
   virtual int32_t IndexCount() = 0;           // members in the name index
   virtual IRegistry* Lexicon() const = 0;
   // Writes the member indexes changed in memory to their files (closing the
-  // collection, after a batch, when idle).
+  // collection, after a batch, when idle); a name index changed in a few
+  // places keeps its changes in its journal instead.
   virtual void SaveIndexes() {}
+  // Writes the name index whole and lets its journal go: before the
+  // registry's files are replaced by rebuilt ones, which no journal of the
+  // old index may follow.
+  virtual void WriteIndexesWhole() {}
   // What the registry set right in its own files as it opened after an
   // interrupted session (one line; empty when nothing), handed over once.
   virtual std::string TakeOpeningRecovery() { return {}; }
@@ -182,6 +196,13 @@ class IRegistry {
   virtual void HoldAdditions(std::function<void()> beforeWrite) { (void)beforeWrite; }
   virtual void WriteHeldAdditions() {}
   virtual void EndHeldAdditions() {}
+  // While additions are held, a member left without a use (an element's
+  // title changed, the element's record held with the batch's) is not
+  // deleted at once: the record on the disk still names it until the batch
+  // writes its records. DeleteUnusedHeld, called once they are written,
+  // deletes those still without a use; EndHeldAdditions forgets the rest
+  // (left unused, which the recount after a cut-off session sets right).
+  virtual void DeleteUnusedHeld() {}
 
   // Building a registry member by member in position order (the repair's
   // copy of `source`, with room taken once for about as many members, names
@@ -267,9 +288,15 @@ class IRegistry {
   virtual int32_t GetFirstUser(int32_t position, bool& onlyUser) = 0;
   // Sets a live member's use count and its user list at once, the users
   // oldest first (at most MaxListedUsers - 1), for a recount of the users;
-  // nothing is asked.
+  // nothing is asked. A member left without a use goes where its kind lets
+  // an unused member go without a question, unless it is to be kept unused.
   virtual void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users,
                               TLeftWithoutUsers left) = 0;
+  // SetMemberUsers for many members at once, with the files open once; the
+  // members left without a use deleted together (registry.h).
+  virtual void SetMembersUsers(const std::vector<TMemberUsersChange>& changes) {
+    for (const TMemberUsersChange& c : changes) SetMemberUsers(c.Member, c.UseCount, c.Users, c.Left);
+  }
 
   // Renaming and redirection.
   // The member's place in the name index afterwards (0 when not renamed).
@@ -321,6 +348,11 @@ class ILexiconRegistry : public virtual IRegistry {
  public:
   virtual void AddWords(const std::string& text, int32_t textPosition) = 0;
   virtual void RemoveWords(const std::string& text, int32_t textPosition) = 0;
+  // RemoveWords for many texts at once (a batched deletion of texts): each
+  // word looked up once, its users set in one pass.
+  virtual void RemoveWordsOfTexts(const std::vector<std::pair<std::string, int32_t>>& texts) {
+    for (const auto& [text, position] : texts) RemoveWords(text, position);
+  }
 };
 
 class ITemplateRegistry : public virtual IRegistry {

@@ -118,6 +118,8 @@ void TRDatabase::RebuildLexicon() {
       // the old lexicon whole; its files then go in place in one switch,
       // which the next opening finishes after a kill.
       const std::string to = (folder / "lexicon").string();
+      // No journal of the old index may be left to be replayed onto the new one.
+      if (IRegistry* old = Registries.LexiconRegistry.get()) old->WriteIndexesWhole();
       TRepairSwitch change({CollectionPath, CollectionFile("info\\elinfo.dat")});
       for (const char* extension : kLexiconExtensions) change.Move(to + extension + ".repair", to + extension);
       change.BeginStaging();

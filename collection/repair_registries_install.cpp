@@ -196,8 +196,11 @@ void TRegistryRepair::InstallRecoveredRegistries() {
 }
 
 std::vector<TRegistryRepair::TRegistryFileCopy> TRegistryRepair::RegistryFiles(IRegistry& copy, IRegistry& live) {
-  // The copy's name index goes to its file before the file is copied.
+  // The copy's name index goes to its file before the file is copied; the
+  // live index is written whole, so that no journal of it is left to be
+  // replayed onto the copy's.
   copy.SaveIndexes();
+  live.WriteIndexesWhole();
   const std::string from = copy.GetFileStem(), to = live.GetFileStem();
   std::vector<std::string> extensions = {".reg", ".mem", ".lst", ".ptr"};
   std::error_code ec;

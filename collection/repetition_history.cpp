@@ -234,7 +234,8 @@ void TRepetitionHistory::CollectElementHistory(int32_t element, TElementHistory&
   }
 }
 
-void TRepetitionHistory::ReadStoredChain(int32_t element, int32_t head, TElementHistory& history) {
+void TRepetitionHistory::ReadStoredChain(int32_t element, int32_t head, TElementHistory& history,
+                                         const TKnownHistoryRecords& known) {
   TRepHistGuard guard(*this);
   history.clear();
   const int64_t size = RecordCount();
@@ -248,6 +249,8 @@ void TRepetitionHistory::ReadStoredChain(int32_t element, int32_t head, TElement
   int64_t windowFirst = 0, windowEnd = 0;  // records [windowFirst, windowEnd)
   const auto read = [&](int64_t p) {
     if (rebuilding_) return ReadRecord(p);
+    if (p >= known.First && p < known.First + static_cast<int64_t>(known.Records.size()))
+      return known.Records[static_cast<size_t>(p - known.First)];
     if (p < windowFirst || p >= windowEnd) {
       windowFirst = std::max<int64_t>(p - kWindow + 1, 1);
       windowEnd = p + 1;

@@ -33,6 +33,13 @@ int8_t StoredForgettingIndex(double forgettingIndex);
 // block's own end, or the element's).
 bool IsRepetitionHistoryEnd(const std::string& line);
 
+// Repetition records a caller has read already: record number First and
+// those after it.
+struct TKnownHistoryRecords {
+  int64_t First = 0;
+  std::span<const TRepetitionRecord> Records;
+};
+
 class TRepetitionHistory {
  public:
   explicit TRepetitionHistory(ICollectionView& host);
@@ -68,8 +75,10 @@ class TRepetitionHistory {
   void AddLastRepetitionRecord(int32_t element, TItemInfo& info);
   void CollectElementHistory(int32_t element, TElementHistory& history);
   // The chain from head exactly as stored, oldest first; throws on a record
-  // of another element or a pointer beyond the file.
-  void ReadStoredChain(int32_t element, int32_t head, TElementHistory& history);
+  // of another element or a pointer beyond the file. Records among `known`
+  // are not read again.
+  void ReadStoredChain(int32_t element, int32_t head, TElementHistory& history,
+                       const TKnownHistoryRecords& known = {});
   void LoadElementHistory(int32_t element, TElementHistory& history, int32_t& head);
   // Writes the history into its element's chain; records of other elements
   // are never overwritten (what does not fit is appended).

@@ -678,6 +678,15 @@ bool LastSessionWritesKept(const std::string& collectionFolder) {
   }
 }
 
+bool LastSessionLeftEveryWrite(const std::string& collectionFolder) {
+  const std::filesystem::path file =
+      ResolveCaseInsensitive(std::filesystem::path(collectionFolder) / NativePath(SessionMarkerFile));
+  std::error_code ec;
+  const bool marked = std::filesystem::exists(file, ec);
+  if (ec) return false;
+  return !marked || LastSessionWritesKept(collectionFolder);
+}
+
 void MarkSessionClosed(TDatabase& db) {
   EndSessionJournal(db);
   std::error_code ec;

@@ -88,6 +88,10 @@ void MarkSessionOpen(TDatabase& db);
 // session and this one rewrote the marker only after they had checked such
 // journals.
 bool LastSessionWritesKept(const std::string& collectionFolder);
+// True when every write of the last session of the collection in the
+// folder is on the disk: no marker is left (a regular closing synced every
+// file before it removed it), or its writes were kept (LastSessionWritesKept).
+bool LastSessionLeftEveryWrite(const std::string& collectionFolder);
 // Removes the marker at a regular closing.
 void MarkSessionClosed(TDatabase& db);
 

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 
 
 std::string AddedTitle(int32_t i) { return "Added " + std::to_string(i % 29); }
+std::string FolderTitle(int32_t chunk) { return "Folder " + std::to_string(chunk); }
 
 // What makes the batch's items: the collection's calls one by one inside
 // a batch, or the question-and-answer import of a file.
@@ -83,6 +84,10 @@ class AdditionBatchCrash : public ::testing::Test {
       // batch holds what came since.
       added.push_back(e);
       if (i % 5 == 0 && i >= chunk_ && Commented(i - chunk_)) S.Db.AddComment(added[static_cast<size_t>(i - chunk_)], "more");
+      // The folder renamed inside a chunk, as an import renumbers its
+      // folders: its old title, unique, is left without a use while the
+      // folder's record naming it is held.
+      if (i % chunk_ == chunk_ / 2) S.Db.SetTitleText(Folder, FolderTitle(i / chunk_));
       batch.AdditionDone();
     }
   }
@@ -105,6 +110,9 @@ class AdditionBatchCrash : public ::testing::Test {
     // The items kept: the one before the batch, then the batch's first ones
     // in order, with their titles and comments, whole chunks of them.
     const int32_t kept = S.Db.GetChildrenCount(Folder) - 1;
+    // The folder keeps a title: its first or one the batch gave it.
+    if (const std::string title = S.Db.GetTitleText(Folder); title.rfind("Folder", 0) != 0)
+      faults += "the folder is titled \"" + title + "\"\n";
     if (kept % chunk_ != 0 && kept != added_) faults += "kept " + std::to_string(kept) + " items of the batch\n";
     if (complete && kept != added_) faults += "the whole batch kept " + std::to_string(kept) + " items\n";
     int32_t e = S.Db.GetContentsRecord(S.Db.GetContentsRecord(Folder).FirstChild).NextSibling;

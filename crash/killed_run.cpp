@@ -28,24 +28,28 @@ std::string SnapshotOf(const TKilledRun& run, int64_t pass) {
 }
 
 int64_t RunKilledAt(testing::TScratchCollection& s, const TKilledRun& run, int64_t killAt, bool snapshots,
-                    const std::function<void()>& work) {
+                    const std::function<void()>& work, TArmed armed) {
   fs::remove_all(run.Work);
   fs::copy(run.Seed, run.Work, fs::copy_options::recursive);
   const std::string passes = (fs::path(run.Scratch) / "passes").string();
   const pid_t child = ::fork();
   if (child == 0) {
     s.KnoPath = (fs::path(run.Work) / "scratch.Kno").string();
+    const auto arm = [&] {
+      if (snapshots) {
+        watched = &run;
+        WatchKillPoints([](int64_t pass) {
+          std::error_code ec;
+          fs::copy(watched->Work, SnapshotOf(*watched, pass), fs::copy_options::recursive, ec);
+          if (ec) _exit(5);
+        });
+      }
+      ArmKillPoint(killAt);
+    };
+    if (armed == TArmed::BeforeOpening) arm();
     if (!s.Open()) _exit(2);
     CollectionAccess = amFullAccess;
-    if (snapshots) {
-      watched = &run;
-      WatchKillPoints([](int64_t pass) {
-        std::error_code ec;
-        fs::copy(watched->Work, SnapshotOf(*watched, pass), fs::copy_options::recursive, ec);
-        if (ec) _exit(5);
-      });
-    }
-    ArmKillPoint(killAt);
+    if (armed == TArmed::AfterOpening) arm();
     work();
     s.Db.CloseCollection();
     WatchKillPoints(nullptr);

@@ -22,6 +22,10 @@ struct TKilledRun {
 // The copy of the collection as a kill at the pass would leave it.
 std::string SnapshotOf(const TKilledRun& run, int64_t pass);
 
+// When the kill is armed: after the opening (the work's writes are
+// counted), or before it (the opening's own recovery is counted too).
+enum class TArmed { AfterOpening, BeforeOpening };
+
 // Copies the seed to Work, then in a child process opens `s` there with
 // full access, arms the kill at `killAt` (0: never), runs `work` and closes
 // the collection. A killed child is expected killed and gives 0; one that
@@ -29,7 +33,7 @@ std::string SnapshotOf(const TKilledRun& run, int64_t pass);
 // could not open, 3 it could not write the count, 5 a copy failed; `work`
 // may exit with codes of its own.
 int64_t RunKilledAt(testing::TScratchCollection& s, const TKilledRun& run, int64_t killAt, bool snapshots,
-                    const std::function<void()>& work);
+                    const std::function<void()>& work, TArmed armed = TArmed::AfterOpening);
 
 // The sweep after a run with snapshots that counted `passes`: the copy of
 // every pass checked (and removed), then a real kill every `step` passes

@@ -105,6 +105,10 @@ void THugeArray::SetItem(int32_t index, int32_t value) {
   }
   items_[static_cast<size_t>(index - 1)] = value;
   ceiling_ = std::max(ceiling_, value);
+  // An item set just after the part the ceiling holds for joins it: a
+  // queue that grows at its end (the new elements of an import, each
+  // checked for a duplicate) is never passed over again.
+  if (ceilingKnown_ && index == ceilingCount_ + 1) ceilingCount_ = index;
   modified_ = true;
 }
 

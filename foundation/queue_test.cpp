@@ -619,6 +619,31 @@ TEST_F(QueueTest, HugeArrayCeilingOfTheItemsInUseFollowsTheCountAndTheMoves) {
   EXPECT_TRUE(box_.Texts().empty());
 }
 
+// A queue that grows at its end (the new elements of an import, each
+// checked for a duplicate) keeps the ceiling of its items as it grows,
+// rather than passing over them all at each look: an item set just after
+// the items the ceiling holds for joins them, with its value; one set
+// further on does not.
+TEST_F(QueueTest, HugeArrayCeilingGrowsWithTheItemsSetAtItsEnd) {
+  THugeArray a(100);
+  int32_t count = 0;
+  const auto append = [&](int32_t value) {
+    a.InsertBlock(count + 1, 1, count);
+    a.SetItem(count, value);
+  };
+  for (int32_t i = 1; i <= 10; ++i) append(10 * i);
+  EXPECT_EQ(a.Locate(50, count), 5);
+  append(7);
+  EXPECT_EQ(a.Locate(7, count), 11) << "below the ceiling";
+  append(1000);
+  EXPECT_EQ(a.Locate(1000, count), 12) << "above it: the ceiling rises with it";
+  EXPECT_EQ(a.Locate(999, count), 0);
+  a.SetItem(20, 2000);
+  EXPECT_EQ(a.Locate(2000, count), 0);
+  EXPECT_EQ(a.Locate(2000, 20), 20) << "set beyond the items looked at";
+  EXPECT_TRUE(box_.Texts().empty());
+}
+
 // A block grows from the heap into pages of its own and on within them:
 // every value stays, every new item is 0.
 TEST_F(QueueTest, HugeArrayGrowthKeepsTheValuesAndZeroesTheNewItems) {

@@ -1,7 +1,12 @@
 #include "registries/lexicon_registry.h"
 
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
@@ -81,6 +86,51 @@ void TLexiconRegistry::RemoveWords(const std::string& text, int32_t textPosition
     }
   } catch (const std::exception&) {
     ReportAccessError("Cannot remove from lexicon\r\n" + rest);
+  }
+}
+
+void TLexiconRegistry::RemoveWordsOfTexts(const std::vector<std::pair<std::string, int32_t>>& texts) {
+  if (!CompileLexicon || texts.empty()) return;
+  // Every use a word's text gave it, as RemoveWords takes them one by one:
+  // a word twice in a text is two uses.
+  std::map<std::string, std::vector<int32_t>> byWord;
+  for (const auto& [text, position] : texts) {
+    std::string rest = text;
+    while (!rest.empty()) {
+      std::string word;
+      NextWord(rest, word);
+      if (word.empty()) break;
+      byWord[word].push_back(position);
+    }
+  }
+  try {
+    TFilesBracket files(*this);
+    std::vector<TMemberUsersChange> changes;
+    std::vector<int32_t> listed;
+    for (auto& [word, gone] : byWord) {
+      int32_t position = 0;
+      if (!FindMember(word, position) || position <= 0) continue;
+      TRegistryMemberRecord r;
+      ReadRecord(position, r);
+      if (r.TextOffset == 0 || r.Redirected != 0) continue;
+      GetNoOfUser(position, listed, false);
+      // Each use taken off the newest link of its text, as a removal walks
+      // the chain from its newest link. A word that lists every user (its
+      // count below the listing limit) and not the text has let it go
+      // already: a deletion cut off after its words is done again.
+      const bool everyUserListed = r.UseCount < MaxListedUsers;
+      int32_t taken = 0;
+      for (const int32_t text : gone) {
+        const auto at = std::find(listed.rbegin(), listed.rend(), text);
+        if (at != listed.rend()) listed.erase(std::next(at).base());
+        if (at != listed.rend() || !everyUserListed) ++taken;
+      }
+      if (taken == 0) continue;
+      changes.push_back({position, std::max<int32_t>(0, r.UseCount - taken), listed});
+    }
+    SetMembersUsers(changes);
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot remove the words of " + std::to_string(texts.size()) + " texts from the lexicon");
   }
 }
 

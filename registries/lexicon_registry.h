@@ -22,6 +22,9 @@ class TLexiconRegistry final : public TRegistry, public ILexiconRegistry {
   void AddWords(const std::string& text, int32_t textPosition) override;
   // Each word of the text loses it; a word left without users goes.
   void RemoveWords(const std::string& text, int32_t textPosition) override;
+  // Each word of the texts looked up once, its users set in one pass, the
+  // words left without users deleted together.
+  void RemoveWordsOfTexts(const std::vector<std::pair<std::string, int32_t>>& texts) override;
   // The texts using the word become a subset of the text registry, the
   // elements using those texts the file "lexicon.sub" of the subsets folder,
   // on which an element browser opens; false when none was opened.

@@ -5,10 +5,15 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "registries/lexicon_registry.h"
 #include "registries/registry.h"
 #include "registries/text_registry.h"
 #include "testing/registry_fixture.h"
+#include "testing/seen_writes.h"
 #include "testing/test_filespace.h"
 
 namespace kv {
@@ -297,6 +302,76 @@ TEST_F(MemberChangesTest, ReplacingTextRenamesTheMember) {
   EXPECT_EQ(Name(r, p), "1 Two 1");
   EXPECT_EQ(r.ReplaceMemberText(p, "1 Two 1", "two", "2", 0x20), 0) << "match case";
   EXPECT_EQ(Name(r, p), "1 Two 1");
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A text registry with its lexicon in a folder of its own.
+struct TTextsWithWords {
+  explicit TTextsWithWords(const fs::path& folder)
+      : Words(std::make_unique<TLexiconRegistry>(folder.string())),
+        Texts(std::make_unique<TTextRegistry>(rkText, Words.get(), "text", folder.string())) {}
+  std::unique_ptr<TLexiconRegistry> Words;
+  std::unique_ptr<TTextRegistry> Texts;
+};
+
+// The recount after a batch of additions cut off leaves thousands of
+// members without a use: they go together, as one by one they would go
+// (their words in the lexicon with them), in a few writes.
+TEST_F(MemberChangesTest, MembersARecountLeavesUnusedGoTogetherAsTheyWouldOneByOne) {
+  CompileLexicon = true;
+  constexpr int32_t kTexts = 40, kKept = 20;
+  std::vector<TMemberUsersChange> changes;
+  for (const char* side : {"single", "batch"}) {
+    TTextsWithWords r(dir_ / side);
+    for (int32_t i = 0; i < kTexts; ++i)
+      ASSERT_EQ(r.Texts->AddItem("text word" + std::to_string(i) + " common", 100 + i), i + 1);
+    // The members of the cut chunk lose their only use; one kept loses
+    // one of two.
+    int32_t shared = 3;
+    r.Texts->AddMemberUser(shared, 200);
+    changes = {{shared, 1, {200}}};
+    for (int32_t p = kKept + 1; p <= kTexts; ++p) changes.push_back({p, 0, {}});
+    const auto writes = testing::WritesOf([&] {
+      if (std::string(side) == "single")
+        for (const TMemberUsersChange& c : changes) r.Texts->SetMemberUsers(c.Member, c.UseCount, c.Users, c.Left);
+      else
+        r.Texts->SetMembersUsers(changes);
+    });
+    if (std::string(side) == "single")
+      EXPECT_GT(writes.size(), 100u);
+    else
+      EXPECT_LT(writes.size(), 20u) << "neighbouring records, entries and links in one write each";
+  }
+  TTextsWithWords single(dir_ / "single"), batch(dir_ / "batch");
+  for (const char* file : {"text.mem", "text.reg", "text.lst"})
+    EXPECT_EQ(TTempFolder::Read(dir_ / "batch" / "registry" / file), TTempFolder::Read(dir_ / "single" / "registry" / file))
+        << file;
+  EXPECT_EQ(batch.Texts->NameIndexPositions(), single.Texts->NameIndexPositions());
+  EXPECT_EQ(batch.Texts->IndexCount(), kKept);
+  // The lexicon alike: the words of the texts gone went, the shared ones
+  // lost those users.
+  std::vector<std::string> words{"text", "common"};
+  for (int32_t i = 0; i < kTexts; ++i) words.push_back("word" + std::to_string(i));
+  for (const std::string& word : words) {
+    int32_t a = 0, b = 0;
+    const bool found = single.Words->FindMember(word, a);
+    ASSERT_EQ(batch.Words->FindMember(word, b), found) << word;
+    if (!found) continue;
+    std::vector<int32_t> ua, ub;
+    single.Words->GetNoOfUser(a, ua, false);
+    batch.Words->GetNoOfUser(b, ub, false);
+    EXPECT_EQ(ub, ua) << word;
+    EXPECT_EQ(batch.Words->GetUseCount(b), single.Words->GetUseCount(a)) << word;
+  }
+  int32_t gone = 0;
+  EXPECT_FALSE(batch.Words->FindMember("word30", gone));
+  EXPECT_TRUE(batch.Words->FindMember("word3", gone));
+  CompileLexicon = false;
 }
 
 }  // namespace

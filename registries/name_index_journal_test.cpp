@@ -339,3 +339,146 @@ TEST_F(NameIndexJournalTest, AnEmptyJournalGoesAndAReadOnlyCollectionIsReplayedI
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// A registry large enough that a few changes are fewer than one place in 64
+// of its index: closing leaves them in the sealed journal.
+class SealedJournalTest : public NameIndexJournalTest {
+ protected:
+  static constexpr int kMembers = 256;
+  void SetUp() override {
+    auto r = Open(dir_);
+    for (int i = 0; i < kMembers; ++i) ASSERT_GT(r->AddMember("member " + std::to_string(i)), 0);
+    r.reset();
+    ASSERT_FALSE(fs::exists(File(dir_, ".pjn"))) << "as many additions as members: written whole";
+    written_ = TTempFolder::Read(File(dir_, ".ptr"));
+  }
+  // A session that adds a member, renames one and deletes one.
+  void ChangeAFew() {
+    auto r = Open(dir_);
+    ASSERT_GT(r->AddMember("apricot"), 0);
+    int32_t p = 0;
+    ASSERT_TRUE(r->FindMember("member 7", p));
+    ASSERT_GT(r->RenameMember(p, "zebra", false), 0);
+    ASSERT_TRUE(r->FindMember("member 9", p));
+    r->DeleteMember(p, false);
+  }
+  // The index of the registry in the folder holds the session's changes and
+  // is the one a rebuild gives.
+  void ExpectChanged(const fs::path& folder, size_t members = kMembers) {
+    auto r = Open(folder);
+    int32_t p = 0;
+    EXPECT_TRUE(r->FindMember("apricot", p));
+    EXPECT_TRUE(r->FindMember("zebra", p));
+    EXPECT_FALSE(r->FindMember("member 7", p));
+    EXPECT_FALSE(r->FindMember("member 9", p));
+    const std::vector<int32_t> replayed = Index(*r);
+    EXPECT_EQ(replayed.size(), members);
+    r->Reindex();
+    EXPECT_EQ(replayed, Index(*r));
+  }
+  std::string written_;
+};
+
+TEST_F(SealedJournalTest, AFewChangesStayInTheSealedJournalWhichTheNextOpeningReplaysSilently) {
+  ChangeAFew();
+  EXPECT_EQ(TTempFolder::Read(File(dir_, ".ptr")), written_) << "the index file is not written";
+  const std::string journal = TTempFolder::Read(File(dir_, ".pjn"));
+  ASSERT_EQ(journal.size(), 4u * 4) << "the addition, the renamed and the deleted member, the seal";
+  EXPECT_EQ(journal.substr(12), Ints({0}));
+  // Opened and closed without a change: not a byte of either file changes.
+  {
+    box_.Clear();
+    auto r = Open(dir_);
+    EXPECT_EQ(r->TakeOpeningRecovery(), "");
+    int32_t p = 0;
+    EXPECT_TRUE(r->FindMember("zebra", p));
+    EXPECT_TRUE(box_.Texts().empty()) << box_.Texts().front();
+  }
+  EXPECT_EQ(TTempFolder::Read(File(dir_, ".pjn")), journal);
+  EXPECT_EQ(TTempFolder::Read(File(dir_, ".ptr")), written_);
+  // A session after it goes on in the same journal, after the seal, and
+  // seals it again.
+  {
+    auto r = Open(dir_);
+    ASSERT_GT(r->AddMember("banana"), 0);
+  }
+  EXPECT_EQ(TTempFolder::Read(File(dir_, ".ptr")), written_);
+  const std::string longer = TTempFolder::Read(File(dir_, ".pjn"));
+  EXPECT_EQ(longer.substr(0, journal.size()), journal);
+  EXPECT_EQ(longer.substr(longer.size() - 4), Ints({0}));
+  ExpectChanged(dir_, kMembers + 1);
+  // The rebuild there was written whole, and the journal went.
+  EXPECT_FALSE(fs::exists(File(dir_, ".pjn")));
+}
+
+// The seal is trusted when the session that wrote it left every write on the
+// disk: it closed (its marker gone after the closing's sync), or a kill kept
+// them. After a power loss, or in a copy, the journal is replayed as one of
+// a session cut off, checked against every member record, and said.
+TEST_F(SealedJournalTest, ASealIsTrustedOnlyWhereEveryWriteOfItsSessionIsThere) {
+  ChangeAFew();
+  const struct {
+    TMarker marker;
+    bool trusted;
+  } cases[] = {{TMarker::None, true}, {TMarker::ThisCache, true}, {TMarker::OtherBoot, false}, {TMarker::Copied, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path crashed = Crash("case" + std::to_string(++n));
+    MarkSession(crashed, c.marker);
+    box_.Clear();
+    std::string line;
+    {
+      auto r = Open(crashed);
+      line = r->TakeOpeningRecovery();
+    }
+    EXPECT_EQ(line.empty(), c.trusted) << n << ": " << line;
+    if (!c.trusted) {
+      EXPECT_NE(line.find(kReplayed), std::string::npos) << n << ": " << line;
+      EXPECT_FALSE(fs::exists(File(crashed, ".pjn"))) << n << ": a journal not trusted is written into the index";
+    }
+    ExpectChanged(crashed);
+  }
+}
+
+TEST_F(SealedJournalTest, AJournalOfManyChangesIsWrittenIntoTheIndex) {
+  {
+    auto r = Open(dir_);
+    for (const char* n : {"fig", "kiwi", "lime", "pear", "plum"}) ASSERT_GT(r->AddMember(n), 0);
+  }
+  EXPECT_FALSE(fs::exists(File(dir_, ".pjn"))) << "five notes are more than one place in 64 of 261";
+  EXPECT_EQ(TTempFolder::Read(File(dir_, ".ptr")).size(), 4u * (kMembers + 5));
+}
+
+// A journal whose index file was replaced from outside (files put back from
+// elsewhere, or a repair's before it wrote the old index whole): the
+// additions it names are in the new file, which its own journal's never
+// are. The index's first check reports the damage, and the rebuild mends it.
+TEST_F(SealedJournalTest, ASealedJournalBesideAnIndexFileItIsNotOfIsReportedAtTheFirstUse) {
+  {
+    auto r = Open(dir_);
+    ASSERT_GT(r->AddMember("apricot"), 0);
+  }
+  const std::string journal = TTempFolder::Read(File(dir_, ".pjn"));
+  {
+    auto r = Open(dir_);
+    r->WriteIndexesWhole();
+  }
+  ASSERT_FALSE(fs::exists(File(dir_, ".pjn")));
+  TTempFolder::Write(File(dir_, ".pjn"), journal);
+  box_.Clear();
+  box_.Answer(mrYes, "damaged");
+  auto r = Open(dir_);
+  int32_t p = 0;
+  EXPECT_TRUE(r->FindMember("apricot", p));
+  EXPECT_EQ(box_.PendingAnswers(), 0u) << "the damage was reported with the offer of a rebuild";
+  const std::vector<int32_t> index = Index(*r);
+  EXPECT_EQ(index.size(), kMembers + 1u);
+  r->Reindex();
+  EXPECT_EQ(index, Index(*r));
+}
+
+}  // namespace
+}  // namespace kv

@@ -14,17 +14,41 @@ namespace kv {
 namespace fs = std::filesystem;
 using namespace registry_detail;
 
+void TRegistry::TakeOverOwnJournal() {
+  // The phonetic registries lie in the program's folder, which no session
+  // marker speaks for; a repair's copy keeps no journal.
+  if (recoveryCopy_ || collectionFolder_.empty() || kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) return;
+  if (SizeOfOwnFile(journal_->Path()) < 4 || OwnFileExists(FileWithExtension(kUnsavedIndexExtension))) return;
+  try {
+    TNameIndexNotes notes = ReadNameIndexNotes(journal_->Path(), highest_);
+    if (!notes.Sealed || !LastSessionLeftEveryWrite(collectionFolder_)) return;
+    if (FullAccess()) {
+      CheckInsideFolder(journal_->Path());
+      journal_->Continue(notes);
+      unsavedMarked_ = true;
+    }
+    replayOnLoad_ = true;
+    ownNotes_ = std::move(notes);
+  } catch (const std::exception&) {
+    // Taken as a journal of a session cut off: replayed below as one.
+  }
+}
+
 void TRegistry::RecoverNameIndex() {
   const bool marked = OwnFileExists(FileWithExtension(kUnsavedIndexExtension));
   if (!marked && SizeOfOwnFile(journal_->Path()) < 0) return;
   ForgetSurvey();
   // What is found on disk is removed once the index is written.
   unsavedMarked_ = true;
-  std::vector<int32_t> noted;
+  TNameIndexNotes notes;
   bool replayed = false;
+  // The index in memory is then no longer its file with a journal of its
+  // own: a journal of a session cut off may be older than the index file
+  // beside it, so its additions may be in the file.
+  wholeIndexDue_ = true;
   if (!marked) {
     try {
-      noted = ReadNameIndexJournal(journal_->Path(), highest_);
+      notes = ReadNameIndexNotes(journal_->Path(), highest_);
       // The index read is checked here, not by the check of its first use.
       indexChecked_ = true;
       LoadMembers(0);
@@ -43,7 +67,7 @@ void TRegistry::RecoverNameIndex() {
         return !indexFileDamaged_ && blockFaults_.Faults == 0 && SampledOrderFaults() == 0 &&
                SampledMembersUnfound() == 0;
       };
-      if (noted.empty()) {
+      if (notes.Count() == 0) {
         // A journal made by a change that then wrote no member; after a
         // power loss it may be all that is left of one.
         if (sound()) {
@@ -51,10 +75,11 @@ void TRegistry::RecoverNameIndex() {
             journal_->Remove();
             unsavedMarked_ = false;
           }
+          wholeIndexDue_ = false;
           return;
         }
       } else {
-        ReplayNameIndex(noted);
+        ReplayNameIndex(notes, TStalePlaces::EveryNoted);
         replayed = !indexFileDamaged_ && sound() && std::exchange(blockFaults_.Faults, 0) == 0;
       }
     } catch (const std::exception&) {
@@ -64,7 +89,7 @@ void TRegistry::RecoverNameIndex() {
   const std::string name = "The name index of the " + RegistryKindName(kind_) + " registry";
   subsets_[0].Modified = true;
   if (replayed) {
-    openingRecovery_ = name + ": " + std::to_string(noted.size()) +
+    openingRecovery_ = name + ": " + std::to_string(notes.Count()) +
                        " members changed since it was last written put in their places";
     // The index file stays as it is and the journal goes on: the index in
     // memory is the file with the journal replayed, and a crash before the
@@ -74,7 +99,10 @@ void TRegistry::RecoverNameIndex() {
     if (FullAccess() && !recoveryCopy_) {
       try {
         CheckInsideFolder(journal_->Path());
-        journal_->Continue(noted);
+        journal_->Continue(notes);
+        // A seal not trusted (a power loss may have kept it but lost notes
+        // before it) comes off, so that no later opening trusts it.
+        journal_->Unseal();
         return;
       } catch (const std::exception&) {
         // The index is written below instead.
@@ -91,15 +119,21 @@ void TRegistry::RecoverNameIndex() {
   }
 }
 
-void TRegistry::ReplayNameIndex(const std::vector<int32_t>& noted) {
+void TRegistry::ReplayNameIndex(const TNameIndexNotes& notes, TStalePlaces stale) {
   TPositionList& list = subsets_[0].Items;
-  std::vector<bool> isNoted(static_cast<size_t>(highest_) + 1, false);
-  for (const int32_t p : noted) isNoted[static_cast<size_t>(p)] = true;
+  const std::vector<int32_t> noted = notes.Positions();
   // The places the index file gives the noted members are taken out (a
   // new member has none); the places of the others are as the file has
   // them, and the blocks of the file that hold no noted member stay unread.
-  const std::vector<int32_t> stale = list.PlacesOf(isNoted);
-  for (auto it = stale.rbegin(); it != stale.rend(); ++it) list.Erase(*it);
+  // An own journal's additions at the end were never in the file: a
+  // journal of additions alone needs no pass over it.
+  const std::vector<int32_t>& looked = stale == TStalePlaces::SingleOnly ? notes.Single : noted;
+  if (!looked.empty()) {
+    std::vector<bool> isNoted(static_cast<size_t>(highest_) + 1, false);
+    for (const int32_t p : looked) isNoted[static_cast<size_t>(p)] = true;
+    const std::vector<int32_t> places = list.PlacesOf(isNoted);
+    for (auto it = places.rbegin(); it != places.rend(); ++it) list.Erase(*it);
+  }
   TFilesBracket files(*this);
   // The noted members' records, then their names, read in runs in file
   // order (a read a run, not two a member), and put in name order once.

@@ -97,21 +97,25 @@ int32_t TPositionList::Peek(int32_t place, bool& fromFile) const {
   return position;
 }
 
-TPositionList::TPeekedPair TPositionList::PeekTwo(int32_t place) const {
-  TPeekedPair pair;
+TPositionList::TPeekedRun TPositionList::PeekRun(int32_t place, int32_t count) const {
+  TPeekedRun run;
   size_t offset = 0;
-  const size_t b = place >= 0 && place + 1 < size_ ? Locate(place, offset) : blocks_.size();
-  if (b < blocks_.size() && blocks_[b].Unread() && offset + 1 < blocks_[b].Count() &&
+  const size_t b = place >= 0 && count > 1 && place + count <= size_ ? Locate(place, offset) : blocks_.size();
+  if (b < blocks_.size() && blocks_[b].Unread() && offset + static_cast<size_t>(count) <= blocks_[b].Count() &&
       blocks_[b].Peeks + 2 <= PeeksBeforeRead) {
     TBlock& block = blocks_[b];
     block.Peeks += 2;
-    int32_t positions[2] = {};
-    file_.ReadAt((block.FileFirst + static_cast<int64_t>(offset)) * 4, positions, sizeof positions);
-    return {positions[0], positions[1], true, true};
+    run.Positions.resize(static_cast<size_t>(count));
+    file_.ReadAt((block.FileFirst + static_cast<int64_t>(offset)) * 4, run.Positions.data(), run.Positions.size() * 4);
+    run.FromFile.assign(run.Positions.size(), true);
+    return run;
   }
-  pair.First = Peek(place, pair.FirstFromFile);
-  pair.Second = Peek(place + 1, pair.SecondFromFile);
-  return pair;
+  for (int32_t i = 0; i < count && place + i < size_; ++i) {
+    bool fromFile = false;
+    run.Positions.push_back(Peek(place + i, fromFile));
+    run.FromFile.push_back(fromFile);
+  }
+  return run;
 }
 
 const std::vector<int32_t>& TPositionList::BlockAt(int32_t place, int32_t& first) const {

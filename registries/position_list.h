@@ -44,14 +44,15 @@ class TPositionList {
   // name goes over the names the blocks begin with, then within one block.
   size_t BlockCount() const { return blocks_.size(); }
   int32_t BlockStart(size_t block) const { return starts_[block]; }
-  // The positions at place and place + 1, as two Peeks give them (and with
-  // each its `fromFile`), in one read of eight bytes when both lie in the
-  // same unread block: a check of neighbouring places reads them together.
-  struct TPeekedPair {
-    int32_t First = 0, Second = 0;
-    bool FirstFromFile = false, SecondFromFile = false;
+  // The positions at `count` places from place on, as Peeks give them (and
+  // with each its `fromFile`), in one read when they lie in the same unread
+  // block, which counts as two peeks of it: a check of neighbouring places
+  // reads them together.
+  struct TPeekedRun {
+    std::vector<int32_t> Positions;
+    std::vector<bool> FromFile;
   };
-  TPeekedPair PeekTwo(int32_t place) const;
+  TPeekedRun PeekRun(int32_t place, int32_t count) const;
   // The positions of the block that holds place, and the place of the
   // block's first position in `first`.
   const std::vector<int32_t>& BlockAt(int32_t place, int32_t& first) const;

@@ -147,7 +147,7 @@ TEST(PositionList, AListReadLazilyReadsOnlyTheBlocksItTouches) {
 // Two neighbouring places peeked at together give what two peeks give:
 // within an unread block in one read, across a block's end or once the
 // block has had its peeks from the block as it is then.
-TEST(PositionList, TwoNeighboursPeekedTogetherAreAsTwoPeeks) {
+TEST(PositionList, NeighboursPeekedTogetherAreAsTwoPeeks) {
   TTempFolder dir;
   std::vector<int32_t> model(10'000);
   for (size_t i = 0; i < model.size(); ++i) model[i] = static_cast<int32_t>(i * 7 % 10'007) + 1;
@@ -157,24 +157,25 @@ TEST(PositionList, TwoNeighboursPeekedTogetherAreAsTwoPeeks) {
   int blocksChecked = 0;
   list.ReadLazily(TFileHandle::Open(file, TOpenMode::Read), [&](const std::vector<int32_t>&) { ++blocksChecked; });
   const size_t blocks = list.UnreadBlocks();
-  const auto expectPair = [&](int32_t place, bool fromFile) {
-    const TPositionList::TPeekedPair pair = list.PeekTwo(place);
-    EXPECT_EQ(pair.First, model[static_cast<size_t>(place)]) << place;
-    EXPECT_EQ(pair.Second, model[static_cast<size_t>(place) + 1]) << place;
-    EXPECT_EQ(pair.FirstFromFile, fromFile) << place;
+  const auto expectRun = [&](int32_t place, int32_t count, bool fromFile) {
+    const TPositionList::TPeekedRun run = list.PeekRun(place, count);
+    ASSERT_EQ(run.Positions.size(), static_cast<size_t>(count)) << place;
+    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(run.Positions[i], model[static_cast<size_t>(place + i)]) << place + i;
+    EXPECT_EQ(run.FromFile[0], fromFile) << place;
   };
-  expectPair(0, true);
-  expectPair(2047, true);  // the last place of the first block, the first of the next
-  expectPair(9998, true);  // the end of the list
+  expectRun(0, 2, true);
+  expectRun(2047, 2, true);  // the last place of the first block, the first of the next
+  expectRun(9998, 2, true);  // the end of the list
+  expectRun(5000, 9, true);  // a run inside a block
   EXPECT_EQ(list.UnreadBlocks(), blocks);
-  // The second block's peeks run out: its pairs count two each, and the
+  // The second block's peeks run out: its runs count two each, and the
   // peek beyond them reads the block whole.
-  for (int32_t k = 1; k < TPositionList::PeeksBeforeRead / 2; ++k) expectPair(2048 + 100 * k, true);
+  for (int32_t k = 1; k < TPositionList::PeeksBeforeRead / 2; ++k) expectRun(2048 + 100 * k, 2, true);
   EXPECT_EQ(list.UnreadBlocks(), blocks);
-  const TPositionList::TPeekedPair last = list.PeekTwo(3000);
-  EXPECT_EQ(last.First, model[3000]);
-  EXPECT_EQ(last.Second, model[3001]);
-  EXPECT_FALSE(last.SecondFromFile);
+  const TPositionList::TPeekedRun last = list.PeekRun(3000, 2);
+  EXPECT_EQ(last.Positions[0], model[3000]);
+  EXPECT_EQ(last.Positions[1], model[3001]);
+  EXPECT_FALSE(last.FromFile[1]);
   EXPECT_EQ(list.UnreadBlocks(), blocks - 1);
   EXPECT_EQ(blocksChecked, 1);
 }

@@ -108,8 +108,10 @@ void TRegistry::Initialize() {
   const int64_t membersSize = SizeOfOwnFile(FileWithExtension(".mem"));
   highest_ = membersSize < 0 || withoutFiles_ ? 0 : static_cast<int32_t>(membersSize / kRecordSize);
   KeySorted = false;
+  if (!withoutFiles_) TakeOverOwnJournal();
   if (!withoutFiles_) CheckFilesAtOpening();
-  if (!withoutFiles_ && !readOnlyDamage_ && !indexChecked_) RecoverNameIndex();
+  if (!withoutFiles_ && !readOnlyDamage_ && !indexChecked_ && !replayOnLoad_) RecoverNameIndex();
+  ownNotes_.reset();
   ForgetSurvey();
   lastEntry_.reset();
 }
@@ -335,6 +337,7 @@ void TRegistry::StoreHeldNames() {
 void TRegistry::HoldAdditions(std::function<void()> beforeWrite) {
   if (!filesOpen_ || withoutFiles_ || !FullAccess()) return;
   beforeHeldWrite_ = std::move(beforeWrite);
+  additionsHeld_ = true;
   // What is appended waits; a change of bytes on the disk in the names or
   // the user links (a rename, a user taken off) puts what is held on the
   // files first and then goes to its file itself, so that the steps of a
@@ -366,6 +369,23 @@ void TRegistry::EndHeldAdditions() {
   regFile_.EndHold();
   memFile_.EndHold();
   beforeHeldWrite_ = {};
+  additionsHeld_ = false;
+  unusedHeld_.clear();
+}
+
+void TRegistry::DeleteUnusedHeld() {
+  std::vector<int32_t> unused;
+  unused.swap(unusedHeld_);
+  std::sort(unused.begin(), unused.end());
+  unused.erase(std::unique(unused.begin(), unused.end()), unused.end());
+  TFilesBracket files(*this);
+  for (int32_t p : unused) {
+    // Counted again since (its name given once more), or gone: kept.
+    if (p < 1 || p > highest_) continue;
+    TRegistryMemberRecord r;
+    ReadRecord(p, r);
+    if (r.TextOffset != 0 && r.Redirected == 0 && r.UseCount == 0) DeleteMember(p, false);
+  }
 }
 
 void TRegistry::ReleaseFiles() {

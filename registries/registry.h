@@ -94,6 +94,7 @@ class TRegistry : public virtual IRegistry {
   void HoldAdditions(std::function<void()> beforeWrite) override;
   void WriteHeldAdditions() override;
   void EndHeldAdditions() override;
+  void DeleteUnusedHeld() override;
   // Building in position order (registry_appending.cpp).
   void BeginAppending(IRegistry& source) override;
   int32_t AppendedMemberNamed(const std::string& stored) override;
@@ -150,15 +151,17 @@ class TRegistry : public virtual IRegistry {
   // Name index and subsets.
   std::filesystem::path GetSubsetFileName(int subsetNo) const;
   int CurrentSubset() const { return current_; }
-  int32_t SubsetCount(int subsetNo) const;
+  int32_t SubsetCount(int subsetNo);
   bool SubsetLoaded(int subsetNo) const { return subsets_[subsetNo].Loaded; }
   void SetSubset(int subsetNo);
   void LoadMembers(int subsetNo);
   void SaveMembers(int subsetNo);
   void SaveLoadedSubsets();
-  // Writes the name index and the subsets changed since they were last
-  // written; closing the files does not write the name index.
+  // Writes the subsets changed since they were last written, and the name
+  // index or the seal of its journal (name_index_journal.h); closing the
+  // files does not write the name index.
   void SaveIndexes() override;
+  void WriteIndexesWhole() override;
   void UnloadMembers(int subsetNo);
   void ReleaseSubsets(bool all);
   void ReloadMembers(int subsetNo);
@@ -174,8 +177,8 @@ class TRegistry : public virtual IRegistry {
   // position read from the name index's file that names no record of the
   // member file as it was counts as a fault of its block.
   int32_t PeekPlace(const TPositionList& list, int32_t place);
-  // The positions at place and place + 1, each as PeekPlace has it.
-  std::pair<int32_t, int32_t> PeekTwoPlaces(const TPositionList& list, int32_t place);
+  // The positions at `count` places from place on, each as PeekPlace has it.
+  std::vector<int32_t> PeekRunOfPlaces(const TPositionList& list, int32_t place, int32_t count);
   // A position read from the index file that names no record of the member
   // file counts as a fault of its block.
   void CountPeekedFault(int32_t position, bool fromFile);
@@ -308,6 +311,11 @@ class TRegistry : public virtual IRegistry {
   int32_t GetFirstUser(int32_t position, bool& onlyUser) override;
   void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users,
                       TLeftWithoutUsers left) override;
+  // The changes' new links in one write, the records in runs, and the
+  // members left unused where the kind deletes them in one batched deletion
+  // (member_deletions.cpp, which states its write order); one with an
+  // object file goes alone.
+  void SetMembersUsers(const std::vector<TMemberUsersChange>& changes) override;
   virtual bool IsDeadUser(int32_t user);
   virtual bool AskDeleteUnused(int32_t position);
   // What happens to a member of this kind that loses its last user.
@@ -379,6 +387,15 @@ class TRegistry : public virtual IRegistry {
   // With the files open.
   void ReadRecord(int32_t position, TRegistryMemberRecord& record);
   void WriteRecord(int32_t position, const TRegistryMemberRecord& record);
+  // The records, each run of neighbouring positions in one write.
+  void WriteRecords(const std::vector<std::pair<int32_t, TRegistryMemberRecord>>& records);
+  // What knows a record besides its file, after it was written.
+  void NoteRecordWritten(int32_t position, const TRegistryMemberRecord& record);
+  // The batched deletion of members left unused (`unused`, the records as
+  // they name their entries) inside SetMembersUsers, which writes `written`
+  // (the changed records, the unused among them) with it.
+  void DeleteUnusedMembers(std::vector<std::pair<int32_t, TRegistryMemberRecord>>& unused,
+                           std::vector<std::pair<int32_t, TRegistryMemberRecord>>& written);
   std::string ReadEntry(int32_t position, const TRegistryMemberRecord& record);
   // A member and its stored name.
   struct TNamedMember {
@@ -434,6 +451,9 @@ class TRegistry : public virtual IRegistry {
   // The same name, not cached: for the checks that read names spread over
   // a registry once, where keeping each made a page of the cache for it.
   std::string SampledName(int32_t position);
+  // The names of the positions as SampledName gives them, those not known
+  // read in runs of the files.
+  std::vector<std::string> SampledNames(const std::vector<int32_t>& positions);
   void ForgetName(int32_t position);
   TPositionList& CurrentList();
   // A subset's list changed in memory; the first change of the name index
@@ -443,6 +463,8 @@ class TRegistry : public virtual IRegistry {
   // index it changes (a new name, a deletion, a merger): the position goes
   // to the index's journal. Throws when it cannot be written.
   void NoteIndexChange(int32_t position);
+  // The same for many positions, in one write.
+  void NoteIndexChanges(const std::vector<int32_t>& positions);
   // The name index, read from its file on first use.
   TPositionList& NameIndex();
   // Refuses a path that does not lie inside the registry's folder: one that
@@ -494,7 +516,8 @@ class TRegistry : public virtual IRegistry {
   int32_t LastEntryPosition(int64_t regSize);
   int32_t ReadLastEntryPosition(int64_t regSize);
   // A journal of the name index (or the mark of an unsaved one) lies on
-  // disk: the index file lacks changes made since it was written.
+  // disk and is not the index file's own: the index file lacks changes
+  // made since it was written, which no note tells yet.
   bool IndexJournalLeft();
   void CheckNamesFile();
   void CheckUserLists();
@@ -566,14 +589,34 @@ class TRegistry : public virtual IRegistry {
   // The name index's journal (or an older build's marker) is on disk.
   bool unsavedMarked_ = false;
   std::unique_ptr<TNameIndexJournal> journal_;
+  // The journal on disk is the index file's own (sealed by a session whose
+  // every write is there): the index is its file with the journal
+  // replayed as it is read. Its notes are kept while the registry opens,
+  // for the opening's look at the index file.
+  bool replayOnLoad_ = false;
+  std::optional<TNameIndexNotes> ownNotes_;
+  void TakeOverOwnJournal();
+  // The index in memory is not its file with the journal's changes (a
+  // rebuild, a replay at opening after an interruption, a list assigned):
+  // it is written whole.
+  bool wholeIndexDue_ = false;
+  // The changes of the name index stay in its journal rather than the
+  // index being written whole: few of them, the journal the file's own.
+  bool IndexChangesStayInJournal();
   std::function<void()> beforeHeldWrite_;  // HoldAdditions
+  bool additionsHeld_ = false;
+  std::vector<int32_t> unusedHeld_;        // left unused while additions are held
   std::string openingRecovery_;
   // At opening: a journal left by a session that did not write the name
   // index is replayed onto it (an older build's marker, or a replay the
   // member records do not bear out, rebuilds it whole), and the index
   // written.
   void RecoverNameIndex();
-  void ReplayNameIndex(const std::vector<int32_t>& noted);
+  // Where a replay looks for the places the index file gives the noted
+  // members: of every one, or only of those noted one by one (an own
+  // journal's additions at the end were never in the file).
+  enum class TStalePlaces { EveryNoted, SingleOnly };
+  void ReplayNameIndex(const TNameIndexNotes& notes, TStalePlaces stale);
   // The name index lists every member whose record holds a name, once, and
   // none other; its names stand in order at places spread over it.
   bool NameIndexSound();
@@ -590,8 +633,10 @@ class TRegistry : public virtual IRegistry {
   // rebuild it.
   void CheckNameIndex();
   // The name index becomes its file, read a block at a time as places are
-  // touched (a small index whole), each block checked as it is read.
-  void ReadNameIndexFile(const std::filesystem::path& file);
+  // touched (a small index whole), each block checked as it is read; a
+  // position of `absent` (the additions an own journal notes) found in the
+  // file counts as a fault.
+  void ReadNameIndexFile(const std::filesystem::path& file, const TNameIndexNotes* absent = nullptr);
   // What the blocks of the name index read from its file showed: places
   // that name no record of the member file as it was when the file was
   // taken (Beyond: past its end), and positions listed twice.

@@ -91,6 +91,7 @@ void TRegistry::FinishAppending() {
     SetSubset(0);
     NameIndex().Assign(appendedPositions_);
     appendedPositions_ = {};
+    wholeIndexDue_ = true;
     MarkSubsetChanged(0);
   }
   StoreHeldNames();

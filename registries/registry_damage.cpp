@@ -90,6 +90,7 @@ void TRegistry::CheckFilesAtOpening() {
 // ---------------------------------------------------------------- member file
 
 bool TRegistry::IndexJournalLeft() {
+  if (replayOnLoad_) return false;
   return SizeOfOwnFile(journal_->Path()) >= 0 || OwnFileExists(FileWithExtension(kUnsavedIndexExtension));
 }
 
@@ -359,7 +360,11 @@ void TRegistry::RestoreClearedRecords() {
 void TRegistry::CheckIndexedRecords() {
   // An index file with a journal beside it lacks the changes since it was
   // written (members deleted among them): the journal's replay sets it right.
-  if (withoutFiles_ || highest_ < 1 || IndexJournalLeft()) return;
+  if (withoutFiles_ || highest_ < 1 || IndexJournalLeft() || (replayOnLoad_ && !ownNotes_)) return;
+  // A member its own journal names may have gone since the file was written.
+  const auto noted = [this](int32_t p) {
+    return ownNotes_ && (p >= ownNotes_->From || std::binary_search(ownNotes_->Single.begin(), ownNotes_->Single.end(), p));
+  };
   const fs::path file = GetSubsetFileName(0);
   const int64_t places = std::max<int64_t>(SizeOfOwnFile(file), 0) / 4;
   if (places < 1) return;
@@ -377,7 +382,7 @@ void TRegistry::CheckIndexedRecords() {
     if (index.ReadSomeAt(place * 4, &p, 4) != 4) break;
     // A place beyond the member file is the index's own check's to tell.
     TRegistryMemberRecord r;
-    if (p < 1 || p > highest_) continue;
+    if (p < 1 || p > highest_ || noted(p)) continue;
     mem.Read(int64_t{p - 1} * kRecordSize, &r, kRecordSize);
     if (r.TextOffset != 0) continue;
     if (nameless++ == 0) first = p;

@@ -107,11 +107,10 @@ int32_t TRegistry::PeekPlace(const TPositionList& list, int32_t place) {
   return p;
 }
 
-std::pair<int32_t, int32_t> TRegistry::PeekTwoPlaces(const TPositionList& list, int32_t place) {
-  const TPositionList::TPeekedPair pair = list.PeekTwo(place);
-  CountPeekedFault(pair.First, pair.FirstFromFile);
-  CountPeekedFault(pair.Second, pair.SecondFromFile);
-  return {pair.First, pair.Second};
+std::vector<int32_t> TRegistry::PeekRunOfPlaces(const TPositionList& list, int32_t place, int32_t count) {
+  TPositionList::TPeekedRun run = list.PeekRun(place, count);
+  for (size_t i = 0; i < run.Positions.size(); ++i) CountPeekedFault(run.Positions[i], run.FromFile[i]);
+  return std::move(run.Positions);
 }
 
 void TRegistry::CountPeekedFault(int32_t position, bool fromFile) {
@@ -199,6 +198,7 @@ void TRegistry::RebuildNameIndex(bool unsaved) {
   SetSubset(0);
   const int32_t oldCount = SubsetCount(0);
   NameIndex().Clear();
+  wholeIndexDue_ = true;
   MarkSubsetChanged(0);
   {
     TFilesBracket files(*this);

@@ -162,6 +162,10 @@ void TRegistry::WriteRecord(int32_t position, const TRegistryMemberRecord& recor
   std::memcpy(buf, &record, kRecordSize);
   recent_.Forget(position - 1);  // a failed write leaves the record unknown
   memFile_.Write(static_cast<int64_t>(position - 1) * kRecordSize, buf, kRecordSize);
+  NoteRecordWritten(position, record);
+}
+
+void TRegistry::NoteRecordWritten(int32_t position, const TRegistryMemberRecord& record) {
   recent_.Keep(position - 1, &record);
   if (position > highest_) highest_ = position;
   if (freeKnown_) {
@@ -265,15 +269,18 @@ void TRegistry::ReadEntries(std::vector<std::pair<int32_t, TRegistryMemberRecord
   const auto offset = [&](size_t i) { return int64_t{members[i].second.TextOffset} - 1; };
   const auto end = [&](size_t i) { return offset(i) + members[i].second.TextLength; };
   std::sort(toRead.begin(), toRead.end(), [&](size_t a, size_t b) { return offset(a) < offset(b); });
-  // Runs of up to 4 MB (one longer entry is a run of its own); the gaps of
-  // blanked entries between them are read and passed over.
-  constexpr int64_t kRun = 4 << 20;
+  // Runs of up to 4 MB (one longer entry is a run of its own); gaps of up
+  // to a few KB between entries (blanked ones, others' names) are read and
+  // passed over, a wider one ends the run: names spread over the file (a
+  // sample) cost a read each, not the file between them.
+  constexpr int64_t kRun = 4 << 20, kGap = 8192;
   std::vector<char> run;
   for (size_t first = 0; first < toRead.size();) {
     const int64_t start = offset(toRead[first]);
     int64_t stop = end(toRead[first]);
     size_t last = first + 1;
-    for (; last < toRead.size() && end(toRead[last]) - start <= kRun; ++last) stop = std::max(stop, end(toRead[last]));
+    for (; last < toRead.size() && end(toRead[last]) - start <= kRun && offset(toRead[last]) <= stop + kGap; ++last)
+      stop = std::max(stop, end(toRead[last]));
     run.resize(static_cast<size_t>(stop - start));
     try {
       regFile_.Read(start, run.data(), run.size());
@@ -336,6 +343,32 @@ std::string TRegistry::SampledName(int32_t position) {
   TRegistryMemberRecord r;
   ReadRecord(position, r);
   return ReadEntry(position, r);
+}
+
+std::vector<std::string> TRegistry::SampledNames(const std::vector<int32_t>& positions) {
+  std::vector<std::string> names(positions.size());
+  std::vector<int32_t> unknown;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const int32_t p = positions[i];
+    if (p <= 0 || p > highest_) continue;
+    if (const std::string* known = names_.Find(p))
+      names[i] = *known;
+    else
+      unknown.push_back(p);
+  }
+  if (unknown.empty()) return names;
+  std::sort(unknown.begin(), unknown.end());
+  unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+  TFilesBracket files(*this);
+  std::vector<std::pair<int32_t, TRegistryMemberRecord>> records = ReadRecordsAt(memFile_, unknown);
+  std::vector<TNamedMember> named;
+  ReadEntries(records, named);
+  for (size_t i = 0; i < positions.size(); ++i) {
+    if (!names[i].empty() || positions[i] <= 0 || positions[i] > highest_) continue;
+    const auto at = std::lower_bound(unknown.begin(), unknown.end(), positions[i]);
+    if (at != unknown.end() && *at == positions[i]) names[i] = named[static_cast<size_t>(at - unknown.begin())].Name;
+  }
+  return names;
 }
 
 void TRegistry::ForgetName(int32_t position) { names_.Forget(position); }

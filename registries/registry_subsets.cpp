@@ -27,9 +27,11 @@ fs::path TRegistry::GetSubsetFileName(int subsetNo) const {
   return FileWithExtension(subsetNo == 0 ? std::string(".ptr") : ".su" + std::to_string(subsetNo));
 }
 
-int32_t TRegistry::SubsetCount(int subsetNo) const {
+int32_t TRegistry::SubsetCount(int subsetNo) {
   const TSubset& s = subsets_[subsetNo];
   if (s.Loaded || subsetNo != 0) return s.Items.Size();
+  // Its own journal changes what the file holds.
+  if (replayOnLoad_) return NameIndex().Size();
   // The name index not read yet: its file holds it.
   if (unloadedIndexCount_ < 0) {
     std::error_code ec;
@@ -80,7 +82,37 @@ void TRegistry::NoteIndexChange(int32_t position) {
   unsavedMarked_ = true;
 }
 
+void TRegistry::NoteIndexChanges(const std::vector<int32_t>& positions) {
+  if (!FullAccess() || recoveryCopy_ || positions.empty()) return;
+  if (!journal_->Started()) CheckInsideFolder(journal_->Path());
+  journal_->NoteEach(positions, highest_);
+  unsavedMarked_ = true;
+}
+
 void TRegistry::SaveIndexes() { SaveLoadedSubsets(); }
+
+void TRegistry::WriteIndexesWhole() {
+  if (!SaveRegistryIndexes || !WritesFiles() || !FullAccess()) return;
+  // An index not read yet may have its own journal, which goes only when
+  // the index is written.
+  if (!subsets_[0].Loaded && !replayOnLoad_ && SizeOfOwnFile(journal_->Path()) < 0) return SaveLoadedSubsets();
+  NameIndex();
+  wholeIndexDue_ = true;
+  subsets_[0].Modified = true;
+  SaveLoadedSubsets();
+}
+
+bool TRegistry::IndexChangesStayInJournal() {
+  // A journal that names one place in 64 of the index or fewer is
+  // replayed at the next first use for less than a write of the whole
+  // index costs now (a million places: 4 MB written and synced); a longer
+  // one is written into the index, so that no replay grows without end.
+  constexpr int64_t kPlacesPerNote = 64;
+  if (!journal_->Started() || wholeIndexDue_ || recoveryCopy_ || indexFileDamaged_) return false;
+  if (collectionFolder_.empty() || kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) return false;
+  if (DamageReported(TRegistryDamage::NameIndex)) return false;
+  return journal_->Named(highest_) * kPlacesPerNote <= subsets_[0].Items.Size();
+}
 
 void TRegistry::SetSubset(int subsetNo) {
   if (subsetNo == current_) return;
@@ -129,6 +161,7 @@ std::vector<int32_t> TRegistry::NameIndexPositions() {
   std::error_code ec;
   const fs::path file = GetSubsetFileName(0);
   if (subsets_[0].Loaded || withoutFiles_ || !fs::exists(file, ec)) return NameIndex().ToVector();
+  if (replayOnLoad_) return NameIndex().ToVector();
   bool cut = false;
   return ReadPositions(file, cut);
 }
@@ -141,7 +174,13 @@ void TRegistry::LoadMembers(int subsetNo) {
   try {
     std::error_code ec;
     s.Items.Clear();
-    if (fs::exists(file, ec) && subsetNo == 0) {
+    if (fs::exists(file, ec) && subsetNo == 0 && replayOnLoad_) {
+      // The file with its own journal replayed: the journal as it is now,
+      // this session's notes with it (each written before its change).
+      const TNameIndexNotes notes = ReadNameIndexNotes(journal_->Path(), highest_);
+      ReadNameIndexFile(file, &notes);
+      ReplayNameIndex(notes, TStalePlaces::SingleOnly);
+    } else if (fs::exists(file, ec) && subsetNo == 0) {
       ReadNameIndexFile(file);
     } else if (fs::exists(file, ec)) {
       bool cut = false;
@@ -162,7 +201,7 @@ void TRegistry::LoadMembers(int subsetNo) {
   if (subsetNo == 0 && !std::exchange(indexChecked_, true)) CheckNameIndex();
 }
 
-void TRegistry::ReadNameIndexFile(const fs::path& file) {
+void TRegistry::ReadNameIndexFile(const fs::path& file, const TNameIndexNotes* absent) {
   TFileHandle handle = TFileHandle::Open(file, TOpenMode::Read);
   if (handle.Size() % 4 != 0) indexFileDamaged_ = true;
   // Each place read from the file is checked as its block is read: it holds
@@ -174,6 +213,11 @@ void TRegistry::ReadNameIndexFile(const fs::path& file) {
   blockFaults_ = TIndexBlockFaults{};
   blockFaults_.Highest = highest_;
   blockFaults_.Seen.assign(static_cast<size_t>(std::max(highest_, 0)) / 64 + 1, 0);
+  // Positions the file cannot hold count as seen: found in it, they are
+  // listed twice.
+  if (absent)
+    for (int32_t p = std::max(absent->From, 1); p <= std::min(absent->Highest, highest_); ++p)
+      blockFaults_.Seen[static_cast<size_t>(p) / 64] |= uint64_t{1} << (static_cast<unsigned>(p) % 64);
   TPositionList& list = subsets_[0].Items;
   list.ReadLazily(std::move(handle), [this](const std::vector<int32_t>& positions) {
     TIndexBlockFaults& f = blockFaults_;
@@ -258,14 +302,27 @@ int32_t TRegistry::SampledOrderFaults() {
   const int32_t n = list.Size();
   if (n < 2) return 0;
   TFilesBracket files(*this);
-  constexpr int32_t kSamples = 64;
-  const int32_t pairs = std::min(n - 1, kSamples);
+  // 64 pairs of neighbours, in 8 runs of 9 places spread over the index
+  // (a small index whole): the places of a run in one read, their blocks
+  // left to the lookups that need them, and the names of all in runs of
+  // the files.
+  constexpr int32_t kRuns = 8, kRun = 9;
+  std::vector<std::vector<int32_t>> runs;
+  if (n <= kRuns * (kRun - 1) + 1) {
+    runs.push_back(PeekRunOfPlaces(list, 0, n));
+  } else {
+    for (int32_t k = 0; k < kRuns; ++k)
+      runs.push_back(PeekRunOfPlaces(list, static_cast<int32_t>(int64_t{n - kRun} * k / (kRuns - 1)), kRun));
+  }
+  std::vector<int32_t> positions;
+  for (const std::vector<int32_t>& run : runs) positions.insert(positions.end(), run.begin(), run.end());
+  const std::vector<std::string> names = SampledNames(positions);
   int32_t misplaced = 0;
-  for (int32_t k = 0; k < pairs; ++k) {
-    const auto place = static_cast<int32_t>(int64_t{n - 1} * k / pairs);  // 0-based
-    // Two places alone, their blocks left to the lookups that need them.
-    const auto [first, second] = PeekTwoPlaces(list, place);
-    if (NameIndexLess(SampledName(second), SampledName(first))) ++misplaced;
+  size_t at = 0;
+  for (const std::vector<int32_t>& run : runs) {
+    for (size_t i = 1; i < run.size(); ++i)
+      if (NameIndexLess(names[at + i], names[at + i - 1])) ++misplaced;
+    at += run.size();
   }
   return misplaced;
 }
@@ -284,13 +341,23 @@ int32_t TRegistry::SampledMembersUnfound() {
   SetSubset(0);
   const bool searched = list.UnreadBlocks() == 0;
   const std::string last = searched ? std::string() : SampledName(PeekPlace(list, list.Size() - 1));
-  constexpr int32_t kSamples = 64;
-  const int32_t samples = std::min(highest_, kSamples);
+  // 64 members, in 8 runs of neighbours spread over the member file (a
+  // small one whole): their records and names read in runs of the files.
+  constexpr int32_t kRuns = 8, kRun = 8;
+  std::vector<int32_t> sampled;
+  if (highest_ <= kRuns * kRun) {
+    for (int32_t p = 1; p <= highest_; ++p) sampled.push_back(p);
+  } else {
+    for (int32_t k = 0; k < kRuns; ++k) {
+      const auto first = static_cast<int32_t>(1 + int64_t{highest_ - kRun} * k / (kRuns - 1));
+      for (int32_t i = 0; i < kRun; ++i) sampled.push_back(first + i);
+    }
+  }
+  // A deleted member holds no name to read.
+  const std::vector<std::string> names = SampledNames(sampled);
   int32_t unfound = 0;
-  for (int32_t k = 0; k < samples; ++k) {
-    const int32_t p = samples == 1 ? 1 : 1 + static_cast<int32_t>(int64_t{highest_ - 1} * k / (samples - 1));
-    if (IsMemberDeleted(p)) continue;
-    const std::string name = SampledName(p);
+  for (size_t k = 0; k < sampled.size(); ++k) {
+    const std::string& name = names[k];
     int32_t index = 0;
     if (name.empty()) continue;
     if (searched ? !BinarySearchIndex(name, index) : NameIndexLess(last, name)) ++unfound;
@@ -314,9 +381,21 @@ void TRegistry::SaveMembers(int subsetNo) {
     // The index lists no member whose record is not on the disk: once it
     // is written its journal goes.
     if (subsetNo == 0) WriteHeldAdditions();
+    if (subsetNo == 0 && IndexChangesStayInJournal()) {
+      journal_->Seal();
+      s.Modified = false;
+      return;
+    }
+    // A journal left beside the index written after it (a crash between
+    // the write and the journal's removal) must not pass for its own.
+    if (subsetNo == 0) journal_->Unseal();
     const std::vector<int32_t> positions = s.Items.ToVector();
     ReplaceFile(file, positions.data(), positions.size() * 4);
     s.Modified = false;
+    if (subsetNo == 0) {
+      wholeIndexDue_ = false;
+      replayOnLoad_ = false;
+    }
     if (subsetNo == 0 && unsavedMarked_) {
       // The index on disk is whole again (the replace synced it).
       journal_->Remove();
@@ -396,6 +475,7 @@ void TRegistry::DeleteSubset(int subsetNo) {
 
 void TRegistry::StoreSubset(int subsetNo, const std::vector<int32_t>& positions) {
   TSubset& s = subsets_[subsetNo];
+  if (subsetNo == 0) wholeIndexDue_ = true;
   s.Items.Assign(positions);
   s.Loaded = true;
   s.Modified = true;

@@ -107,7 +107,10 @@ void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
         return;
       }
       WriteRecord(position, r);
-      if (AskDeleteUnused(position)) DeleteMember(position, false);
+      if (additionsHeld_ && UnusedMemberRule() == TUnusedMember::Deleted)
+        unusedHeld_.push_back(position);
+      else if (AskDeleteUnused(position))
+        DeleteMember(position, false);
       return;
     }
     // The count falls before a link further down the chain goes: a crash
