@@ -16,6 +16,7 @@ namespace {
 std::mutex holdMutex;
 std::condition_variable released;
 std::atomic<int> holds{0};
+std::atomic<int> waiting{0};
 
 void Hold() { holds.fetch_add(1, std::memory_order_acq_rel); }
 
@@ -32,8 +33,12 @@ void Release() {
 void WaitForHeldChanges() {
   if (holds.load(std::memory_order_acquire) == 0) return;
   std::unique_lock<std::mutex> lock(holdMutex);
+  waiting.fetch_add(1, std::memory_order_acq_rel);
   released.wait(lock, [] { return holds.load(std::memory_order_acquire) == 0; });
+  waiting.fetch_sub(1, std::memory_order_acq_rel);
 }
+
+int ChangesWaitingForASync() { return waiting.load(std::memory_order_acquire); }
 
 void SyncFileIfThere(const std::filesystem::path& file) {
   TFileHandle handle;
@@ -50,7 +55,16 @@ TSyncWorker::TSyncWorker() : TSyncWorker(SyncFileIfThere) {}
 
 TSyncWorker::TSyncWorker(TSyncOne syncOne) : syncOne_(std::move(syncOne)) {}
 
-TSyncWorker::~TSyncWorker() { (void)Finish(); }
+TSyncWorker::~TSyncWorker() {
+  (void)Finish();
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
 
 void TSyncWorker::SyncWith(TSyncOne syncOne) {
   (void)Finish();
@@ -59,30 +73,52 @@ void TSyncWorker::SyncWith(TSyncOne syncOne) {
 
 void TSyncWorker::Start(TSyncJob job) {
   (void)Finish();
-  done_.store(false, std::memory_order_relaxed);
-  // Held before the thread exists: a change right after this call already
-  // waits for the job.
+  // Held before the thread has the job: a change right after this call
+  // already waits for it.
   Hold();
   try {
-    thread_ = std::thread([this, job = std::move(job)] {
-      try {
-        for (const auto& file : job.Files) syncOne_(file);
-        for (const auto& folder : job.Folders) SyncFolder(folder);
-      } catch (...) {
-        failure_ = std::current_exception();
-      }
-      Release();
-      done_.store(true, std::memory_order_release);
-    });
+    if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
   } catch (...) {
     Release();
     throw;
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = std::move(job);
+    done_.store(false, std::memory_order_relaxed);
+  }
+  started_ = true;
+  wake_.notify_one();
+}
+
+void TSyncWorker::Serve() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return job_.has_value() || stop_; });
+    if (!job_) return;
+    const TSyncJob job = std::move(*job_);
+    job_.reset();
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      for (const auto& file : job.Files) syncOne_(file);
+      for (const auto& folder : job.Folders) SyncFolder(folder);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    Release();
+    lock.lock();
+    failure_ = failure;
+    done_.store(true, std::memory_order_release);
+    ended_.notify_all();
+  }
 }
 
 std::exception_ptr TSyncWorker::Finish() {
-  if (!thread_.joinable()) return nullptr;
-  thread_.join();
+  if (!started_) return nullptr;
+  started_ = false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  ended_.wait(lock, [this] { return done_.load(std::memory_order_acquire); });
   return std::exchange(failure_, nullptr);
 }
 
