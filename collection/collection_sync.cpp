@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -11,6 +10,8 @@
 #include "collection/database.h"
 #include "foundation/errors.h"
 #include "foundation/queue.h"
+#include "foundation/clock.h"
+#include "platform/file_changes.h"
 #include "platform/file_handle.h"
 
 namespace kv {
@@ -48,6 +49,10 @@ bool IsRecordOfTheCollection(const fs::path& file) {
 
 TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db) {
   if (!db.CollectionOpen || db.CollectionPath.empty()) return {};
+  // A file listed below and changed within the grain is listed again at
+  // the next sync, which a change through the file layer brings.
+  changesListed_ = FileChangesSoFar();
+  unsynced_ = false;
   const fs::path folder(db.CollectionPath);
   std::vector<fs::path> folders{folder, folder / "info", folder / "registry"};
   std::vector<fs::path> data, records;
@@ -107,6 +112,7 @@ std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
 void TCollectionSync::Unsynced(const std::vector<fs::path>& files) {
   // Not on the medium: synced again next time, whatever their change times.
   for (const fs::path& f : files) synced_[f] = -1;
+  unsynced_ = unsynced_ || !files.empty();
 }
 
 void TCollectionSync::Finish() {
@@ -122,6 +128,8 @@ void TCollectionSync::SyncIfDue(const TDatabase& db, double now) {
   if (Syncing()) return;
   Finish();
   if (!Periodic || (last_ >= 0 && now - last_ < Interval)) return;
+  // Nothing changed since the last listing: none is made.
+  if (FileChangesSoFar() == changesListed_ && !unsynced_) return;
   last_ = now;
   // Every few seconds the queues' held files are checked again at their
   // next addition, for a hand that replaced one meanwhile.
@@ -143,7 +151,22 @@ bool TCollectionSync::IndexSaveDue(double now) {
   if (lastIndexSave_ < 0) lastIndexSave_ = now;
   if (now - lastIndexSave_ < IndexSaveInterval) return false;
   lastIndexSave_ = now;
+  changesAtIndexSave_ = FileChangesSoFar();
   return true;
+}
+
+std::optional<double> TCollectionSync::NextDue(double now) const {
+  if (Syncing()) return SyncRunningLook;
+  const uint64_t changes = FileChangesSoFar();
+  std::optional<double> due;
+  auto at = [&](double when) { due = std::min(due.value_or(when), std::max(0.0, when - now)); };
+  // A failure to collect waits for no interval.
+  if (worker_.Started()) at(now);
+  if (Periodic && (changes != changesListed_ || unsynced_)) at(last_ < 0 ? now : last_ + Interval);
+  // An index changes in memory only with a member written: with a change
+  // of a file.
+  if (changes != changesAtIndexSave_) at(lastIndexSave_ < 0 ? now : lastIndexSave_ + IndexSaveInterval);
+  return due;
 }
 
 void TCollectionSync::Reset() {
@@ -153,6 +176,9 @@ void TCollectionSync::Reset() {
   openedAt_ = std::numeric_limits<int64_t>::min();
   last_ = -1;
   lastIndexSave_ = -1;
+  // Every file is taken for changed: a sync is due.
+  unsynced_ = true;
+  changesAtIndexSave_ = FileChangesSoFar();
 }
 
 void TCollectionSync::Start(const TDatabase&) {
@@ -160,14 +186,14 @@ void TCollectionSync::Start(const TDatabase&) {
   // The files are looked at when a sync first lists them, not here: the
   // opening does not stat every file of the collection.
   openedAt_ = NowNs() - ChangeTimeGrain;
+  // What the opening wrote is listed at the first periodic call (Reset
+  // left a sync due).
 }
 
 void TDatabase::SyncChangedFilesIfDue() {
   if (!CollectionOpen || IsReadOnly()) return;
-  const double now =
-      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   try {
-    Sync.SyncIfDue(*this, now);
+    Sync.SyncIfDue(*this, static_cast<double>(MonotonicMs()) / 1000.0);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write the collection's changes to disk", e);
   }

@@ -5,6 +5,7 @@
 
 #include "collection/registry_indexes.h"
 #include "foundation/errors.h"
+#include "platform/file_changes.h"
 
 namespace kv {
 
@@ -37,7 +38,11 @@ THistory::~THistory() { Reorder(); }
 void THistory::WritePending() { BackQueue.WritePendingSave(); }
 
 void THistory::Changed() {
-  if (!SyncLeftToUpkeep) WritePending();
+  if (!SyncLeftToUpkeep) {
+    WritePending();
+  } else if (BackQueue.SavePending()) {
+    PassChangeToCome();  // the upkeep writes it
+  }
 }
 
 void THistory::Add(int32_t element) {
