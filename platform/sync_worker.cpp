@@ -1,8 +1,15 @@
 #include "platform/sync_worker.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/file_handle.h"
@@ -17,6 +24,15 @@ std::mutex holdMutex;
 std::condition_variable released;
 std::atomic<int> holds{0};
 std::atomic<int> waiting{0};
+
+// A forked child runs none of its parent's jobs: nothing holds its changes,
+// and the locks are its own.
+[[maybe_unused]] const int forkReset = ::pthread_atfork(nullptr, nullptr, [] {
+  new (&holdMutex) std::mutex;
+  new (&released) std::condition_variable;
+  holds.store(0);
+  waiting.store(0);
+});
 
 void Hold() { holds.fetch_add(1, std::memory_order_acq_rel); }
 
@@ -51,19 +67,73 @@ void SyncFileIfThere(const std::filesystem::path& file) {
   handle.Sync();
 }
 
+struct TSyncWorker::TThread {
+  std::mutex Mutex;
+  std::condition_variable Wake;   // a job or the end, for the thread
+  std::condition_variable Ended;  // the job's end, for Finish
+  std::optional<TSyncJob> Job;    // handed over, not taken by the thread yet
+  bool Stop = false;
+  std::atomic<bool> Done{true};
+  std::exception_ptr Failure;  // the job's, under the mutex
+  pid_t Process = ::getpid();
+  std::thread Runner;
+
+  // A job, then the next, until the worker goes.
+  void Serve(const TSyncOne& syncOne) {
+    std::unique_lock<std::mutex> lock(Mutex);
+    for (;;) {
+      Wake.wait(lock, [this] { return Job.has_value() || Stop; });
+      if (!Job) return;
+      const TSyncJob job = std::move(*Job);
+      Job.reset();
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        for (const auto& file : job.Files) syncOne(file);
+        for (const auto& folder : job.Folders) SyncFolder(folder);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      Release();
+      lock.lock();
+      Failure = failure;
+      Done.store(true, std::memory_order_release);
+      Ended.notify_all();
+    }
+  }
+};
+
 TSyncWorker::TSyncWorker() : TSyncWorker(SyncFileIfThere) {}
 
 TSyncWorker::TSyncWorker(TSyncOne syncOne) : syncOne_(std::move(syncOne)) {}
 
 TSyncWorker::~TSyncWorker() {
   (void)Finish();
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+  if (!thread_) return;
+  // A parent's thread is not this process's to end (nor its locks).
+  if (thread_->Process != ::getpid()) {
+    (void)thread_.release();
+    return;
   }
-  wake_.notify_one();
-  thread_.join();
+  {
+    std::lock_guard<std::mutex> lock(thread_->Mutex);
+    thread_->Stop = true;
+  }
+  thread_->Wake.notify_one();
+  thread_->Runner.join();
+}
+
+TSyncWorker::TThread& TSyncWorker::Thread() {
+  // Forked from a process whose worker had a thread: that one is left as
+  // it is (it does not run here, and its locks may be held for good).
+  if (thread_ && thread_->Process != ::getpid()) (void)thread_.release();
+  if (!thread_) {
+    auto made = std::make_unique<TThread>();
+    TThread& t = *made;
+    t.Runner = std::thread([&t, this] { t.Serve(syncOne_); });
+    thread_ = std::move(made);
+  }
+  return *thread_;
 }
 
 void TSyncWorker::SyncWith(TSyncOne syncOne) {
@@ -76,50 +146,34 @@ void TSyncWorker::Start(TSyncJob job) {
   // Held before the thread has the job: a change right after this call
   // already waits for it.
   Hold();
+  TThread* t = nullptr;
   try {
-    if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
+    t = &Thread();
   } catch (...) {
     Release();
     throw;
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    job_ = std::move(job);
-    done_.store(false, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(t->Mutex);
+    t->Job = std::move(job);
+    t->Done.store(false, std::memory_order_relaxed);
   }
   started_ = true;
-  wake_.notify_one();
+  t->Wake.notify_one();
 }
 
-void TSyncWorker::Serve() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [this] { return job_.has_value() || stop_; });
-    if (!job_) return;
-    const TSyncJob job = std::move(*job_);
-    job_.reset();
-    lock.unlock();
-    std::exception_ptr failure;
-    try {
-      for (const auto& file : job.Files) syncOne_(file);
-      for (const auto& folder : job.Folders) SyncFolder(folder);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    Release();
-    lock.lock();
-    failure_ = failure;
-    done_.store(true, std::memory_order_release);
-    ended_.notify_all();
-  }
+bool TSyncWorker::Done() const {
+  return !started_ || !thread_ || thread_->Process != ::getpid() || thread_->Done.load(std::memory_order_acquire);
 }
 
 std::exception_ptr TSyncWorker::Finish() {
   if (!started_) return nullptr;
   started_ = false;
-  std::unique_lock<std::mutex> lock(mutex_);
-  ended_.wait(lock, [this] { return done_.load(std::memory_order_acquire); });
-  return std::exchange(failure_, nullptr);
+  // A job handed over before a fork ran in the parent, not here.
+  if (!thread_ || thread_->Process != ::getpid()) return nullptr;
+  std::unique_lock<std::mutex> lock(thread_->Mutex);
+  thread_->Ended.wait(lock, [this] { return thread_->Done.load(std::memory_order_acquire); });
+  return std::exchange(thread_->Failure, nullptr);
 }
 
 }  // namespace kv

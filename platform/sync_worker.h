@@ -17,15 +17,15 @@
 // is kept with its cause and handed to whoever collects the job (Finish).
 // The worker's thread is made with its first job and then waits for the
 // next one, asleep, until the worker goes (a sync every few seconds made a
-// thread each); the worker waits for its job when it goes.
-#include <atomic>
-#include <condition_variable>
+// thread each); the worker waits for its job when it goes. A process
+// forked from one whose worker had a thread has no such thread: the worker
+// there leaves the parent's alone and makes its own.
+#include <sys/types.h>
+
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace kv {
@@ -55,25 +55,20 @@ class TSyncWorker {
   // A job was handed over and has not been collected yet.
   bool Started() const { return started_; }
   // The job handed over has ended (or none was): Finish will not wait.
-  bool Done() const { return !started_ || done_.load(std::memory_order_acquire); }
+  bool Done() const;
   // Waits for the job handed over, if any, and returns its failure (null
   // when it succeeded or none ran).
   std::exception_ptr Finish();
 
  private:
-  // The thread's life: a job, then the next, until the worker goes.
-  void Serve();
+  // The thread and what it shares with the one that hands the jobs over.
+  struct TThread;
+  // The thread of this process, made when none is.
+  TThread& Thread();
 
   TSyncOne syncOne_;  // set between jobs only
   bool started_ = false;  // on the handing thread: a job not collected yet
-  std::mutex mutex_;
-  std::condition_variable wake_;   // a job or the end, for the thread
-  std::condition_variable ended_;  // the job's end, for Finish
-  std::optional<TSyncJob> job_;    // handed over, not taken by the thread yet
-  bool stop_ = false;
-  std::atomic<bool> done_{false};
-  std::exception_ptr failure_;  // the job's, under the mutex
-  std::thread thread_;
+  std::unique_ptr<TThread> thread_;
 };
 
 // Syncs the file through a handle of its own, which reaches what every
