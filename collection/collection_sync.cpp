@@ -60,32 +60,40 @@ TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db) {
   // A file changed within the grain of the clock may change again within
   // the same time, so it is synced again next time.
   const int64_t recent = NowNs() - ChangeTimeGrain;
+  // Whether the file, or the folder's entries, changed since its last sync
+  // (its change time noted). A folder is synced at the first sync of the
+  // session whatever its times: the opening may have made files in it.
+  auto changedSinceSync = [&](const fs::path& path, const struct stat& st) {
+    const int64_t changed = ChangeTime(st);
+    auto it = synced_.find(path);
+    if (it != synced_.end() && it->second == changed) return false;
+    // A file not seen yet and unchanged since the collection was opened:
+    // as the opening found it, taken as it is.
+    const bool asOpened = it == synced_.end() && S_ISREG(st.st_mode) && StatusChangeTime(st) <= openedAt_;
+    synced_[path] = changed > recent ? -1 : changed;
+    return !asOpened;
+  };
   auto consider = [&](const fs::path& file) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const int64_t changed = ChangeTime(st);
-    auto it = synced_.find(file);
-    if (it != synced_.end() && it->second == changed) return false;
-    // Not seen yet and unchanged since the collection was opened: the file
-    // as the opening found it, taken as it is.
-    const bool asOpened = it == synced_.end() && StatusChangeTime(st) <= openedAt_;
-    synced_[file] = changed > recent ? -1 : changed;
-    if (asOpened) return false;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !changedSinceSync(file, st)) return;
     // Journals go first: what they list must not reach the disk before them
     // (the session's .jnl files, the registries' name index journals .pjn).
     if (file.extension() == ".jnl" || file.extension() == ".pjn")
       data.insert(data.begin(), file);
     else
       (IsRecordOfTheCollection(file) ? records : data).push_back(file);
-    return true;
   };
   consider(db.KnoPath());
-  if (!records.empty()) changedFolders.push_back(folder.parent_path());
   for (const fs::path& f : folders) {
     std::error_code ec;
-    bool any = false;
-    for (const auto& entry : fs::directory_iterator(f, ec)) any |= consider(entry.path());
-    if (any) changedFolders.push_back(f);
+    for (const auto& entry : fs::directory_iterator(f, ec)) consider(entry.path());
+  }
+  // A folder is synced when its entries changed (a file made, renamed over
+  // or removed), not when a file in it changed in place.
+  folders.insert(folders.begin(), folder.parent_path());
+  for (const fs::path& f : folders) {
+    struct stat st {};
+    if (::stat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && changedSinceSync(f, st)) changedFolders.push_back(f);
   }
   data.insert(data.end(), records.begin(), records.end());
   return {std::move(data), std::move(changedFolders)};

@@ -51,6 +51,31 @@ TEST(CollectionSync, ChangedFilesAreSyncedDataFirstThenTheCollectionRecord) {
   EXPECT_TRUE(c.Box.Texts().empty());
 }
 
+// A folder is synced when its entries changed (a file made, renamed over,
+// removed), not when a file in it changed in place: a grade changes its
+// files in place, and each sync synced their folders too.
+TEST(CollectionSync, AFolderIsSyncedWhenItsEntriesChangeNotWhenAFileInItChangesInPlace) {
+  testing::TScratchCollection c;
+  ASSERT_TRUE(c.Open());
+  const int32_t e = c.AddPendingElement();
+  ASSERT_GT(e, 1);
+  // Everything older than the grain of the clock, and synced.
+  const fs::path top = fs::path(c.KnoPath).parent_path();
+  const auto settle = fs::file_time_type::clock::now() - std::chrono::seconds(5);
+  for (const auto& entry : fs::recursive_directory_iterator(top)) fs::last_write_time(entry.path(), settle);
+  fs::last_write_time(top, settle);
+  c.Db.Sync.SyncChangedFiles(c.Db);
+  const uint64_t folders = FolderSyncsSoFar();
+  c.Db.SetOrdinal(e, 3.0);
+  EXPECT_EQ(Names(c.Db.Sync.SyncChangedFiles(c.Db)), std::vector<std::string>{"elinfo.dat"});
+  EXPECT_EQ(FolderSyncsSoFar(), folders) << "a folder synced for a file changed in place";
+  TFileHandle::Open(c.Db.CollectionFile("info\\added.dat"), TOpenMode::Create).Write("x", 1);
+  const auto names = Names(c.Db.Sync.SyncChangedFiles(c.Db));
+  EXPECT_NE(std::find(names.begin(), names.end(), "added.dat"), names.end());
+  EXPECT_EQ(FolderSyncsSoFar(), folders + 1) << "the folder of a new file";
+  EXPECT_TRUE(c.Box.Texts().empty());
+}
+
 // The opening does not look at every file: a file is first looked at by the
 // first sync that lists it. What the opening found unchanged is not synced;
 // a file changed since is.
