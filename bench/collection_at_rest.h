@@ -19,6 +19,8 @@ inline void DropFromCache(const std::string& kno) {
     if (entry.is_regular_file()) {
       const int fd = ::open(entry.path().c_str(), O_RDONLY);
       if (fd < 0) continue;
+      // Only clean pages leave: what the copy wrote goes out first.
+      ::fdatasync(fd);
       ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
       ::close(fd);
     }

@@ -13,6 +13,12 @@ filter=${2:-}
 logs="$build/bench/logs"
 mkdir -p "$logs"
 
+# Programs measured on the platform a person uses run on an X server of
+# their own (Xvfb, which `scripts/install-deps bench` installs) with xcb;
+# without xvfb-run they fall back to the offscreen platform, and their
+# label says so.
+on_display=" program_step_bench "
+
 failed=()
 ran=0
 for b in "$build"/bench/*_bench; do
@@ -21,7 +27,11 @@ for b in "$build"/bench/*_bench; do
   [ -n "$filter" ] && [[ "$name" != *"$filter"* ]] && continue
   echo "== $name"
   ran=$((ran + 1))
-  "$b" 2>&1 | tee "$logs/$name.log"
+  if [[ "$on_display" == *" $name "* ]] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb "$b" 2>&1 | tee "$logs/$name.log"
+  else
+    "$b" 2>&1 | tee "$logs/$name.log"
+  fi
   status=${PIPESTATUS[0]}
   if [ "$status" -ne 0 ]; then
     failed+=("$name: exit status $status")

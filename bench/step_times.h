@@ -18,6 +18,7 @@ class TStepTimes {
 
   void Add(Clock::duration d) { ms_.push_back(std::chrono::duration<double, std::milli>(d).count()); }
   size_t Count() const { return ms_.size(); }
+  double Last() const { return ms_.empty() ? 0 : ms_.back(); }
 
   double Percentile(int percent) const {
     if (ms_.empty()) return 0;

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -11,6 +10,8 @@
 #include "collection/database.h"
 #include "foundation/errors.h"
 #include "foundation/queue.h"
+#include "foundation/clock.h"
+#include "platform/file_changes.h"
 #include "platform/file_handle.h"
 
 namespace kv {
@@ -48,6 +49,10 @@ bool IsRecordOfTheCollection(const fs::path& file) {
 
 TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db) {
   if (!db.CollectionOpen || db.CollectionPath.empty()) return {};
+  // A file listed below and changed within the grain is listed again at
+  // the next sync, which a change through the file layer brings.
+  changesListed_ = FileChangesSoFar();
+  unsynced_ = false;
   const fs::path folder(db.CollectionPath);
   std::vector<fs::path> folders{folder, folder / "info", folder / "registry"};
   std::vector<fs::path> data, records;
@@ -55,32 +60,40 @@ TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db) {
   // A file changed within the grain of the clock may change again within
   // the same time, so it is synced again next time.
   const int64_t recent = NowNs() - ChangeTimeGrain;
+  // Whether the file, or the folder's entries, changed since its last sync
+  // (its change time noted). A folder is synced at the first sync of the
+  // session whatever its times: the opening may have made files in it.
+  auto changedSinceSync = [&](const fs::path& path, const struct stat& st) {
+    const int64_t changed = ChangeTime(st);
+    auto it = synced_.find(path);
+    if (it != synced_.end() && it->second == changed) return false;
+    // A file not seen yet and unchanged since the collection was opened:
+    // as the opening found it, taken as it is.
+    const bool asOpened = it == synced_.end() && S_ISREG(st.st_mode) && StatusChangeTime(st) <= openedAt_;
+    synced_[path] = changed > recent ? -1 : changed;
+    return !asOpened;
+  };
   auto consider = [&](const fs::path& file) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const int64_t changed = ChangeTime(st);
-    auto it = synced_.find(file);
-    if (it != synced_.end() && it->second == changed) return false;
-    // Not seen yet and unchanged since the collection was opened: the file
-    // as the opening found it, taken as it is.
-    const bool asOpened = it == synced_.end() && StatusChangeTime(st) <= openedAt_;
-    synced_[file] = changed > recent ? -1 : changed;
-    if (asOpened) return false;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !changedSinceSync(file, st)) return;
     // Journals go first: what they list must not reach the disk before them
     // (the session's .jnl files, the registries' name index journals .pjn).
     if (file.extension() == ".jnl" || file.extension() == ".pjn")
       data.insert(data.begin(), file);
     else
       (IsRecordOfTheCollection(file) ? records : data).push_back(file);
-    return true;
   };
   consider(db.KnoPath());
-  if (!records.empty()) changedFolders.push_back(folder.parent_path());
   for (const fs::path& f : folders) {
     std::error_code ec;
-    bool any = false;
-    for (const auto& entry : fs::directory_iterator(f, ec)) any |= consider(entry.path());
-    if (any) changedFolders.push_back(f);
+    for (const auto& entry : fs::directory_iterator(f, ec)) consider(entry.path());
+  }
+  // A folder is synced when its entries changed (a file made, renamed over
+  // or removed), not when a file in it changed in place.
+  folders.insert(folders.begin(), folder.parent_path());
+  for (const fs::path& f : folders) {
+    struct stat st {};
+    if (::stat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && changedSinceSync(f, st)) changedFolders.push_back(f);
   }
   data.insert(data.end(), records.begin(), records.end());
   return {std::move(data), std::move(changedFolders)};
@@ -107,6 +120,7 @@ std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
 void TCollectionSync::Unsynced(const std::vector<fs::path>& files) {
   // Not on the medium: synced again next time, whatever their change times.
   for (const fs::path& f : files) synced_[f] = -1;
+  unsynced_ = unsynced_ || !files.empty();
 }
 
 void TCollectionSync::Finish() {
@@ -122,6 +136,8 @@ void TCollectionSync::SyncIfDue(const TDatabase& db, double now) {
   if (Syncing()) return;
   Finish();
   if (!Periodic || (last_ >= 0 && now - last_ < Interval)) return;
+  // Nothing changed since the last listing: none is made.
+  if (FileChangesSoFar() == changesListed_ && !unsynced_) return;
   last_ = now;
   // Every few seconds the queues' held files are checked again at their
   // next addition, for a hand that replaced one meanwhile.
@@ -143,7 +159,22 @@ bool TCollectionSync::IndexSaveDue(double now) {
   if (lastIndexSave_ < 0) lastIndexSave_ = now;
   if (now - lastIndexSave_ < IndexSaveInterval) return false;
   lastIndexSave_ = now;
+  changesAtIndexSave_ = FileChangesSoFar();
   return true;
+}
+
+std::optional<double> TCollectionSync::NextDue(double now) const {
+  if (Syncing()) return SyncRunningLook;
+  const uint64_t changes = FileChangesSoFar();
+  std::optional<double> due;
+  auto at = [&](double when) { due = std::min(due.value_or(when), std::max(0.0, when - now)); };
+  // A failure to collect waits for no interval.
+  if (worker_.Started()) at(now);
+  if (Periodic && (changes != changesListed_ || unsynced_)) at(last_ < 0 ? now : last_ + Interval);
+  // An index changes in memory only with a member written: with a change
+  // of a file.
+  if (changes != changesAtIndexSave_) at(lastIndexSave_ < 0 ? now : lastIndexSave_ + IndexSaveInterval);
+  return due;
 }
 
 void TCollectionSync::Reset() {
@@ -153,6 +184,9 @@ void TCollectionSync::Reset() {
   openedAt_ = std::numeric_limits<int64_t>::min();
   last_ = -1;
   lastIndexSave_ = -1;
+  // Every file is taken for changed: a sync is due.
+  unsynced_ = true;
+  changesAtIndexSave_ = FileChangesSoFar();
 }
 
 void TCollectionSync::Start(const TDatabase&) {
@@ -160,14 +194,14 @@ void TCollectionSync::Start(const TDatabase&) {
   // The files are looked at when a sync first lists them, not here: the
   // opening does not stat every file of the collection.
   openedAt_ = NowNs() - ChangeTimeGrain;
+  // What the opening wrote is listed at the first periodic call (Reset
+  // left a sync due).
 }
 
 void TDatabase::SyncChangedFilesIfDue() {
   if (!CollectionOpen || IsReadOnly()) return;
-  const double now =
-      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   try {
-    Sync.SyncIfDue(*this, now);
+    Sync.SyncIfDue(*this, static_cast<double>(MonotonicMs()) / 1000.0);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write the collection's changes to disk", e);
   }

@@ -25,10 +25,14 @@
 // sync ends, so the order above holds for what the sync pushes and the
 // changes after it reach the medium after it. A failure is reported at the
 // next periodic call or at closing, and its files are synced again then.
+//
+// The program's upkeep runs only while something waits for it (NextDue):
+// with nothing changed, no file is listed and no thread woken.
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/sync_worker.h"
@@ -71,6 +75,12 @@ class TCollectionSync {
   static constexpr double IndexSaveInterval = 30.0;
   // True once every IndexSaveInterval.
   bool IndexSaveDue(double now);
+  // How often a periodic sync running is looked at, in seconds.
+  static constexpr double SyncRunningLook = 0.05;
+  // Seconds from `now` until a periodic call has something to do: a sync
+  // running to collect, files changed since the last listing to sync, a
+  // writing of the name indexes after changes; none when nothing waits.
+  std::optional<double> NextDue(double now) const;
   // Notes the files of a collection just opened as they are, syncing none.
   void Start(const TDatabase& db);
   // Forgets what was synced (a collection closed); a periodic sync still
@@ -88,6 +98,11 @@ class TCollectionSync {
   std::map<std::filesystem::path, int64_t> synced_;
   double last_ = -1;
   double lastIndexSave_ = -1;
+  // The file layer's changes when the files were last listed, and when the
+  // name indexes were last written.
+  uint64_t changesListed_ = 0;
+  uint64_t changesAtIndexSave_ = 0;
+  bool unsynced_ = false;  // a failed sync left files to sync again
   // Nanoseconds (realtime) a grain before the collection was opened: a file
   // first listed with no change since then needs no sync.
   int64_t openedAt_ = std::numeric_limits<int64_t>::min();

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 #include "collection/database.h"
+#include "collection/registry_indexes.h"
 #include "platform/file_handle.h"
 #include "testing/scratch_collection.h"
 
@@ -45,6 +48,31 @@ TEST(CollectionSync, ChangedFilesAreSyncedDataFirstThenTheCollectionRecord) {
   EXPECT_TRUE(c.Db.Sync.SyncChangedFiles(c.Db).empty());
   c.Db.SetOrdinal(e, 3.0);
   EXPECT_EQ(Names(c.Db.Sync.SyncChangedFiles(c.Db)), std::vector<std::string>{"elinfo.dat"});
+  EXPECT_TRUE(c.Box.Texts().empty());
+}
+
+// A folder is synced when its entries changed (a file made, renamed over,
+// removed), not when a file in it changed in place: a grade changes its
+// files in place, and each sync synced their folders too.
+TEST(CollectionSync, AFolderIsSyncedWhenItsEntriesChangeNotWhenAFileInItChangesInPlace) {
+  testing::TScratchCollection c;
+  ASSERT_TRUE(c.Open());
+  const int32_t e = c.AddPendingElement();
+  ASSERT_GT(e, 1);
+  // Everything older than the grain of the clock, and synced.
+  const fs::path top = fs::path(c.KnoPath).parent_path();
+  const auto settle = fs::file_time_type::clock::now() - std::chrono::seconds(5);
+  for (const auto& entry : fs::recursive_directory_iterator(top)) fs::last_write_time(entry.path(), settle);
+  fs::last_write_time(top, settle);
+  c.Db.Sync.SyncChangedFiles(c.Db);
+  const uint64_t folders = FolderSyncsSoFar();
+  c.Db.SetOrdinal(e, 3.0);
+  EXPECT_EQ(Names(c.Db.Sync.SyncChangedFiles(c.Db)), std::vector<std::string>{"elinfo.dat"});
+  EXPECT_EQ(FolderSyncsSoFar(), folders) << "a folder synced for a file changed in place";
+  TFileHandle::Open(c.Db.CollectionFile("info\\added.dat"), TOpenMode::Create).Write("x", 1);
+  const auto names = Names(c.Db.Sync.SyncChangedFiles(c.Db));
+  EXPECT_NE(std::find(names.begin(), names.end(), "added.dat"), names.end());
+  EXPECT_EQ(FolderSyncsSoFar(), folders + 1) << "the folder of a new file";
   EXPECT_TRUE(c.Box.Texts().empty());
 }
 
@@ -117,6 +145,60 @@ TEST(CollectionSync, APeriodicSyncsFailureIsReportedNextAndItsFilesAreSyncedAgai
   sync.Finish();
   EXPECT_LT(at("elinfo.dat"), at(kno)) << "both again, the record after the data";
   EXPECT_LT(at(kno), static_cast<long>(synced.size()));
+  EXPECT_TRUE(c.Box.Texts().empty());
+}
+
+// The upkeep works only while something waits for it: once what changed is
+// synced (and the name indexes written after it), it asks for nothing more
+// and lists no file, until a file changes through the file layer; then it
+// asks to run when the sync's interval has passed.
+TEST(CollectionSync, TheUpkeepWaitsForNothingOnceTheChangesAreSynced) {
+  std::vector<std::string> synced;  // outlives the collection, which syncs as it closes
+  testing::TScratchCollection c;
+  ASSERT_TRUE(c.Open());
+  const int32_t e = c.AddPendingElement();
+  ASSERT_GT(e, 1);
+  c.Db.Sync.SyncFilesWith([&](const fs::path& file) { synced.push_back(file.filename().string()); });
+  auto wait = [&] {
+    while (c.Db.Sync.Syncing()) std::this_thread::yield();
+  };
+  // Run as the program's timer runs it, the clock moved to each time asked.
+  auto settle = [&] {
+    for (int i = 0; i < 20; ++i) {
+      wait();
+      const std::optional<double> again = CollectionUpkeep(c.Db);
+      if (!again) return true;
+      EXPECT_GE(*again, 0.0);
+      c.Clock.AdvanceMs(static_cast<int64_t>(*again * 1000) + 1);
+    }
+    return false;
+  };
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(synced.empty()) << "what the opening and the addition wrote";
+  // A file changed behind the file layer's back is not looked for: no
+  // listing is made while nothing changed.
+  synced.clear();
+  std::ofstream(c.Db.CollectionFile("info\\other.dat")) << "x";
+  c.Clock.AdvanceMs(60'000);
+  EXPECT_FALSE(CollectionUpkeep(c.Db).has_value());
+  wait();
+  EXPECT_TRUE(synced.empty()) << "a listing with nothing changed";
+  // A change: due once the interval since the last sync has passed.
+  c.Db.SetOrdinal(e, 3.0);
+  const std::optional<double> first = CollectionUpkeep(c.Db);
+  ASSERT_TRUE(first.has_value());
+  wait();
+  EXPECT_EQ(std::count(synced.begin(), synced.end(), "elinfo.dat"), 1) << "the interval had passed";
+  synced.clear();
+  c.Db.SetOrdinal(e, 4.0);
+  const std::optional<double> second = CollectionUpkeep(c.Db);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_GT(*second, 0.0);
+  EXPECT_LE(*second, TCollectionSync::SyncInterval);
+  wait();
+  EXPECT_TRUE(synced.empty()) << "synced within the interval";
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(std::count(synced.begin(), synced.end(), "elinfo.dat"), 1);
   EXPECT_TRUE(c.Box.Texts().empty());
 }
 

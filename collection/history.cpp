@@ -1,16 +1,34 @@
 #include "collection/history.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 #include "collection/registry_indexes.h"
 #include "foundation/errors.h"
+#include "platform/file_changes.h"
 
 namespace kv {
 
+namespace {
+// Keeps the first (most recent) visit of each element.
+void DropRepeats(TQueue& queue) {
+  std::unordered_set<int32_t> seen;
+  int32_t kept = 0;
+  for (int32_t i = 1; i <= queue.Count(); ++i) {
+    const int32_t e = queue.GetItem(i);
+    if (seen.insert(e).second && ++kept != i) queue.SetItem(kept, e);
+  }
+  if (kept < queue.Count()) queue.SetCount(kept);
+}
+}  // namespace
+
 THistory::THistory(const std::string& fileName) : BackQueue(fileName, true), AheadQueue("", false) {
-  // Rewritten whole after elements are shown: synced with the collection's
-  // other files every few seconds rather than at each rewrite. A power cut
-  // may cost the last visits, never a half-written file.
+  DropRepeats(BackQueue);
+  // Rewritten after elements are shown: in place, synced with the
+  // collection's other files every few seconds rather than at each write.
+  // A power cut may cost the last visits. A file larger than a page (from
+  // elsewhere) is replaced whole until it is cut to the history's length.
+  BackQueue.SaveInPlace();
   BackQueue.SetSaveSync(TReplaceSync::WithCollectionSync);
   BackQueue.DeferSaves();
 }
@@ -20,7 +38,11 @@ THistory::~THistory() { Reorder(); }
 void THistory::WritePending() { BackQueue.WritePendingSave(); }
 
 void THistory::Changed() {
-  if (!SyncLeftToUpkeep) WritePending();
+  if (!SyncLeftToUpkeep) {
+    WritePending();
+  } else if (BackQueue.SavePending()) {
+    PassChangeToCome();  // the upkeep writes it
+  }
 }
 
 void THistory::Add(int32_t element) {

@@ -15,9 +15,12 @@ class THistory {
   // The back queue lives in the file (saved on change); the ahead queue is
   // kept in memory only. While the program's upkeep runs (SyncLeftToUpkeep)
   // a change reaches the file with the next upkeep (WritePending) instead
-  // of at once: a visit is recorded as the next question is drawn, and the
-  // file's rewrite then kept the person waiting. A kill loses the visits
+  // of at once: a visit is recorded as the next question is drawn, and a
+  // write then could wait for a sync running. A kill loses the visits
   // since the last upkeep (a second or so), never the file.
+  // The file (1000 values at most) is rewritten in place, within its first
+  // page (RewriteInPage); its repeats are dropped as it is read, which a
+  // kill between the write and the cut of a shorter history leaves.
   explicit THistory(const std::string& fileName);
   // Merges the ahead queue back; the back queue saves itself.
   ~THistory();

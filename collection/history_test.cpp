@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +16,11 @@
 namespace kv {
 namespace {
 
-
 using testing::QueueValues;
+
+std::string Values(const std::vector<int32_t>& v) {
+  return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(int32_t));
+}
 
 TEST(History, GoingBackOnAnEmptyHistoryKeepsTheCurrentElement) {
   THistory h("");
@@ -55,9 +61,7 @@ TEST(History, BackAndAheadRestoreTheVisitOrder) {
 // Where the program's upkeep runs, the visits reach the file with it, not
 // with each element shown; elsewhere at once. Closing writes what is left.
 TEST(History, VisitsReachTheFileWithTheUpkeepWhereOneRuns) {
-  const auto values = [](std::vector<int32_t> v) {
-    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(int32_t));
-  };
+  const auto values = Values;
   for (const bool upkeep : {false, true}) {
     SCOPED_TRACE(upkeep ? "with the upkeep" : "without");
     TTempFolder tmp;
@@ -78,6 +82,44 @@ TEST(History, VisitsReachTheFileWithTheUpkeepWhereOneRuns) {
     }
     EXPECT_EQ(onDisk(), values({7, 6, 5})) << "closing wrote what was left";
     SyncLeftToUpkeep = was;
+  }
+}
+
+// The file is changed where it is: no new file, no rename (a rename changed
+// the collection's folder, which the sync then wrote too). A kill between
+// the write and the cut of a history that got shorter leaves the old last
+// visit once more at its end; reading drops repeats, so that file reads as
+// the shorter history.
+TEST(History, TheFileIsChangedInPlaceAndItsRepeatsAreDroppedAsItIsRead) {
+  TTempFolder tmp;
+  const std::string file = tmp / "history.sub";
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(tmp.Path()), std::filesystem::directory_iterator());
+  };
+  {
+    THistory h(file);
+    h.Add(5);
+    h.Add(6);
+    const auto was = inode();
+    ASSERT_NE(was, 0u);
+    h.Add(7);
+    EXPECT_EQ(inode(), was) << "replaced, not changed in place";
+    EXPECT_EQ(h.GoBack(0), 7);
+    EXPECT_EQ(inode(), was);
+    EXPECT_EQ(entries(), 1) << "a file beside the history";
+    EXPECT_EQ(TTempFolder::Read(file), Values({6, 5}));
+  }
+  for (const auto& [left, read] : std::vector<std::pair<std::vector<int32_t>, std::vector<int32_t>>>{
+           {{6, 5, 5}, {6, 5}},           // a kill before the cut of [7, 6, 5]
+           {{7, 6, 7, 5, 6}, {7, 6, 5}},  // repeats from elsewhere
+       }) {
+    TTempFolder::Write(file, Values(left));
+    THistory h(file);
+    EXPECT_EQ(QueueValues(h.BackQueue), read);
   }
 }
 

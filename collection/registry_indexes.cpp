@@ -1,8 +1,7 @@
 #include "collection/registry_indexes.h"
 
-#include <chrono>
-
 #include "collection/database.h"
+#include "foundation/clock.h"
 
 namespace kv {
 
@@ -14,17 +13,19 @@ void SaveRegistryIndexFiles(TDatabase& db) {
     if (IRegistry* registry = db.GetRegistry(kind)) registry->SaveIndexes();
 }
 
-void CollectionUpkeep(TDatabase& db) {
-  if (!db.CollectionOpen) return;
+std::optional<double> CollectionUpkeep(TDatabase& db) {
+  if (!db.CollectionOpen) return std::nullopt;
+  const double now = static_cast<double>(MonotonicMs()) / 1000.0;
   // What the upkeep writes goes before the sync, which takes it along; while
   // a sync still runs it would wait for it, so it waits for the next upkeep.
   if (!db.Sync.Syncing()) {
-    const double now =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (db.Sync.IndexSaveDue(now)) SaveRegistryIndexFiles(db);
     if (db.History) db.History->WritePending();
   }
   db.SyncChangedFilesIfDue();
+  // A collection read only is never written: nothing of it waits.
+  if (db.IsReadOnly()) return std::nullopt;
+  return db.Sync.NextDue(now);
 }
 
 }  // namespace kv

@@ -131,6 +131,18 @@ bool THugeArray::SaveArray(const std::string& fileName, int32_t count, TReplaceS
   }
 }
 
+bool THugeArray::SaveArrayInPage(const std::string& fileName, int32_t count) {
+  if (!modified_) return true;
+  count = std::clamp(count, 0, Size());
+  try {
+    if (!RewriteInPage(fileName, items_, static_cast<size_t>(count) * 4)) return false;
+    modified_ = false;
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot swap HugeArray memory to disk", e);
+  }
+  return true;
+}
+
 void THugeArray::ReloadArray(const std::string& fileName) {
   try {
     const int64_t size = FileSizeOf(std::filesystem::path(fileName));

@@ -35,6 +35,10 @@ class THugeArray {
   // When modified: replaces the file with items 1..count as a raw dump.
   // False when that failed (reported); the file is then as it was.
   bool SaveArray(const std::string& fileName, int32_t count, TReplaceSync sync = TReplaceSync::Now);
+  // As SaveArray, the file rewritten in place (RewriteInPage) where the
+  // values and the file fit in a page. False, nothing written, where they
+  // do not; true when written or when the write failed (reported).
+  bool SaveArrayInPage(const std::string& fileName, int32_t count);
   // Reads the raw dump into the block from its start; a missing file is
   // created empty unless the collection is read-only.
   void ReloadArray(const std::string& fileName);

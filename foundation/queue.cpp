@@ -280,7 +280,7 @@ void TQueue::SaveIfAuto() {
   CloseAppendFile();  // the file is replaced or deleted: a held handle would name the old one
   heldValues_.clear();  // written with the rest
   if (count_ > 0 || !QueueFileExists(fileName_)) {
-    items_.SaveArray(fileName_, count_, saveSync_);
+    if (!savesInPlace_ || !items_.SaveArrayInPage(fileName_, count_)) items_.SaveArray(fileName_, count_, saveSync_);
   } else {
     DeleteQueueFile(fileName_);
   }

@@ -65,6 +65,11 @@ class TQueue {
   void DeferSaves() { savesDeferred_ = true; }
   bool SavePending() const { return savePending_; }
   void WritePendingSave();
+  // Saves rewrite the file in place (RewriteInPage) while it fits in a
+  // page, for a short queue rewritten at every step (the visit history):
+  // a kill leaves the old or the new values, or the new ones followed by
+  // the old file's last values where the queue got shorter.
+  void SaveInPlace() { savesInPlace_ = true; }
   // Writes the queue to fileName whatever the access mode; empty: deletes it.
   // False when the file could not be replaced (reported).
   bool SaveToFile(const std::string& fileName);
@@ -119,6 +124,7 @@ class TQueue {
   std::vector<int32_t> heldValues_;  // the last values of the queue, not yet in the file
   TReplaceSync saveSync_ = TReplaceSync::Now;
   bool savesDeferred_ = false;
+  bool savesInPlace_ = false;
   bool savePending_ = false;
   int32_t count_ = 0;
   THugeArray items_;

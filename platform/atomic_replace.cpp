@@ -78,6 +78,17 @@ void ReplaceFile(const fs::path& target, const void* data, size_t size, TReplace
   replace.Commit(sync);
 }
 
+bool RewriteInPage(const fs::path& file, const void* data, size_t size) {
+  if (size > InPageBytes) return false;
+  TFileHandle handle = TFileHandle::Open(file, TOpenMode::OpenOrCreate);
+  const int64_t before = handle.Size();
+  if (before > static_cast<int64_t>(InPageBytes)) return false;
+  if (size > 0) handle.WriteAt(0, data, size);
+  if (before > static_cast<int64_t>(size)) handle.Truncate(static_cast<int64_t>(size));
+  handle.Close();
+  return true;
+}
+
 int RemoveStrayReplacements(const fs::path& target) {
   // ".<name>.<process>.<counter>.tmp", as TAtomicReplace names them, and the
   // "<name>.tmp" of older versions.

@@ -66,6 +66,21 @@ inline void ReplaceFile(const std::filesystem::path& target, std::string_view by
   ReplaceFile(target, bytes.data(), bytes.size());
 }
 
+// The largest file RewriteInPage takes: one page of the system's cache.
+inline constexpr size_t InPageBytes = 4096;
+// A small file rewritten whole where it is, for a file rewritten at every
+// step (the visit history), where a replacement cost a new file, a rename
+// and a sync of its folder: the content by one positioned write into the
+// file's first page, then the file cut to its new size. The kernel copies
+// a page whole within one write, so a kill leaves the old content or the
+// new one; a kill before the cut leaves the new content followed by what
+// the old one held beyond it (the caller's reader must take that: the visit
+// history drops repeats). A power cut before the collection's sync may
+// leave the old page. False, nothing written, when the content or the file
+// is larger than InPageBytes: the caller replaces such a file. Throws
+// TFileError.
+bool RewriteInPage(const std::filesystem::path& file, const void* data, size_t size);
+
 // Removes the temporary files that replacements of target cut short by a
 // crash left beside it; the number removed.
 int RemoveStrayReplacements(const std::filesystem::path& target);

@@ -1,6 +1,8 @@
 #include "platform/file_changes.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 #include "platform/sync_worker.h"
 
@@ -11,7 +13,31 @@ namespace fs = std::filesystem;
 namespace {
 TFileChangeWatcher watcher = nullptr;
 std::atomic<uint64_t> changes{0};
+// The call for the next change; `armed` is read alone on every change.
+std::mutex callMutex;
+std::function<void()> nextChangeCall;
+std::atomic<bool> armed{false};
+
+void CallNow() {
+  std::function<void()> call;
+  {
+    std::lock_guard<std::mutex> lock(callMutex);
+    call = std::exchange(nextChangeCall, nullptr);
+    armed.store(false, std::memory_order_release);
+  }
+  if (call) call();
+}
 }  // namespace
+
+void CallOnNextFileChange(std::function<void()> call) {
+  std::lock_guard<std::mutex> lock(callMutex);
+  nextChangeCall = std::move(call);
+  armed.store(static_cast<bool>(nextChangeCall), std::memory_order_release);
+}
+
+void PassChangeToCome() {
+  if (armed.load(std::memory_order_acquire)) CallNow();
+}
 
 TFileChangeWatcher WatchFileChanges(TFileChangeWatcher w) {
   const TFileChangeWatcher before = watcher;
@@ -24,6 +50,7 @@ void PassFileChange(const fs::path& file, TFileChange change) {
   // medium is the files as they were when it began.
   WaitForHeldChanges();
   changes.fetch_add(1, std::memory_order_relaxed);
+  if (armed.load(std::memory_order_acquire)) CallNow();
   if (watcher) watcher(file, change);
 }
 

@@ -15,6 +15,7 @@
 // it must let that through.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace kv {
@@ -32,6 +33,15 @@ void PassFileChange(const std::filesystem::path& file, TFileChange change);
 // The changes passed since the process began, on any thread: whether a
 // piece of work changed a file at all.
 uint64_t FileChangesSoFar();
+
+// `call` runs once, at the next change of a file (on the thread that makes
+// it, before the change) or at PassChangeToCome, whichever comes first: the
+// program's upkeep sleeps until something waits for it. An empty call
+// cancels the one set.
+void CallOnNextFileChange(std::function<void()> call);
+// Work that will change a file later, left to the one woken (a visit the
+// upkeep writes): wakes the call set, as a change would.
+void PassChangeToCome();
 
 // Removes a file (not a folder) through the file layer, so that a watcher
 // sees it go. False with `ec` set when it could not be removed; false with

@@ -176,11 +176,18 @@ int64_t FileSizeOf(const fs::path& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
+namespace {
+std::atomic<uint64_t> folderSyncs{0};
+}  // namespace
+
+uint64_t FolderSyncsSoFar() { return folderSyncs.load(std::memory_order_relaxed); }
+
 void SyncFolder(const fs::path& folder) {
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   ::fsync(dir);
   ::close(dir);
+  folderSyncs.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace kv

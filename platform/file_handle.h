@@ -93,5 +93,7 @@ uint64_t FileSyncsSoFar();
 // Makes the entries of the folder (a rename, a new file) reach the medium.
 // Failures are ignored: not every file system can sync a folder.
 void SyncFolder(const std::filesystem::path& folder);
+// Syncs of folders (SyncFolder) made by the process so far.
+uint64_t FolderSyncsSoFar();
 
 }  // namespace kv

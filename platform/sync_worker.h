@@ -15,12 +15,17 @@
 //
 // One job at a time per worker. Its failure (a file that cannot be synced)
 // is kept with its cause and handed to whoever collects the job (Finish).
-// The worker waits for its job when it goes.
-#include <atomic>
+// The worker's thread is made with its first job and then waits for the
+// next one, asleep, until the worker goes (a sync every few seconds made a
+// thread each); the worker waits for its job when it goes. A process
+// forked from one whose worker had a thread has no such thread: the worker
+// there leaves the parent's alone and makes its own.
+#include <sys/types.h>
+
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace kv {
@@ -48,18 +53,22 @@ class TSyncWorker {
   // for first and its failure is lost: collect it before (Finish).
   void Start(TSyncJob job);
   // A job was handed over and has not been collected yet.
-  bool Started() const { return thread_.joinable(); }
+  bool Started() const { return started_; }
   // The job handed over has ended (or none was): Finish will not wait.
-  bool Done() const { return !thread_.joinable() || done_.load(std::memory_order_acquire); }
+  bool Done() const;
   // Waits for the job handed over, if any, and returns its failure (null
   // when it succeeded or none ran).
   std::exception_ptr Finish();
 
  private:
-  TSyncOne syncOne_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-  std::exception_ptr failure_;  // written by the job's thread, read after joining it
+  // The thread and what it shares with the one that hands the jobs over.
+  struct TThread;
+  // The thread of this process, made when none is.
+  TThread& Thread();
+
+  TSyncOne syncOne_;  // set between jobs only
+  bool started_ = false;  // on the handing thread: a job not collected yet
+  std::unique_ptr<TThread> thread_;
 };
 
 // Syncs the file through a handle of its own, which reaches what every
@@ -68,5 +77,7 @@ void SyncFileIfThere(const std::filesystem::path& file);
 // Called by the file layer before each change of a file: returns once no
 // job holds the changes.
 void WaitForHeldChanges();
+// The threads waiting in WaitForHeldChanges now: a test sees a change held.
+int ChangesWaitingForASync();
 
 }  // namespace kv

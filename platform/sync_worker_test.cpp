@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,20 +45,79 @@ class TEvents {
   std::vector<std::string> events_;
 };
 
-// Changes of every kind made while a slow sync runs wait for it and land
-// after it; the thread that handed the job over went on meanwhile.
+// A sync stand-in that stops at each file until the test lets it go, so
+// that what happens meanwhile is seen in its order, whatever the machine's
+// speed.
+class TGate {
+ public:
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+  void Close() {
+    std::lock_guard<std::mutex> lock(m_);
+    open_ = false;
+  }
+  // Waits until the test opens the gate, or `also` holds (checked as the
+  // test goes). A caller that never returns ends the wait after a while, so
+  // that a fault fails the test instead of hanging it; no figure is taken
+  // from that.
+  void Pass(const std::function<bool()>& also = [] { return false; }) {
+    std::unique_lock<std::mutex> lock(m_);
+    for (int i = 0; i < 5000 && !open_ && !also(); ++i) cv_.wait_for(lock, 1ms);
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+// The caller hands a job over and goes on while it runs: the job is still
+// at its first file, held there, as Start returns.
+TEST(SyncWorker, TheCallerDoesNotWaitForTheDisk) {
+  TTempFolder folder;
+  const fs::path data = folder / "elements.dat";
+  TTempFolder::Write(data, "x");
+  TEvents events;
+  TGate gate;
+  TSyncWorker worker([&](const fs::path& file) {
+    events.Add("sync " + file.filename().string());
+    gate.Pass();
+    events.Add("synced " + file.filename().string());
+  });
+  for (int round = 0; round < 2; ++round) {
+    gate.Close();
+    worker.Start({{data}, {folder.Path()}});
+    events.Add("handed over");
+    gate.Open();
+    EXPECT_EQ(worker.Finish(), nullptr);
+    const std::vector<std::string> all = events.All();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "synced elements.dat"), 1) << "round " << round;
+    EXPECT_LT(std::find(all.begin(), all.end(), "handed over"), std::find(all.begin(), all.end(), "synced elements.dat"))
+        << "round " << round << ": Start waited for the sync";
+    events.Clear();
+  }
+}
+
+// Changes of every kind made while a sync runs wait for it and land after
+// it. The sync stand-in goes on once the change waits for it, or once the
+// change has landed (which is the fault).
 TEST(SyncWorker, ChangesDuringASyncWaitForItAndLandAfterIt) {
   TTempFolder folder;
   const fs::path data = folder / "elements.dat", record = folder / "scratch.Kno";
   TTempFolder::Write(data, "old");
   TTempFolder::Write(record, "counts 1");
   TEvents events;
-  std::atomic<bool> syncing{false};
+  std::atomic<bool> syncing{false}, changed{false};
+  TGate gate;
   TSyncWorker worker([&](const fs::path& file) {
     events.Add("sync " + file.filename().string());
     syncing = true;
-    // Long enough for a change that is not held to land within it.
-    std::this_thread::sleep_for(50ms);
+    gate.Pass([&] { return ChangesWaitingForASync() > 0 || changed; });
     events.Add("synced " + file.filename().string());
   });
   const std::vector<std::function<void()>> changes{
@@ -62,12 +127,12 @@ TEST(SyncWorker, ChangesDuringASyncWaitForItAndLandAfterIt) {
   };
   for (size_t i = 0; i < changes.size(); ++i) {
     syncing = false;
-    const auto handed = std::chrono::steady_clock::now();
+    changed = false;
     worker.Start({{data, record}, {folder.Path()}});
-    EXPECT_LT(std::chrono::steady_clock::now() - handed, 50ms) << "the caller does not wait for the disk";
     while (!syncing) std::this_thread::yield();
     changes[i]();
     events.Add("changed");
+    changed = true;
     EXPECT_EQ(worker.Finish(), nullptr);
     EXPECT_EQ(events.All(), (std::vector<std::string>{"sync elements.dat", "synced elements.dat", "sync scratch.Kno",
                                                       "synced scratch.Kno", "changed"}))
@@ -76,6 +141,27 @@ TEST(SyncWorker, ChangesDuringASyncWaitForItAndLandAfterIt) {
   }
   EXPECT_EQ(TTempFolder::Read(data), "new");
   EXPECT_EQ(TTempFolder::Read(record), "counts 2");
+}
+
+// One thread serves every job of a worker: a sync every few seconds made a
+// thread each.
+TEST(SyncWorker, OneThreadServesEveryJob) {
+  TTempFolder folder;
+  const fs::path data = folder / "elements.dat";
+  TTempFolder::Write(data, "x");
+  std::vector<pid_t> threads;
+  TSyncWorker worker([&](const fs::path& file) {
+    threads.push_back(::gettid());
+    SyncFileIfThere(file);
+  });
+  for (int i = 0; i < 3; ++i) {
+    worker.Start({{data}, {}});
+    EXPECT_EQ(worker.Finish(), nullptr);
+  }
+  ASSERT_EQ(threads.size(), 3u);
+  EXPECT_NE(threads[0], ::gettid()) << "the caller's thread synced";
+  EXPECT_EQ(threads[1], threads[0]);
+  EXPECT_EQ(threads[2], threads[0]);
 }
 
 // A file that cannot be synced ends the job with its cause, kept for the one

@@ -27,8 +27,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "registries/ui/registry_form.h"
 #include "element_window/ui/template_el_wind_form.h"
@@ -53,6 +56,7 @@
 #include "foundation/ui/window_placement_ui.h"
 #include "foundation/window_placement.h"
 #include "platform/codepage.h"
+#include "foundation/clock.h"
 #include "platform/file_changes.h"
 #include "platform/ini_file.h"
 #include "element_window/ui/component_viewers.h"
@@ -145,31 +149,20 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   datePickerTimer_->setInterval(1000);
   connect(datePickerTimer_, &QTimer::timeout, this, &TKV8Main::DateTimerTick);
   // Between commands the open collection's changes reach the disk, at a
-  // moment no key waits for: shortly after a key or click that changed a
-  // file (a grade committed), once what it led to is drawn and the person
-  // looks at it, or after a second without input; input that never pauses
-  // holds it off a few seconds at most.
-  // A sync takes tens of milliseconds, tenths on a busy disk, and every
-  // change of a file waits for it: started after a key that changed
-  // nothing (the answer shown, the grade chosen), it held up the key that
-  // commits the grade a moment later. Started after that key, it has the
-  // person's look at the next question.
-  auto* upkeepTimer = new QTimer(this);
-  upkeepTimer->setObjectName("UpkeepTimer");
-  upkeepTimer->setInterval(UpkeepIdleMs);
-  connect(upkeepTimer, &QTimer::timeout, this, [this] {
-    if (!lastInput_.isValid() || lastInput_.hasExpired(UpkeepIdleMs) || !lastUpkeep_.isValid() ||
-        lastUpkeep_.hasExpired(UpkeepAtMostMs))
+  // moment no key waits for, and only while something waits for that
+  // (shell/upkeep_schedule.h says when).
+  upkeepTimer_ = new QTimer(this);
+  upkeepTimer_->setObjectName("UpkeepTimer");
+  upkeepTimer_->setSingleShot(true);
+  connect(upkeepTimer_, &QTimer::timeout, this, [this] {
+    const std::optional<int64_t> due = upkeep_.Due();
+    if (due && *due <= MonotonicMs()) {
       RunUpkeep();
+    } else {
+      ScheduleUpkeep();
+    }
   });
-  upkeepTimer->start();
-  upkeepAfterInput_ = new QTimer(this);
-  upkeepAfterInput_->setObjectName("UpkeepAfterInputTimer");
-  upkeepAfterInput_->setSingleShot(true);
-  upkeepAfterInput_->setInterval(UpkeepAfterInputMs);
-  connect(upkeepAfterInput_, &QTimer::timeout, this, [this] {
-    if (FileChangesSoFar() != changesAtUpkeep_) RunUpkeep();
-  });
+  WatchForChanges();
   SyncLeftToUpkeep = true;
   planTimer_ = new QTimer(this);
   planTimer_->setObjectName("PlanTimer");
@@ -187,6 +180,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
 }
 
 TKV8Main::~TKV8Main() {
+  CallOnNextFileChange(nullptr);
   qApp->removeEventFilter(this);
   WithdrawMemberRequests(this);
   EndStatistics();
@@ -226,9 +220,35 @@ void TKV8Main::CommitSessionData() {
 }
 
 void TKV8Main::RunUpkeep() {
-  lastUpkeep_.start();
-  Run([this] { CollectionUpkeep(shell_->Db()); });
-  changesAtUpkeep_ = FileChangesSoFar();
+  std::optional<double> again;
+  Run([&] { again = CollectionUpkeep(shell_->Db()); });
+  // Changes made from here on wake the upkeep again.
+  WatchForChanges();
+  upkeep_.Ran(MonotonicMs(), again ? std::optional<int64_t>(std::llround(*again * 1000)) : std::nullopt);
+  ScheduleUpkeep();
+}
+
+void TKV8Main::ScheduleUpkeep() {
+  const std::optional<int64_t> due = upkeep_.Due();
+  if (!due) {
+    upkeepTimer_->stop();
+    return;
+  }
+  upkeepTimer_->start(static_cast<int>(std::clamp<int64_t>(*due - MonotonicMs(), 0, TUpkeepSchedule::AtMostMs)));
+}
+
+void TKV8Main::WatchForChanges() {
+  // The change may come on another thread: the schedule is kept on this one.
+  CallOnNextFileChange([this] {
+    const int64_t at = MonotonicMs();
+    QMetaObject::invokeMethod(
+        this,
+        [this, at] {
+          upkeep_.Changed(at);
+          ScheduleUpkeep();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void TKV8Main::WritePendingVisits() {

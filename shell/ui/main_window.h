@@ -36,6 +36,7 @@
 #include "shell/main_window_view.h"
 #include "shell/exchange_commands.h"
 #include "shell/main_commands.h"
+#include "shell/upkeep_schedule.h"
 #include "shell/window_layouts.h"
 
 class QAction;
@@ -93,12 +94,6 @@ class TKV8Main final : public QMainWindow,
   // (a cancelled logout) and the collection is opened again.
   void CommitSessionData();
   int SessionResumeDelayMs = 5000;
-  // The collection's upkeep (its periodic sync) runs this long after a key
-  // or click, or every this long while no input comes.
-  static constexpr int UpkeepAfterInputMs = 100;
-  static constexpr int UpkeepIdleMs = 1000;
-  // Input that never pauses (a key held down) holds the upkeep off no longer.
-  static constexpr int UpkeepAtMostMs = 5000;
 
   QAction* Action(const char* name) const;
   QMenu* Menu(const char* name) const;
@@ -374,6 +369,11 @@ class TKV8Main final : public QMainWindow,
   // Runs a command of the engine; a halt asked for on the way ends here.
   void Run(const std::function<void()>& command);
   void RunUpkeep();
+  // The upkeep's timer set for what waits (shell/upkeep_schedule.h), and
+  // stopped when nothing does.
+  void ScheduleUpkeep();
+  // The next change of a file (on any thread) wakes the upkeep.
+  void WatchForChanges();
   // Writes the visits the upkeep has not written yet.
   void WritePendingVisits();
 
@@ -429,10 +429,8 @@ class TKV8Main final : public QMainWindow,
   QTimer* repetitionTimer_ = nullptr;
   QTimer* datePickerTimer_ = nullptr;
   QTimer* planTimer_ = nullptr;
-  QTimer* upkeepAfterInput_ = nullptr;
-  QElapsedTimer lastInput_;  // since the last key or click; invalid before the first
-  QElapsedTimer lastUpkeep_;  // since the last upkeep began; invalid before the first
-  uint64_t changesAtUpkeep_ = 0;  // the file layer's changes as the last upkeep ended
+  QTimer* upkeepTimer_ = nullptr;
+  TUpkeepSchedule upkeep_;
   QMediaPlayer* planAlarm_ = nullptr;
   QMediaPlayer* soundPlayer_ = nullptr;  // the sounds of grading
   QToolBar* reading_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include "collection/database.h"
 #include "collection/element_links.h"
+#include "foundation/clock.h"
 #include "element_window/reading_services.h"
 #include "element_window/ui/el_wind_form.h"
 #include "foundation/element_window_services.h"
@@ -234,9 +235,10 @@ void TKV8Main::changeEvent(QEvent* event) {
 }
 
 bool TKV8Main::eventFilter(QObject* watched, QEvent* event) {
-  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && upkeepAfterInput_) {
-    lastInput_.start();
-    upkeepAfterInput_->start();
+  // Input puts a waiting upkeep off until the key's work is drawn.
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && upkeepTimer_) {
+    upkeep_.Input(MonotonicMs());
+    if (upkeepTimer_->isActive()) ScheduleUpkeep();
   }
   // Visits left for the upkeep are written before the input reaches any
   // command (a key is seen first as its shortcut check): the upkeep also

@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "collection/consistency_check.h"
 #include "foundation/errors.h"
@@ -42,6 +43,7 @@
 #include "contents/ui/params_form.h"
 #include "contents/ui/path_list_form.h"
 #include "element_window/ui/el_wind_form.h"
+#include "platform/file_changes.h"
 #include "platform/file_handle.h"
 #include "platform/ini_file.h"
 #include "registries/registry_factory.h"
@@ -55,6 +57,7 @@
 #include "shell/ui/time_bar.h"
 #include "testing/immutable_file.h"
 #include "testing/memorized_elements.h"
+#include "testing/queue_values.h"
 
 namespace kv {
 namespace {
@@ -691,51 +694,104 @@ TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
   EXPECT_TRUE(p.Close());
 }
 
-// The collection's periodic sync runs shortly after a key that changed a
-// file, once the key's work is done and drawn, not within it nor at a
-// moment of its own, where a key coming meanwhile waited for the disk; nor
-// after a key that changed nothing, where it held up the key that commits
-// a moment later.
-TEST_F(MainWindow, TheCollectionSyncsJustAfterAKeyAndNotWithinIt) {
+// The upkeep's timer as the event loop fires it once its time has come on
+// the test's clock: what other threads posted (a file changed) is
+// delivered first, and a sync the upkeep started on its thread is waited
+// for before the timer fires again.
+class TUpkeepTimer {
+ public:
+  explicit TUpkeepTimer(TProgram& p) : p_(p), timer_(p.Main.findChild<QTimer*>("UpkeepTimer")) {}
+  bool Found() const { return timer_ != nullptr; }
+  // The sync the upkeep started has ended.
+  void WaitForSync() {
+    while (p_.Db().Sync.Syncing()) std::this_thread::yield();
+  }
+  // Something waits for the upkeep: its timer is set.
+  bool Waiting() {
+    WaitForSync();
+    QCoreApplication::processEvents();
+    return timer_->isActive();
+  }
+  void Fire() {
+    WaitForSync();
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(timer_, "timeout", Qt::DirectConnection);
+    WaitForSync();
+  }
+  // The clock moved on until nothing waits; false when the upkeep still
+  // waits after many firings.
+  bool Settle(TFixedClock& clock) {
+    for (int i = 0; i < 50; ++i) {
+      if (!Waiting()) return true;
+      clock.AdvanceMs(timer_->interval());
+      Fire();
+    }
+    return false;
+  }
+
+ private:
+  TProgram& p_;
+  QTimer* timer_;
+};
+
+// The collection's upkeep (its periodic sync) runs shortly after a key that
+// changed a file, once the key's work is done and drawn, not within it nor
+// at a moment of its own, where a key coming meanwhile waited for the disk;
+// nor after a key that changed nothing, where it held up the key that
+// commits a moment later. Keys that never pause (a key held down) hold it
+// off a few seconds at most. When nothing waits for it, no timer runs.
+TEST_F(MainWindow, TheCollectionSyncsJustAfterAKeyThatChangedAFileAndNotWithinIt) {
   TProgram p(Settings(), Bus);
   p.Start();
   ASSERT_TRUE(p.Db().CollectionOpen);
-  const auto* periodic = p.Main.findChild<QTimer*>("UpkeepTimer");
-  const auto* afterInput = p.Main.findChild<QTimer*>("UpkeepAfterInputTimer");
-  ASSERT_TRUE(periodic && afterInput);
-  EXPECT_TRUE(periodic->isActive());
-  EXPECT_FALSE(afterInput->isActive()) << "no input yet";
+  TUpkeepTimer upkeep(p);
+  ASSERT_TRUE(upkeep.Found());
+  ASSERT_TRUE(upkeep.Settle(Clock)) << "the upkeep never ends after the start";
+  p.Activate();
   for (int round = 0; round < 2; ++round) {
-    p.Activate();
-    // A sync due, of every file (the interval is seconds of activity).
+    // A sync due, of every file.
     p.Db().Sync.Reset();
     const uint64_t before = FileSyncsSoFar();
     QTest::keyClick(&p.Main, Qt::Key_A, Qt::AltModifier);  // a new item
     EXPECT_EQ(FileSyncsSoFar(), before) << "the key's work waits for no disk";
-    EXPECT_TRUE(afterInput->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(FileSyncsSoFar() > before, 5000);
+    ASSERT_TRUE(upkeep.Waiting()) << "the change woke no upkeep";
+    upkeep.Fire();
+    EXPECT_EQ(FileSyncsSoFar(), before) << "synced before the key's work was drawn";
+    Clock.AdvanceMs(TUpkeepSchedule::AfterInputMs);
+    upkeep.Fire();
+    EXPECT_GT(FileSyncsSoFar(), before) << "round " << round;
+    ASSERT_TRUE(upkeep.Settle(Clock)) << "round " << round;
   }
   {
-    // Due again, but the key writes nothing: the sync waits for one that does.
+    // Due again, but the key writes nothing: nothing wakes the upkeep.
     p.Db().Sync.Reset();
     const uint64_t before = FileSyncsSoFar();
     QTest::keyClick(&p.Main, Qt::Key_Shift);
-    QTest::qWait(TKV8Main::UpkeepAfterInputMs * 3);
+    EXPECT_FALSE(upkeep.Waiting()) << "a key that changed nothing set the upkeep";
+    Clock.AdvanceMs(60'000);
+    upkeep.Fire();
     EXPECT_EQ(FileSyncsSoFar(), before) << "a sync after a key that changed nothing";
-    QTest::keyClick(&p.Main, Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(FileSyncsSoFar() > before, 5000);
   }
-  // Keys that never pause for the after-input timer (a key held down) hold
-  // the sync off a few seconds at most.
+  // A change, then keys every few tens of milliseconds.
   p.Db().Sync.Reset();
   const uint64_t before = FileSyncsSoFar();
-  QElapsedTimer held;
-  held.start();
-  while (FileSyncsSoFar() == before && !held.hasExpired(TKV8Main::UpkeepAtMostMs + 3000)) {
+  QTest::keyClick(&p.Main, Qt::Key_A, Qt::AltModifier);
+  int64_t held = 0;
+  while (FileSyncsSoFar() == before && held < TUpkeepSchedule::AtMostMs) {
+    Clock.AdvanceMs(TUpkeepSchedule::AfterInputMs / 2);
+    held += TUpkeepSchedule::AfterInputMs / 2;
     QTest::keyClick(&p.Main, Qt::Key_Shift);
-    QTest::qWait(TKV8Main::UpkeepAfterInputMs / 2);
+    upkeep.Fire();
   }
+  EXPECT_EQ(held, TUpkeepSchedule::AtMostMs) << "the upkeep ran while the keys came";
   EXPECT_GT(FileSyncsSoFar(), before) << "no sync while keys came without a pause";
+  // Then nothing waits, and no timer runs while the program is left alone.
+  EXPECT_TRUE(upkeep.Settle(Clock));
+  const uint64_t changes = FileChangesSoFar();
+  Clock.AdvanceMs(3'600'000);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(upkeep.Waiting());
+  EXPECT_EQ(FileChangesSoFar(), changes);
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
@@ -752,6 +808,8 @@ TEST_F(MainWindow, AVisitReachesItsFileAfterTheKeyThatShowedTheElementOrAtTheNex
   p.Start();
   ASSERT_TRUE(p.Db().CollectionOpen);
   p.Activate();
+  TUpkeepTimer upkeep(p);
+  ASSERT_TRUE(upkeep.Found());
   const fs::path file = p.Db().CollectionFile("info\\history.sub");
   const auto lastVisitOnDisk = [&] {
     std::ifstream in(file, std::ios::binary);
@@ -768,7 +826,9 @@ TEST_F(MainWindow, AVisitReachesItsFileAfterTheKeyThatShowedTheElementOrAtTheNex
     ASSERT_NE(lastVisitOnDisk(), added) << "the visit was written within the key";
     switch (then) {
       case TThen::Upkeep:
-        QTRY_COMPARE_WITH_TIMEOUT(lastVisitOnDisk(), added, 5000);
+        Clock.AdvanceMs(TUpkeepSchedule::AfterInputMs);
+        upkeep.Fire();
+        EXPECT_EQ(lastVisitOnDisk(), added) << "not written by the upkeep after the key";
         break;
       case TThen::Key:
         QTest::keyClick(&p.Main, Qt::Key_Shift);
@@ -780,6 +840,16 @@ TEST_F(MainWindow, AVisitReachesItsFileAfterTheKeyThatShowedTheElementOrAtTheNex
         break;
     }
   }
+  // Going back changes no file at once: the visit left to the upkeep wakes
+  // it all the same, and it writes the history.
+  ASSERT_TRUE(upkeep.Settle(Clock));
+  QTest::keyClick(&p.Main, Qt::Key_Left, Qt::AltModifier);
+  const std::vector<int32_t> back = testing::QueueValues(p.Db().History->BackQueue);
+  EXPECT_NE(lastVisitOnDisk(), back.front()) << "the visit was written within the key";
+  EXPECT_TRUE(upkeep.Waiting()) << "a visit left to the upkeep woke none";
+  Clock.AdvanceMs(TUpkeepSchedule::AfterInputMs);
+  upkeep.Fire();
+  EXPECT_EQ(lastVisitOnDisk(), back.front()) << "not written by the upkeep after the key";
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
