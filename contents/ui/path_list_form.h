@@ -28,6 +28,7 @@ class TPathListForm final : public QWidget {
   QMenu* PopupMenu1 = nullptr;
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -58,6 +58,7 @@ class TWorkloadForm : public QWidget {
   void ShowMonth(TCalendarMonth month);
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -30,6 +30,7 @@
 #include "registries/registry_window.h"
 #include "registries/ui/registry_form.h"
 #include "foundation/help_seam.h"
+#include "foundation/ui/main_menu_keys.h"
 #include "scheduling/ui/statistics_window.h"
 #include "scheduling/workload_calendar.h"
 #include "shell/main_shell.h"
@@ -70,7 +71,8 @@ class TSearchEngine;
 class TKV8Main final : public QMainWindow,
                        public IMainWindowView,
                        public IElementWindowHost,
-                       public IMemberRequester {
+                       public IMemberRequester,
+                       public IMainMenuKeys {
   Q_OBJECT
 
  public:
@@ -278,6 +280,8 @@ class TKV8Main final : public QMainWindow,
   // The hints flag and its box, nothing stored.
   void SwitchHints(bool show);
   TMainWindowState CurrentState();
+  // A key the other windows left unused, run as it would run on the strip.
+  bool RunMainMenuKey(QKeyCombination key) override;
   QAction* CommandAction(TMainCommand command) const { return commands_[static_cast<size_t>(command)]; }
   // ---- the handler (main_window_handlers.cpp) ----
   void RunCommand(TMainCommand command);
@@ -398,6 +402,7 @@ class TKV8Main final : public QMainWindow,
   std::unique_ptr<IRepetitionsGraphWindow> repetitionsGraph_;
   IRepetitionsGraphWindow* previousRepetitionsGraph_ = nullptr;
   IElementWindowHost* previousHost_;
+  IMainMenuKeys* previousMenuKeys_ = nullptr;
   // The template registry window previews in the element window meanwhile.
   TTemplatePreviewMaker previousTemplatePreview_ = nullptr;
   // The program's help pages for the dialogs below the shell.

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <vector>
 
 #include "collection/database.h"
@@ -191,6 +192,23 @@ void TKV8Main::RefreshCommands() {
   CommandAction(TMainCommand::TranslationRegistry)
       ->setText(QString::fromStdString(TranslationRegistryCaption(state.TranslationLanguage)));
   ApplyTranslation();
+}
+
+bool TKV8Main::RunMainMenuKey(QKeyCombination key) {
+  // Most keys a window leaves unused are no key of the menu: those cost no
+  // refresh.
+  const QKeySequence sequence(key);
+  if (std::find(rowKeys_.begin(), rowKeys_.end(), sequence) == rowKeys_.end()) return false;
+  // The key acts as on the strip: on the command that holds it in the
+  // state of this moment, and only while that command is enabled.
+  RefreshCommands();
+  for (const TMainCommandRow& row : MainCommandRows())
+    for (QAction* action : {CommandAction(row.Id), keys_[static_cast<size_t>(row.Id)]})
+      if (action->isEnabled() && action->shortcut() == sequence) {
+        action->trigger();
+        return true;
+      }
+  return false;
 }
 
 void TKV8Main::ApplyTranslation() {
