@@ -366,7 +366,8 @@ void TElementActions::DeleteShownElement(bool ask) {
   const int32_t e = w_.ElementNo;
   if (CollectionAccess != amFullAccess || e == 0 || !db_.CollectionOpen) return;
   if (e == 1) {
-    ShowError("Cannot delete the root element");
+    // A refusal, not a fault: the root holds the whole collection.
+    ShowInformation("Cannot delete the root element\r\nTo empty the collection, delete the elements below it");
     return;
   }
   if (db_.IsDeleted(e)) return;
