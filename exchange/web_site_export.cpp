@@ -295,8 +295,8 @@ class TSiteWriter final : public ITemplateSink {
     Out("<ol>");
     for (int32_t c = db_.GetFirstChild(e); c > 0; c = db_.GetNextSibling(c)) {
       if (db_.HasChildren(c))
-        Out("<li><a href=\"" + Page(c) + "\">" + Esc(Title(c)) + "</a> (" + Num(db_.GetDescendantCount(c)) +
-            " elements)");
+        Out("<li><a href=\"" + Page(c) + "\">" + Esc(Title(c)) + "</a> (" +
+            CountText(db_.GetDescendantCount(c), "element") + ")");
       else
         Out("<li>" + Esc(Title(c)) + " (see <a href=\"#" + Num(c) + "\">below)</a>");
     }
