@@ -4,8 +4,10 @@
 // device.
 #include <QAbstractButton>
 #include <QAudioDevice>
+#include <QAudioOutput>
 #include <QEventLoop>
 #include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QSlider>
 #include <QTimer>
@@ -77,6 +79,17 @@ class ElWindMediaFormTest : public testing::TElWindFormFixture {
     auto* sounds = dynamic_cast<TRegistry*>(Db().Registries.SoundRegistry.get());
     return sounds->AddObjectMember("Hello", 11);
   }
+  // An element of one sound component of the width, shown.
+  int32_t ShowSound(int width) {
+    const int32_t member = AddSound();
+    const int32_t e = MakeElement({{ctSound, "Hello", {10, 10, width, 80}}}, etItem, {}, [&](TComponentData& data) {
+      data.SetSoundMember(1, member);
+      data.SetPlayAt(1, 0);
+    });
+    W().GoToElement(e);
+    ProcessEvents();
+    return e;
+  }
 };
 
 TEST_F(ElWindMediaFormTest, ImageMenuSetsTheSizeModeAndConvertsTheBitmap) {
@@ -124,13 +137,7 @@ TEST_F(ElWindMediaFormTest, ImageMenuSetsTheSizeModeAndConvertsTheBitmap) {
 }
 
 TEST_F(ElWindMediaFormTest, SoundMenuSwitchesThePanelsStrips) {
-  const int32_t member = AddSound();
-  const int32_t e = MakeElement({{ctSound, "Hello", {10, 10, 110, 80}}}, etItem, {}, [&](TComponentData& data) {
-    data.SetSoundMember(1, member);
-    data.SetPlayAt(1, 0);
-  });
-  W().GoToElement(e);
-  ProcessEvents();
+  const int32_t e = ShowSound(110);
   W().SetCurrentComponent(1);
   QWidget* panel = form_->ComponentControl(1);
   ASSERT_NE(panel, nullptr);
@@ -165,16 +172,32 @@ TEST_F(ElWindMediaFormTest, SoundMenuSwitchesThePanelsStrips) {
   EXPECT_EQ(Stored(e)->GetPanel(1), 1);
 }
 
+// An element with a sound, shown, starts no media back end (on a machine
+// without a sound server one failed in its own thread now and then);
+// playing it without a sound device says so, once, and makes nothing.
+TEST_F(ElWindMediaFormTest, AShownSoundMakesNoMediaObjectsUntilPlayed) {
+  ShowSound(200);
+  ASSERT_TRUE(W().PlayerOf(1) && W().PlayerOf(1)->IsOpen());
+  EXPECT_TRUE(form_->findChildren<QMediaPlayer*>().isEmpty());
+  EXPECT_TRUE(form_->findChildren<QAudioOutput*>().isEmpty());
+  if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "This machine has a sound device";
+  auto* play = form_->ComponentControl(1)->findChild<QAbstractButton*>("SliderPlay");
+  ASSERT_NE(play, nullptr);
+  ASSERT_TRUE(play->isVisible() && play->isEnabled());
+  play->click();
+  ProcessEvents();
+  play->click();
+  ProcessEvents();
+  EXPECT_TRUE(form_->findChildren<QMediaPlayer*>().isEmpty());
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
+  ASSERT_EQ(Scratch.Box.Informations().size(), 1u) << testing::JoinedLines(Scratch.Box.Texts());
+  EXPECT_EQ(Scratch.Box.Informations()[0].rfind("No sound device: the sound is not played.", 0), 0u);
+}
+
 // "&Extract section": the dialog stays open after a wrong number and its
 // section becomes the component's on OK.
 TEST_F(ElWindMediaFormTest, TrackSectionDialogKeepsAWrongNumberForCorrection) {
-  const int32_t member = AddSound();
-  const int32_t e = MakeElement({{ctSound, "Hello", {10, 10, 200, 80}}}, etItem, {}, [&](TComponentData& data) {
-    data.SetSoundMember(1, member);
-    data.SetPlayAt(1, 0);
-  });
-  W().GoToElement(e);
-  ProcessEvents();
+  ShowSound(200);
   W().SetCurrentComponent(1);
   ASSERT_TRUE(W().PlayerOf(1) && W().PlayerOf(1)->IsOpen());
   bool stayedOpen = false;

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -220,6 +222,38 @@ TEST_F(FileBrowserTest, PicturesAndCollectionsPreviewAsTheirKind) {
   }
   Choose(b, "plain.kno");
   EXPECT_EQ(b.RichEdit1->palette().color(QPalette::Base), b.palette().color(QPalette::Base));
+}
+
+// Sounds previewed on a machine without a sound device: nothing is made to
+// play them (a player without an output failed with "Internal data stream
+// error", an error box for each file), and the person is told once.
+TEST_F(FileBrowserTest, SoundsWithoutASoundDeviceAreToldOnceAndNotPlayed) {
+  if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "This machine has a sound device";
+  TScriptedMessageBox box;
+  const auto tone = [&](const char* name) {
+    std::string wave = "RIFF";
+    const auto u32 = [&](uint32_t v) { wave.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](uint16_t v) { wave.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(36 + 1600);
+    wave += "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
+    wave += "data";
+    u32(1600);
+    for (int i = 0; i < 800; ++i) u16(static_cast<uint16_t>(i % 20 < 10 ? 3000 : -3000));
+    TTempFolder::Write(fs::path(root) / name, wave);
+  };
+  tone("one.wav");
+  tone("two.wav");
+  TFileBrowser b;
+  Open(b, fkWAV);
+  Choose(b, "one.wav");
+  Choose(b, "two.wav");
+  Choose(b, "one.wav");
+  EXPECT_TRUE(b.findChildren<QMediaPlayer*>().isEmpty());
+  EXPECT_TRUE(box.Errors().empty()) << testing::JoinedLines(box.Errors());
+  ASSERT_EQ(box.Informations().size(), 1u) << testing::JoinedLines(box.Texts());
+  EXPECT_EQ(box.Informations()[0].rfind("No sound device: the sound is not played.", 0), 0u);
+  EXPECT_FALSE(b.MediaPanel->isVisible());
 }
 
 TEST_F(FileBrowserTest, DeletingSelectedFilesAsksOnceAndStopsWhenTold) {
