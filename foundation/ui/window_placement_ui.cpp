@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPoint>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -59,13 +60,43 @@ void NoteFrameOffset(const QWidget* form) {
   if (Framed(form)) FrameOffset = form->geometry().topLeft() - form->frameGeometry().topLeft();
 }
 
-// Puts the window's frame at left, top. Until the window manager has framed
-// a window, X11 takes its position as the client's, so the frame would land
-// a caption above it and a window saved and restored would climb by that
-// much at each opening: such a window's client goes where the frame will
-// hold it.
+// Moves an unframed window once more when the window manager has framed it,
+// now exactly: the first move could only guess the frame. Without a window
+// manager no frame comes, and the window's client is its frame.
+class TFramedPlacer final : public QObject {
+ public:
+  TFramedPlacer(QWidget* window, QPoint frame) : QObject(window), frame_(frame) {
+    setObjectName(kName);
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, [this, window] {
+      if (!Framed(window) && ++tries_ < 50) return;
+      timer_.stop();
+      NoteFrameOffset(window);
+      window->move(frame_);
+      deleteLater();
+    });
+    timer_.start();
+  }
+  static constexpr const char* kName = "kvFramedPlacer";
+
+ private:
+  QPoint frame_;
+  QTimer timer_;
+  int tries_ = 0;
+};
+
+// Puts the window's frame at left, top. A window not made yet takes the
+// place as its frame's (Qt asks the window manager so). A window already
+// made but not yet framed has its position taken as the client's, so the
+// frame would land a caption above it: the client goes where a frame of the
+// guessed size would hold it, and the window is moved exactly once framed;
+// a guess left standing put a window saved and restored off by the guess's
+// error at each opening.
 void MoveFrameTo(QWidget* form, int left, int top) {
-  if (Framed(form) || form->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+  if (auto* pending = form->findChild<TFramedPlacer*>(TFramedPlacer::kName, Qt::FindDirectChildrenOnly))
+    delete pending;
+  if (Framed(form) || !form->testAttribute(Qt::WA_WState_Created) ||
+      form->windowFlags().testFlag(Qt::FramelessWindowHint) ||
       QGuiApplication::platformName() != QLatin1String("xcb")) {
     NoteFrameOffset(form);
     form->move(left, top);
@@ -75,6 +106,7 @@ void MoveFrameTo(QWidget* form, int left, int top) {
                             ? FrameOffset
                             : QPoint(std::max(FrameWidth, 0), std::max(CaptionHeight, 0) + std::max(FrameHeight, 0));
   form->setGeometry(left + offset.x(), top + offset.y(), form->width(), form->height());
+  new TFramedPlacer(form, QPoint(left, top));
 }
 
 // The bottom of the main window's frame while it is up, INT_MIN otherwise:
