@@ -21,7 +21,6 @@
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/help_seam.h"
-#include "foundation/ui/main_menu_keys.h"
 #include "foundation/ui/window_placement_ui.h"
 #include "platform/ini_file.h"
 #include "scheduling/algorithm.h"
@@ -544,10 +543,5 @@ void TAnalysisDlg::resizeEvent(QResizeEvent* event) {
   RepaintAll();
 }
 
-
-void TAnalysisDlg::keyPressEvent(QKeyEvent* event) {
-  // The main menu's keys act here too, where this window has none of its own.
-  if (!OfferKeyToMainMenu(event)) QWidget::keyPressEvent(event);
-}
 
 }  // namespace kv

@@ -68,7 +68,6 @@ class TAnalysisDlg : public QWidget {
   int MouseDownX = 0, MouseDownY = 0;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

@@ -174,6 +174,7 @@ TEST_F(PlannerWindow, SplitMergeAndSkipRowsFromTheMenu) {
   EXPECT_FALSE(Planner().Plan.Fixed(2));
 
   // A short row cannot be split; the last cannot be merged.
+  box.Clear();
   Go(1, pcActivity);
   Planner().Plan.WriteMinutesCell(pcLength, 1, 0, 2);
   Key(Qt::Key_T, Qt::ControlModifier);

@@ -26,7 +26,6 @@
 #include "contents/ui/process_menu.h"
 #include "foundation/text_search.h"
 #include "foundation/ui/find_dialog.h"
-#include "foundation/ui/main_menu_keys.h"
 #include "scheduling/ui/postpone_dialog.h"
 #include "contents/ui/state_images.h"
 #include "foundation/collection_access.h"
@@ -429,11 +428,6 @@ void TBrowserForm::closeEvent(QCloseEvent* event) {
   StoreColumnLayout();
   QWidget::closeEvent(event);
   if (OnClosed) OnClosed();
-}
-
-void TBrowserForm::keyPressEvent(QKeyEvent* event) {
-  // The main menu's keys act here too, where this window has none of its own.
-  if (!OfferKeyToMainMenu(event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace kv

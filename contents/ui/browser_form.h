@@ -91,7 +91,6 @@ class TBrowserForm : public QWidget, public IBrowserView {
   QPointer<TFindDialog> FindDialog;  // the search over the titles, while open
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

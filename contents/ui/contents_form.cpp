@@ -41,7 +41,6 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/find_dialog.h"
-#include "foundation/ui/main_menu_keys.h"
 #include "foundation/ui/window_placement_ui.h"
 #include "foundation/shell_services.h"
 #include "platform/codepage.h"
@@ -592,11 +591,6 @@ void TContentsForm::closeEvent(QCloseEvent* event) {
     Windows->CloseMirror();
   else
     hide();
-}
-
-void TContentsForm::keyPressEvent(QKeyEvent* event) {
-  // The main menu's keys act here too, where this window has none of its own.
-  if (!OfferKeyToMainMenu(event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace kv

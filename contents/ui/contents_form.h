@@ -99,7 +99,6 @@ class TContentsForm : public QWidget, public IContentsView {
   QMenu* ProcessMenu;  // "&Process branch": what to do with the selected branch
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;

@@ -17,7 +17,6 @@
 #include "foundation/errors.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
-#include "foundation/ui/main_menu_keys.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/window_placement.h"
 #include "platform/codepage.h"
@@ -206,11 +205,6 @@ void TParamsForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // The access mode may have changed while the window stood in the back.
   if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) ShowGrids();
-}
-
-void TParamsForm::keyPressEvent(QKeyEvent* event) {
-  // The main menu's keys act here too, where this window has none of its own.
-  if (!OfferKeyToMainMenu(event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace kv

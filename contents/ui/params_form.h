@@ -28,7 +28,6 @@ class TParamsForm : public QWidget {
   QTableWidget* StringGrid2;  // the repetition results
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

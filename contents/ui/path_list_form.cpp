@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "foundation/ui/main_menu_keys.h"
 #include "platform/codepage.h"
 #include "scheduling/ui/postpone_dialog.h"
 
@@ -70,11 +69,6 @@ void TPathListForm::SetListFont(const QFont& font) { ListBox1->setFont(font); }
 void TPathListForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   UpdatePathList(engine_.Element(), false);
-}
-
-void TPathListForm::keyPressEvent(QKeyEvent* event) {
-  // The main menu's keys act here too, where this window has none of its own.
-  if (!OfferKeyToMainMenu(event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace kv

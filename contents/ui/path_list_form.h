@@ -28,7 +28,6 @@ class TPathListForm final : public QWidget {
   QMenu* PopupMenu1 = nullptr;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -1,7 +1,6 @@
 #include "element_window/ui/el_wind_form.h"
 
 #include "element_window/component_tests.h"
-#include "foundation/ui/main_menu_keys.h"
 #include "gui/qt_fonts.h"
 #include "platform/codepage.h"
 
@@ -691,11 +690,6 @@ bool TElWindForm::LabelDragEvent(QEvent* event) {
 }
 
 void TElWindForm::keyPressEvent(QKeyEvent* event) {
-  // The main menu's keys come before the window's own letters and page
-  // keys, as on the strip; only this window's commands and the focused
-  // control went first. Inside the registry window the key goes on to that
-  // window, which offers it.
-  if (role_ == TElWindRole::Element && OfferKeyToMainMenu(event)) return;
   RunHeld([this, event] { HandleKey(event); });
 }
 

@@ -181,9 +181,11 @@ TEST_F(ElWindMediaFormTest, AShownSoundMakesNoMediaObjectsUntilPlayed) {
   EXPECT_TRUE(form_->findChildren<QMediaPlayer*>().isEmpty());
   EXPECT_TRUE(form_->findChildren<QAudioOutput*>().isEmpty());
   if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "This machine has a sound device";
+  W().SetCurrentComponent(1);
   auto* play = form_->ComponentControl(1)->findChild<QAbstractButton*>("SliderPlay");
   ASSERT_NE(play, nullptr);
-  ASSERT_TRUE(play->isVisible() && play->isEnabled());
+  ASSERT_TRUE(play->isVisible()) << "a new sound shows the slider";
+  ASSERT_TRUE(play->isEnabled());
   play->click();
   ProcessEvents();
   play->click();

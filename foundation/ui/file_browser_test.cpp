@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>

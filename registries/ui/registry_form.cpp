@@ -35,7 +35,6 @@
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
 #include "foundation/ui/find_dialog.h"
-#include "foundation/ui/main_menu_keys.h"
 #include "registries/member_controls.h"
 #include "registries/registry.h"
 #include "platform/codepage.h"
@@ -801,11 +800,6 @@ void CloseRegistryWindows() {
     w = nullptr;
     closing->close();
   }
-}
-
-void TRegistryForm::keyPressEvent(QKeyEvent* event) {
-  // The main menu's keys act here too, where this window has none of its own.
-  if (!OfferKeyToMainMenu(event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace kv

@@ -130,7 +130,6 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   TRecordEditorForm* RecordEditor() const { return recordEditor_; }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -18,7 +18,6 @@
 #include "foundation/clock.h"
 #include "foundation/errors.h"
 #include "foundation/help_seam.h"
-#include "foundation/ui/main_menu_keys.h"
 #include "foundation/ui/window_placement_ui.h"
 #include "platform/codepage.h"
 
@@ -298,11 +297,6 @@ QString TStatsForm::ValueOf(const char* name) {
   for (int r = 0; r < StringGrid1->rowCount(); ++r)
     if (StringGrid1->item(r, 0)->text() == name) return StringGrid1->item(r, 1)->text();
   return {};
-}
-
-void TStatsForm::keyPressEvent(QKeyEvent* event) {
-  // The main menu's keys act here too, where this window has none of its own.
-  if (!OfferKeyToMainMenu(event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace kv

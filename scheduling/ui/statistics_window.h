@@ -45,7 +45,6 @@ class TStatsForm : public QWidget, public IStatisticsWindow {
   QString ValueOf(const char* name);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

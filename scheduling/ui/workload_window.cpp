@@ -16,7 +16,6 @@
 #include "collection/database.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
-#include "foundation/ui/main_menu_keys.h"
 #include "platform/codepage.h"
 #include "scheduling/workload_window_settings.h"
 
@@ -551,11 +550,6 @@ void TWorkloadForm::Run(TWorkloadCommand id) {
       break;
     case TWorkloadCommand::Close: close(); break;
   }
-}
-
-void TWorkloadForm::keyPressEvent(QKeyEvent* event) {
-  // The main menu's keys act here too, where this window has none of its own.
-  if (!OfferKeyToMainMenu(event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace kv

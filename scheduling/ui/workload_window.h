@@ -58,7 +58,6 @@ class TWorkloadForm : public QWidget {
   void ShowMonth(TCalendarMonth month);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -87,7 +87,6 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
     : QMainWindow(parent), previousHost_(ElementWindowHostSeam.Install(this)) {
   setObjectName("KV8Main");
   KV8Main = this;
-  previousMenuKeys_ = MainMenuKeysSeam.Install(this);
   repairDialog_ = std::make_unique<TQtRepairOptionsDialog>();
   // Windows that ask for a registry member open the registry windows as
   // the Search menu does, owned by this window.
@@ -197,7 +196,6 @@ TKV8Main::~TKV8Main() {
   // Element windows made without a main window show every pop-up entry.
   TElWindForm::FollowMainMenus({});
   ElementWindowHostSeam.Install(previousHost_);
-  MainMenuKeysSeam.Install(previousMenuKeys_);
   MakeTemplatePreview = previousTemplatePreview_;
   HelpPagesSeam.Install(previousHelp_);
   MailAnswerSeam.Install(previousMailAnswer_);

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
