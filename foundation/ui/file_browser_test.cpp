@@ -101,6 +101,20 @@ class FileBrowserTest : public testing::TPlacementFixture {
     })) << name;
   }
 
+  // A tenth of a second of silence as a WAV file in root.
+  void WriteWave(const std::string& name) {
+    std::string wav = "RIFF";
+    auto put32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    put32(36 + 1600);
+    wav += "WAVEfmt ";
+    put32(16), put16(1), put16(1), put32(8000), put32(16000), put16(2), put16(16);
+    wav += "data";
+    put32(1600);
+    wav += std::string(1600, '\0');
+    TTempFolder::Write(fs::path(root) / name, wav);
+  }
+
   void Type(TFileBrowser& b, const std::string& name) {
     b.FileNameEdit->setText(QString::fromStdString(name));
     b.FileNameEdit->setFocus();
@@ -231,20 +245,8 @@ TEST_F(FileBrowserTest, PicturesAndCollectionsPreviewAsTheirKind) {
 TEST_F(FileBrowserTest, SoundsWithoutASoundDeviceAreToldOnceAndNotPlayed) {
   if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "This machine has a sound device";
   TScriptedMessageBox box;
-  const auto tone = [&](const char* name) {
-    std::string wave = "RIFF";
-    const auto u32 = [&](uint32_t v) { wave.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](uint16_t v) { wave.append(reinterpret_cast<const char*>(&v), 2); };
-    u32(36 + 1600);
-    wave += "WAVEfmt ";
-    u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
-    wave += "data";
-    u32(1600);
-    for (int i = 0; i < 800; ++i) u16(static_cast<uint16_t>(i % 20 < 10 ? 3000 : -3000));
-    TTempFolder::Write(fs::path(root) / name, wave);
-  };
-  tone("one.wav");
-  tone("two.wav");
+  WriteWave("one.wav");
+  WriteWave("two.wav");
   TFileBrowser b;
   Open(b, fkWAV);
   Choose(b, "one.wav");
@@ -368,18 +370,11 @@ TEST_F(FileBrowserTest, RenameAndMultipleSelection) {
   EXPECT_NE(std::find(b.SelectedFiles.begin(), b.SelectedFiles.end(), root + "/doc.rtf"), b.SelectedFiles.end());
 }
 
+// Where there is a sound device to play them on (see below for a machine
+// without one).
 TEST_F(FileBrowserTest, SoundsPlayInThePreview) {
-  // A tenth of a second of silence.
-  std::string wav = "RIFF";
-  auto put32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-  auto put16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-  put32(36 + 1600);
-  wav += "WAVEfmt ";
-  put32(16), put16(1), put16(1), put32(8000), put32(16000), put16(2), put16(16);
-  wav += "data";
-  put32(1600);
-  wav += std::string(1600, '\0');
-  TTempFolder::Write(fs::path(root) / "beep.wav", wav);
+  if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "No sound device here: sounds are not previewed";
+  WriteWave("beep.wav");
   TFileBrowser b;
   Open(b, fkWAV);
   Choose(b, "beep.wav");
