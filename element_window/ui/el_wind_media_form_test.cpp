@@ -181,15 +181,17 @@ TEST_F(ElWindMediaFormTest, AShownSoundMakesNoMediaObjectsUntilPlayed) {
   EXPECT_TRUE(form_->findChildren<QMediaPlayer*>().isEmpty());
   EXPECT_TRUE(form_->findChildren<QAudioOutput*>().isEmpty());
   if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "This machine has a sound device";
+  // Played twice by the slider's button: told once, and not playing.
   W().SetCurrentComponent(1);
   auto* play = form_->ComponentControl(1)->findChild<QAbstractButton*>("SliderPlay");
   ASSERT_NE(play, nullptr);
   ASSERT_TRUE(play->isVisible()) << "a new sound shows the slider";
-  ASSERT_TRUE(play->isEnabled());
-  play->click();
-  ProcessEvents();
-  play->click();
-  ProcessEvents();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(play->isEnabled());
+    play->click();
+    ProcessEvents();
+  }
+  EXPECT_FALSE(W().PlayerOf(1)->Mode() == TPlayerMode::Playing) << "refused, not playing";
   EXPECT_TRUE(form_->findChildren<QMediaPlayer*>().isEmpty());
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
   ASSERT_EQ(Scratch.Box.Informations().size(), 1u) << testing::JoinedLines(Scratch.Box.Texts());

@@ -108,7 +108,7 @@ void TQtMediaPlayer::Play() {
   if (!open_) return;
   if (!player_) {
     if (position_ < start_ || (end_ > 0 && position_ >= end_)) position_ = start_;
-    if (!Load()) return;
+    if (!Load()) return;  // refused (no sound device): stays stopped
   }
   const qint64 at = player_->position();
   if (at < start_ || (end_ > 0 && at >= end_)) player_->setPosition(start_);
