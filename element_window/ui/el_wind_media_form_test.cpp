@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QDialog>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <fstream>
@@ -17,8 +20,7 @@
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "element_window/ui/qt_media_player.h"
 #include "element_window/ui/track_section_dialog.h"
-#include <QLineEdit>
-#include <QPushButton>
+#include "testing/modal_dialogs.h"
 
 namespace kv {
 namespace {
@@ -205,19 +207,21 @@ TEST_F(ElWindMediaFormTest, TrackSectionDialogKeepsAWrongNumberForCorrection) {
   W().SetCurrentComponent(1);
   ASSERT_TRUE(W().PlayerOf(1) && W().PlayerOf(1)->IsOpen());
   bool stayedOpen = false;
-  QTimer::singleShot(300, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), "Extracting track sections");
-    testing::Shoot(*dialog, "track_sections");
-    dialog->findChild<QLineEdit*>("Start")->setText("100");
-    dialog->findChild<QLineEdit*>("End_")->setText("two");
-    dialog->findChild<QPushButton*>("OK")->click();
-    stayedOpen = dialog->isVisible();
-    dialog->findChild<QLineEdit*>("End_")->setText("250");
-    dialog->findChild<QPushButton*>("OK")->click();
-  });
-  Click(C::ExtractSection);
+  // Answered once the dialog is up, however long the machine takes to show it.
+  ASSERT_TRUE(testing::WithModalDialog<QDialog>([&] { Click(C::ExtractSection); }, [&](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Extracting track sections");
+    testing::Shoot(dialog, "track_sections");
+    auto* start = dialog.findChild<QLineEdit*>("Start");
+    auto* end = dialog.findChild<QLineEdit*>("End_");
+    auto* ok = dialog.findChild<QPushButton*>("OK");
+    ASSERT_TRUE(start && end && ok);
+    start->setText("100");
+    end->setText("two");
+    ok->click();
+    stayedOpen = dialog.isVisible();
+    end->setText("250");
+    ok->click();
+  }));
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(Scratch.Box.Errors(), std::vector<std::string>{"Wrong ending position"});
   int32_t start = 0, end = 0;

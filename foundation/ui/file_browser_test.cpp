@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <sys/inotify.h>
@@ -36,6 +35,7 @@
 #include "foundation/message_box.h"
 #include "testing/deep_pages.h"
 #include "testing/fake_services.h"
+#include "testing/modal_dialogs.h"
 #include "testing/placement_fixture.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/widget_input.h"
@@ -440,20 +440,24 @@ TEST_F(FileBrowserTest, ListingAFolderReadsNoFileContent) {
 TEST_F(FileBrowserTest, PicksGoThroughTheBrowser) {
   IFileDialogs* before = FileDialogsSeam.Get();
   InstallFileDialogs();
-  QTimer::singleShot(0, [&] {
-    ASSERT_NE(FileBrowser, nullptr);
-    TFileBrowser& b = *FileBrowser;
+  // Each pick is answered once its browser is up, from its own loop.
+  std::string picked;
+  const auto save = [&](TFileBrowser& b) {
+    EXPECT_EQ(FileBrowser, &b);
     ASSERT_TRUE(WaitUntil([&] { return b.Listed() && b.EntryCount() > 0; }));
     EXPECT_EQ(b.windowTitle(), "Text files");
     EXPECT_EQ(b.focusWidget(), b.FileNameEdit) << "save mode starts in the name field";
     Type(b, "fresh");
     b.OK->click();
-  });
-  EXPECT_EQ(BrowseForNewFile(root, "", ksText), root + "/fresh.txt");
+  };
+  ASSERT_TRUE(testing::WithModalDialog<TFileBrowser>([&] { picked = BrowseForNewFile(root, "", ksText); }, save));
+  EXPECT_EQ(picked, root + "/fresh.txt");
   EXPECT_EQ(FileBrowser, nullptr);
 
-  QTimer::singleShot(0, [&] { FileBrowser->Cancel->click(); });
-  EXPECT_EQ(BrowseForFile(root, ksText), "");
+  picked = "unchanged";
+  ASSERT_TRUE(testing::WithModalDialog<TFileBrowser>([&] { picked = BrowseForFile(root, ksText); },
+                                                     [](TFileBrowser& b) { b.Cancel->click(); }));
+  EXPECT_EQ(picked, "");
   FileDialogsSeam.Install(before);
 }
 
