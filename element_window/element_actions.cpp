@@ -93,7 +93,9 @@ bool TElementActions::AskFirstInterval(int32_t& interval, uint8_t elementType) {
   try {
     if (interval <= 0) {
       if (elementType == etItem) {
-        db_.ComputeRepetitionResults(w_.ElementNo, 4, w_.RepetitionData, false);
+        // The interval of the item's first repetition: memorizing starts it
+        // anew, though it is forgotten only once the interval is chosen.
+        db_.ComputeRepetitionResults(w_.ElementNo, 4, w_.RepetitionData, false, TRepetitionBasis::StartedAnew);
         interval = w_.RepetitionData.NewInterval;
       } else {
         interval = 1;

@@ -173,12 +173,6 @@ TEST_F(MainMenuKeys, EveryMainMenuKeyActsFromTheElementWindow) {
     p.Window->findChild<QWidget*>("Learn")->setFocus();
     const size_t errors = Answers.Errors.size();
     effects.Press(*p.Window, key[0]);
-    // Remember (Ctrl+M) on the item the keys before had repeated today meets
-    // a fault of the algorithm's own ("UsedInterval<1 in
-    // GetRepetitionData[1]"), not of the key's routing: left to its owner.
-    if (text == std::string("Ctrl+M") && Answers.Errors.size() == errors + 1 &&
-        Answers.Errors.back() == "UsedInterval<1 in GetRepetitionData[1]")
-      Answers.Errors.pop_back();
     EXPECT_EQ(Answers.Errors.size(), errors) << testing::JoinedLines(Answers.Errors);
     if (!own.empty()) {
       EXPECT_TRUE(effects.RanAny("Element:", own)) << testing::JoinedLines(effects.Ran);
