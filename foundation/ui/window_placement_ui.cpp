@@ -12,6 +12,7 @@
 
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
+#include "foundation/frame_placement.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/window_placement.h"
 #include "platform/ini_file.h"
@@ -49,30 +50,52 @@ QSize FrameExtra(const QWidget* form) {
   return {2 * std::max(FrameWidth, 0), std::max(CaptionHeight, 0) + 2 * std::max(FrameHeight, 0)};
 }
 
-// Where a framed window's client lies within its frame, as last seen; until
-// a window has been seen framed, the system's caption and border sizes stand
-// for it.
-QPoint FrameOffset(-1, -1);
-
 bool Framed(const QWidget* form) { return form->frameGeometry().size() != form->size(); }
 
-void NoteFrameOffset(const QWidget* form) {
-  if (Framed(form)) FrameOffset = form->geometry().topLeft() - form->frameGeometry().topLeft();
+// The real window, for the frame placement.
+class TQtFramedWindow final : public TFramedWindow {
+ public:
+  explicit TQtFramedWindow(QWidget* form) : form_(form) {}
+  TFraming Framing() const override {
+    if (form_->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+      return TFraming::NoFrame;
+    if (Framed(form_)) return TFraming::Framed;
+    return form_->testAttribute(Qt::WA_WState_Created) ? TFraming::Unframed : TFraming::NotMade;
+  }
+  TFrameOffset ClientOffset() const override {
+    const QPoint o = form_->geometry().topLeft() - form_->frameGeometry().topLeft();
+    return {o.x(), o.y()};
+  }
+  void Move(int left, int top) override {
+    if (Framing() == TFraming::Unframed)
+      form_->setGeometry(left, top, form_->width(), form_->height());
+    else
+      form_->move(left, top);
+  }
+
+ private:
+  QWidget* form_;
+};
+
+// The margins of the frames seen so far, for every window of the program.
+TFramePlacement& FramePlacement() {
+  static TFramePlacement placement;
+  return placement;
 }
 
-// Moves an unframed window once more when the window manager has framed it,
-// now exactly: the first move could only guess the frame. Without a window
-// manager no frame comes, and the window's client is its frame.
+void NoteFrameOffset(QWidget* form) { FramePlacement().Note(TQtFramedWindow(form)); }
+
+// Finishes the placement of a window placed before it was framed.
 class TFramedPlacer final : public QObject {
  public:
-  TFramedPlacer(QWidget* window, QPoint frame) : QObject(window), frame_(frame) {
+  TFramedPlacer(QWidget* window, TPendingPlacement pending) : QObject(window), pending_(pending) {
     setObjectName(kName);
     timer_.setInterval(20);
     connect(&timer_, &QTimer::timeout, this, [this, window] {
-      if (!Framed(window) && ++tries_ < 50) return;
+      TQtFramedWindow w(window);
+      if (!FramePlacement().Poll(w, pending_)) return;
       timer_.stop();
-      NoteFrameOffset(window);
-      window->move(frame_);
       deleteLater();
     });
     timer_.start();
@@ -80,33 +103,17 @@ class TFramedPlacer final : public QObject {
   static constexpr const char* kName = "kvFramedPlacer";
 
  private:
-  QPoint frame_;
+  TPendingPlacement pending_;
   QTimer timer_;
-  int tries_ = 0;
 };
 
-// Puts the window's frame at left, top. A window not made yet takes the
-// place as its frame's (Qt asks the window manager so). A window already
-// made but not yet framed has its position taken as the client's, so the
-// frame would land a caption above it: the client goes where a frame of the
-// guessed size would hold it, and the window is moved exactly once framed;
-// a guess left standing put a window saved and restored off by the guess's
-// error at each opening.
+// Puts the window's frame at left, top (TFramePlacement).
 void MoveFrameTo(QWidget* form, int left, int top) {
   if (auto* pending = form->findChild<TFramedPlacer*>(TFramedPlacer::kName, Qt::FindDirectChildrenOnly))
     delete pending;
-  if (Framed(form) || !form->testAttribute(Qt::WA_WState_Created) ||
-      form->windowFlags().testFlag(Qt::FramelessWindowHint) ||
-      QGuiApplication::platformName() != QLatin1String("xcb")) {
-    NoteFrameOffset(form);
-    form->move(left, top);
-    return;
-  }
-  const QPoint offset = FrameOffset.x() >= 0
-                            ? FrameOffset
-                            : QPoint(std::max(FrameWidth, 0), std::max(CaptionHeight, 0) + std::max(FrameHeight, 0));
-  form->setGeometry(left + offset.x(), top + offset.y(), form->width(), form->height());
-  new TFramedPlacer(form, QPoint(left, top));
+  TQtFramedWindow w(form);
+  const TFrameOffset guess{std::max(FrameWidth, 0), std::max(CaptionHeight, 0) + std::max(FrameHeight, 0)};
+  if (FramePlacement().Place(w, left, top, guess)) new TFramedPlacer(form, {left, top, 0});
 }
 
 // The bottom of the main window's frame while it is up, INT_MIN otherwise:
