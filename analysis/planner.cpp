@@ -333,7 +333,7 @@ void TPlanner::SetTime() {
 void TPlanner::Split() {
   const long n = std::lround(Plan.Number(pcLength, Row));
   if (n <= 2) {
-    ShowError("Cannot split activities less than 3 min. long");
+    ShowInformation("Cannot split activities less than 3 min. long\r\nLengthen the activity first, then split it");
     return;
   }
   std::string answer = std::to_string(n / 2);
@@ -359,7 +359,7 @@ void TPlanner::Split() {
 
 void TPlanner::Merge() {
   if (Row >= Plan.RowCount() - 1) {
-    ShowError("No activity follows to merge with");
+    ShowInformation("No activity follows to merge with\r\nSelect the first of the two activities to merge");
     return;
   }
   const long a = std::lround(Plan.Number(pcLength, Row)), b = std::lround(Plan.Number(pcLength, Row + 1));

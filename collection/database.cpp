@@ -474,10 +474,13 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
       return false;
     }
     // A collection file cut short beside a folder that holds the collection
-    // is offered what a lost one is; declined, the opening says what it found.
+    // is offered what a lost one is. Declined, the opening stops there: the
+    // question said what is wrong, and the file stays as it is.
     if (const int64_t cut = created ? -1 : CutKnoFileSize(path); cut >= 0) {
       const fs::path folder = ResolveCaseInsensitive(WithoutExtension(path));
-      if (FolderHoldsCollection(folder) && CollectionFilesWritable(path, folder)) RebuildKnoFile(path, folder.string(), cut);
+      if (FolderHoldsCollection(folder) && CollectionFilesWritable(path, folder) &&
+          !RebuildKnoFile(path, folder.string(), cut))
+        return false;
     }
     // The lock: an exclusive flock on the open .kno file, held until the
     // collection closes and released by the system when the process ends.

@@ -55,6 +55,10 @@ extern bool FutureStatisticsConfirmed;
 enum TLinkMode : int { lmLastChild = 0, lmAfterLastSibling = 1, lmPrevSibling = 2 };
 // Modes of MoveElement.
 enum TMoveMode : int { mmLastChild = 0, mmBefore = 1 };
+// What a repetition is computed from: the element's record as stored, or
+// as it is once the element starts anew (forgotten, its values of earlier
+// repetitions cleared), as memorizing it again will leave it.
+enum class TRepetitionBasis { Stored, StartedAnew };
 
 inline constexpr int MaxCollectionPathLength = 250;
 inline constexpr const char* DefaultCollectionName = "ABC of Kelvandor 2004";
@@ -393,7 +397,10 @@ class TDatabase {
   // the texts of its components merged with its template (reported when
   // they cannot be had).
   void GetQuestionAndAnswer(int32_t element, std::string& question, std::string& answer);
-  void GetOptimizationData(int32_t element, TRepetitionData& data);
+  // The element's repetition values for the algorithm, as stored or as they
+  // are once the element starts anew (TRepetitionBasis).
+  void GetOptimizationData(int32_t element, TRepetitionData& data,
+                           TRepetitionBasis basis = TRepetitionBasis::Stored);
   std::string ElementCaption(int32_t element);
   // Appends a new element record (the record of a new element of the type)
   // and returns its number. Reuse of deleted numbers belongs to element
@@ -539,7 +546,8 @@ class TDatabase {
   int32_t GetNextElementInMode(int32_t element);
 
   // Repetition commit.
-  void ComputeRepetitionResults(int32_t element, uint8_t grade, TRepetitionData& data, bool skip);
+  void ComputeRepetitionResults(int32_t element, uint8_t grade, TRepetitionData& data, bool skip,
+                                TRepetitionBasis basis = TRepetitionBasis::Stored);
   bool CommitElement(int32_t element, int32_t interval, bool silent);
   void CommitItemOptimizationData(int32_t element, TRepetitionData& data, bool silent);
   // Sets the committed repetition values in the element's record (not

@@ -164,14 +164,8 @@ TEST(Database, RecordSizeAndVersionChecks) {
     uint8_t Version;
     size_t Size;
     bool Opens;
-    const char* Error;
   } cases[] = {
-      {14, 790, true, nullptr},
-      {14, 789, false, "Wrong size of the DataRecord in the *.kno file\r\nExpected=790\r\nFound=789"},
-      {14, 20, false, "Wrong size of the DataRecord in the *.kno file\r\nExpected=790\r\nFound=20"},
-      {0, 0, false, "Wrong size of the DataRecord in the *.kno file\r\nExpected=790\r\nFound=0"},
-      {12, 200, true, nullptr},
-      {12, 100, false, "Wrong size of the DataRecord in the *.kno file\r\nExpected=790\r\nFound=100"},
+      {14, 790, true}, {14, 789, false}, {14, 20, false}, {0, 0, false}, {12, 200, true}, {12, 100, false},
   };
   for (auto& c : cases) {
     TScratchCollection s;
@@ -184,10 +178,13 @@ TEST(Database, RecordSizeAndVersionChecks) {
     }
     s.Box.Clear();
     // A record cut short beside a whole folder is offered its rebuild.
+    // Declined, the opening stops at the question, which named the size:
+    // no second box follows.
     if (!c.Opens) s.Box.Answer(mrNo, "Do you want to make the collection file anew from its folder?");
     EXPECT_EQ(s.Open(), c.Opens) << int(c.Version) << "/" << c.Size;
-    if (c.Error) {
-      EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{c.Error});
+    if (!c.Opens) {
+      ASSERT_EQ(s.Box.Texts().size(), 1u) << testing::JoinedLines(s.Box.Texts());
+      EXPECT_NE(s.Box.Texts()[0].find("it holds " + std::to_string(c.Size) + " of the 790 bytes"), std::string::npos);
     }
     EXPECT_EQ(s.Db.KnoFile.IsOpen(), c.Opens);
     if (c.Opens) {

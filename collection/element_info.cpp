@@ -8,6 +8,7 @@
 #include "collection/database.h"
 #include "collection/session_journal.h"
 #include "collection/element_names.h"
+#include "collection/element_state.h"
 #include "collection/scheduling_services.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_history.h"
@@ -515,14 +516,20 @@ void TDatabase::ResetRepetitionHistory() {
 
 // ---- repetition data for the algorithm --------------------------------------------
 
-void TDatabase::GetOptimizationData(int32_t n, TRepetitionData& rd) {
+void TDatabase::GetOptimizationData(int32_t n, TRepetitionData& rd, TRepetitionBasis basis) {
   try {
-    const TItemInfo r = GetItemInfo(n);
+    TItemInfo r = GetItemInfo(n);
     int32_t today = GetToday();
     if (today < 1) {
       ShowError("Date before the first day:\r\nToday: " + FormatDateTime("c", Now()) + "\r\nFirst day: " +
                 FormatDateTime("c", DayToDate(1)));
       today = 1;
+    }
+    switch (basis) {
+      case TRepetitionBasis::Stored: break;
+      case TRepetitionBasis::StartedAnew:
+        if (r.Status == esMemorized || HasRepetitionValues(r)) ClearRepetitionValues(r, today);
+        break;
     }
     rd.Today = static_cast<uint16_t>(today);
     rd.FirstGrade = r.FirstGrade;

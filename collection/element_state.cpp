@@ -262,6 +262,7 @@ bool TDatabase::DeleteElement(int32_t element) {
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Error deleting " + ElementCaption(element), e);
+    return false;
   }
   return true;
 }

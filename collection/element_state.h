@@ -59,6 +59,9 @@ extern TSubsetOperationRecord SubsetOperation;
 // A record as a reset leaves it: pending, without repetitions, its last
 // repetition day today.
 void ClearRepetitionValues(TItemInfo& info, int32_t today);
+// The record keeps values of repetitions (a memorized element, or one
+// dismissed or damaged after repetitions): memorizing starts it anew.
+inline bool HasRepetitionValues(const TItemInfo& info) { return info.Repetitions > 0 || info.Lapses > 0; }
 
 // The category new elements and elements moved out of their category's
 // branch are given (collection setting Append / Current category).

@@ -857,6 +857,19 @@ TEST_F(LearningProcess, DeletingAnElementWithChildrenDismissesItThroughTheFullPa
   ExpectConsistent("after deleting folders");
 }
 
+// A deletion that fails says so once and does not report success: the
+// element window goes on to refresh the tree only on a done deletion.
+TEST_F(LearningProcess, AFailedDeletionIsReportedAndReturnsFalse) {
+  const int32_t e = NewElement(etItem);
+  CollectionAccess = amLearnOnly;
+  EXPECT_FALSE(Db.DeleteElement(e));
+  CollectionAccess = amFullAccess;
+  ASSERT_EQ(S.Box.Errors().size(), 1u);
+  EXPECT_EQ(S.Box.Errors()[0].rfind("Error deleting ", 0), 0u) << S.Box.Errors()[0];
+  EXPECT_EQ(+Db.ReadItemInfo(e).Status, esPending);
+  EXPECT_TRUE(Db.PendingQueue->Contains(e));
+}
+
 TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents) {
   auto withText = [&](const std::string& text) {
     const int32_t e = NewElement();

@@ -71,11 +71,12 @@ TRepetitionRecord ReviewRecord(int32_t element, const TItemInfo& info, int32_t t
 }
 }  // namespace
 
-void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepetitionData& data, bool skip) {
+void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepetitionData& data, bool skip,
+                                         TRepetitionBasis basis) {
   if (skip) return;
   try {
     TElementInfoGuard info(*this);
-    GetOptimizationData(element, data);
+    GetOptimizationData(element, data, basis);
     data.Grade = grade;
     SchedulingServicesSeam->GetRepetitionData(data);
     if (!Settings.PluginPath.empty()) SchedulingServicesSeam->PlugInRepetition(element, data, false);
@@ -190,7 +191,7 @@ bool TDatabase::CommitElement(int32_t element, int32_t interval, bool silent) {
       ShowError(std::string("Memorizing ") + StatusName(r.Status) + " " + ElementCaption(element));
       return false;
     }
-    if (r.Repetitions > 0 || r.Lapses > 0) {
+    if (HasRepetitionValues(r)) {
       // A damaged or half-reset record: memorizing starts the element anew,
       // its last known repetition kept in the history.
       ShowInformation("Repetition data of a pending element cleared before memorizing\r\n" + ElementCaption(element));

@@ -156,7 +156,7 @@ std::string BrowserTitle(TDatabase& db, TBrowserKind kind, const TBrowserParamet
 
 std::string BrowserCaption(const std::string& title, int32_t count, bool translationInUse) {
   if (count == 0) return translationInUse ? title : title + " (no elements)";
-  return title + " (" + Num(count) + (translationInUse ? ")" : " elements)");
+  return title + " (" + (translationInUse ? Num(count) : CountText(count, "element")) + ")";
 }
 
 }  // namespace kv

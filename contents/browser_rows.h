@@ -58,8 +58,8 @@ std::string BrowserColumnHint(const std::string& header, const std::string& titl
 
 // The caption title of a browser of the kind.
 std::string BrowserTitle(TDatabase& db, TBrowserKind kind, const TBrowserParameters& parameters);
-// title + " (" + count + " elements)", "(no elements)" for an empty set;
-// with the interface translation in use without the word.
+// title + " (" + count + " elements)" ("1 element" for one), "(no elements)"
+// for an empty set; with the interface translation in use without the word.
 std::string BrowserCaption(const std::string& title, int32_t count, bool translationInUse);
 
 }  // namespace kv

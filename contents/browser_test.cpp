@@ -174,6 +174,7 @@ TEST_F(Browser, TitlesAndCaptions) {
   EXPECT_EQ(BrowserTitle(s_.Db, bkSubset, p), "Subset elements");
   EXPECT_EQ(BrowserTitle(s_.Db, bkHistory, p), "History");
   EXPECT_EQ(BrowserCaption("Items", 3, false), "Items (3 elements)");
+  EXPECT_EQ(BrowserCaption("Items", 1, false), "Items (1 element)");
   EXPECT_EQ(BrowserCaption("Items", 0, false), "Items (no elements)");
   EXPECT_EQ(BrowserCaption("Items", 3, true), "Items (3)");
   EXPECT_EQ(BrowserCaption("Items", 0, true), "Items");

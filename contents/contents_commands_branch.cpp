@@ -15,6 +15,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/queue.h"
+#include "foundation/text_utils.h"
 #include "platform/message_paths.h"
 #include "scheduling/postpone_settings.h"
 #include "scheduling/topic_advancement.h"
@@ -145,8 +146,8 @@ void TContents::SaveAsSubset() {
     return;
   }
   if (written >= 0)
-    ShowInformation("The branch of " + db_.ElementCaption(top) + " (" + std::to_string(written) +
-                    (written == 1 ? " element" : " elements") + ") was saved to\r\n" + PathForMessage(file));
+    ShowInformation("The branch of " + db_.ElementCaption(top) + " (" + CountText(written, "element") +
+                    ") was saved to\r\n" + PathForMessage(file));
 }
 
 void TContents::RandomTestBranch() {

@@ -176,7 +176,7 @@ bool TContents::DeleteSelectedBranch(bool ask) {
   try {
     const int32_t element = GetSelectedElement();
     if (element == 1) {
-      ShowError("Cannot delete the tree root\r\n" + db_.ElementCaption(1));
+      ShowInformation("Cannot delete the tree root\r\n" + db_.ElementCaption(1));  // a refusal, not a fault
       return false;
     }
     if (ask) {

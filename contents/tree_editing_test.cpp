@@ -227,7 +227,9 @@ TEST_F(TreeEditing, DeletionAsksAboutTheDescendantsFirst) {
   EXPECT_EQ(bus_.Count(UM_LastChildRemoved), 2u);  // of Beta one and of "three"
   Select(main_, 1);
   EXPECT_FALSE(main_.DeleteSelectedBranch(false));
-  EXPECT_EQ(S.Box.Errors().back().rfind("Cannot delete the tree root", 0), 0u);
+  // A refusal says so in an information; the error box is for faults.
+  ASSERT_FALSE(S.Box.Informations().empty());
+  EXPECT_EQ(S.Box.Informations().back().rfind("Cannot delete the tree root", 0), 0u);
   CollectionAccess = amLearnOnly;
   Select(main_, Gamma);
   EXPECT_FALSE(main_.DeleteSelectedBranch(false));

@@ -132,13 +132,14 @@ const TElementCommandRow Rows[] = {
      G::NavigationBar, "InstantTranscription", Check},
     {C::MailButton, "Mail", nullptr, "Send current element via e-mail", G::NavigationBar, "MailButton"},
 
-    // ---- the Search button's menu (its keys belong to the main window)
+    // ---- the Search button's menu (its keys are this window's, as the main
+    // menu's are elsewhere; F3 belongs to the text menu's "Search")
     {C::FindElements, "&Find elements", "Ctrl+F", "Find a text substring in the current collection", G::SearchPopup,
-     "MIFindElements", cfShortcutShown},
+     "MIFindElements"},
     {C::FindWord, "Find word", nullptr, "Review the lexicon registry to find a given word", G::SearchPopup,
      "MIFindWord"},
     {C::SearchTextRegistry, "Search text registry", "Ctrl+Alt+X", "Review texts in the text registry",
-     G::SearchPopup, "MISearchTextRegistry", cfShortcutShown | Trim},
+     G::SearchPopup, "MISearchTextRegistry", Trim},
     {C::FindString, "Find string", "F3", "Find a string in a text component", G::SearchPopup, "MIFindString",
      cfShortcutShown},
 

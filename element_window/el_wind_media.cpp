@@ -70,6 +70,11 @@ void TElWind::PlayMedia(int k, bool rewind) {
   if (!PreparePlayer(k, rewind)) return;
   IMediaPlayer* player = PlayerOf(k);
   player->Play();
+  // A player that could not play (no sound device) stays stopped.
+  if (const TPlayerMode mode = player->Mode(); mode != TPlayerMode::Playing) {
+    Viewers[k]->UpdatePlayerButtons(mode);
+    return;
+  }
   playing_ = k;
   ContinuousPlay = GetContinuous(k);
   Viewers[k]->UpdatePlayerButtons(TPlayerMode::Playing);

@@ -93,7 +93,9 @@ bool TElementActions::AskFirstInterval(int32_t& interval, uint8_t elementType) {
   try {
     if (interval <= 0) {
       if (elementType == etItem) {
-        db_.ComputeRepetitionResults(w_.ElementNo, 4, w_.RepetitionData, false);
+        // The interval of the item's first repetition: memorizing starts it
+        // anew, though it is forgotten only once the interval is chosen.
+        db_.ComputeRepetitionResults(w_.ElementNo, 4, w_.RepetitionData, false, TRepetitionBasis::StartedAnew);
         interval = w_.RepetitionData.NewInterval;
       } else {
         interval = 1;
@@ -366,7 +368,8 @@ void TElementActions::DeleteShownElement(bool ask) {
   const int32_t e = w_.ElementNo;
   if (CollectionAccess != amFullAccess || e == 0 || !db_.CollectionOpen) return;
   if (e == 1) {
-    ShowError("Cannot delete the root element");
+    // A refusal, not a fault: the root holds the whole collection.
+    ShowInformation("Cannot delete the root element\r\nTo empty the collection, delete the elements below it");
     return;
   }
   if (db_.IsDeleted(e)) return;

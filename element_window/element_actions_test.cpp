@@ -234,7 +234,10 @@ TEST_F(ElementActionsTest, DeletingTheShownElement) {
   const int32_t e = PendingItem("Going");
   W().GoToElement(1);
   A().DeleteElement();
-  EXPECT_EQ(Scratch.Box.Errors(), std::vector<std::string>{"Cannot delete the root element"});
+  // A refusal, told in an information: the error box is for faults.
+  EXPECT_TRUE(Scratch.Box.Errors().empty());
+  EXPECT_EQ(Scratch.Box.Informations(), std::vector<std::string>{"Cannot delete the root element\r\n"
+                                                                  "To empty the collection, delete the elements below it"});
 
   W().GoToElement(e);
   Scratch.Box.Answer(mrYes, "This element is not empty!");

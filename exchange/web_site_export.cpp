@@ -215,8 +215,8 @@ class TSiteWriter final : public ITemplateSink {
     Out("");
     Out("<body>");
     Out("");
-    Out("<p align=\"center\"><b><font size=\"5\">" + heading + " </font></b><br>(" + Num(db_.GetDescendantCount(e)) +
-        " elements)</p>");
+    Out("<p align=\"center\"><b><font size=\"5\">" + heading + " </font></b><br>(" +
+        CountText(db_.GetDescendantCount(e), "element") + ")</p>");
     Out("<a name=\"TopOfPages\"> </a>");
     Out("<b>Contents:</b>");
     if (!single_) {
@@ -295,8 +295,8 @@ class TSiteWriter final : public ITemplateSink {
     Out("<ol>");
     for (int32_t c = db_.GetFirstChild(e); c > 0; c = db_.GetNextSibling(c)) {
       if (db_.HasChildren(c))
-        Out("<li><a href=\"" + Page(c) + "\">" + Esc(Title(c)) + "</a> (" + Num(db_.GetDescendantCount(c)) +
-            " elements)");
+        Out("<li><a href=\"" + Page(c) + "\">" + Esc(Title(c)) + "</a> (" +
+            CountText(db_.GetDescendantCount(c), "element") + ")");
       else
         Out("<li>" + Esc(Title(c)) + " (see <a href=\"#" + Num(c) + "\">below)</a>");
     }
@@ -326,8 +326,8 @@ class TSiteWriter final : public ITemplateSink {
         if (count < 2)
           caption = "<b><a name=\"" + Num(e) + "\">" + caption + "</a>";
         else
-          caption = "<b><a href=\"" + Page(e) + "\">" + caption + "</a></b> <font size=\"2\">(" + Num(count - 1) +
-                    " elements)</font>";
+          caption = "<b><a href=\"" + Page(e) + "\">" + caption + "</a></b> <font size=\"2\">(" +
+                    CountText(count - 1, "element") + ")</font>";
         if (!first) caption += " (<a href=\"#TopOfPages\"><font size=\"1\">top</font></a></b>)";
         Out("<P align=\"center\">" + caption + "</P>");
       }

@@ -129,6 +129,10 @@ TEST_F(SiteExport, ABranchPageMatchesItsGoldenText) {
 TEST_F(SiteExport, PagesOfTheTreeAndOfABranch) {
   // A title never names a file.
   S.Db.SetTitleText(Baikal, "../../outside/index");
+  TItemTexts lakes;
+  SetItemTexts(lakes, "Lakes of the world", "");
+  S.Db.BuildComponentsFromTexts(Lakes, lakes);
+  S.Db.SetTitleText(Lakes, "Lakes");
   ASSERT_TRUE(ExportHTMLSite(S.Db, Settings, false));
   EXPECT_FALSE(fs::exists(fs::path(Settings.OutputFolder).parent_path().parent_path() / "outside"));
   std::set<std::string> files;
@@ -142,6 +146,10 @@ TEST_F(SiteExport, PagesOfTheTreeAndOfABranch) {
             std::string::npos);
   EXPECT_NE(index.find("<li><a href=\"" + Html(Rivers) + "\">Rivers &amp; &lt;Streams&gt;</a> (2 elements)"),
             std::string::npos);
+  // One element is one, in the list, the table's caption and the page's heading.
+  EXPECT_NE(index.find("<li><a href=\"" + Html(Lakes) + "\">Lakes</a> (1 element)"), std::string::npos);
+  EXPECT_NE(index.find("Lakes</a></b> <font size=\"2\">(1 element)</font>"), std::string::npos) << index;
+  EXPECT_NE(Page(Html(Lakes)).find("<br>(1 element)</p>"), std::string::npos);
   EXPECT_EQ(index.find("<a href=\"" + Html(Rivers) + "\">Topic #"), std::string::npos)
       << "an element without components has no table";
   EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());

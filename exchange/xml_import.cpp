@@ -154,11 +154,17 @@ bool TXmlImport::Run(const std::string& file) {
     // The file changed since it was first read: what came before stays.
     ShowExceptionError("Cannot read XML file " + file, e);
   }
-  ShowInformation("XML UPDATE STATISTICS:\r\n   New elements added: " + Num(counts_.Added) +
-                  "\r\n   Learning updated: " + Num(counts_.LearningUpdated) + "\r\n   Texts updated: " +
-                  Num(counts_.TextsUpdated) + "\r\n");
+  const std::string statistics = "XML UPDATE STATISTICS:\r\n   New elements added: " + Num(counts_.Added) +
+                                 "\r\n   Learning updated: " + Num(counts_.LearningUpdated) +
+                                 "\r\n   Texts updated: " + Num(counts_.TextsUpdated) + "\r\n";
+  ShowInformation(statistics);
   box.Finish();
-  if (reportOpen) CloseReportFile(true);
+  if (reportOpen) {
+    CloseReportFile(true);
+    // The report holds the counts among its messages; the person is told
+    // them last, not only where the report is.
+    ShowInformation(statistics);
+  }
   return true;
 }
 

@@ -26,6 +26,10 @@ size_t FindIgnoreCase(std::string_view text, std::string_view sub, size_t from =
 
 // A whole number in decimal, as messages and stored texts write it.
 inline std::string Num(int64_t n) { return std::to_string(n); }
+// A count with its noun, plural but for one: "1 element", "3 elements".
+inline std::string CountText(int64_t n, std::string_view noun) {
+  return Num(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
 
 // Wide forms of 8-bit texts in their stored form (platform/codepage.h): a
 // text with characters that Windows-1252 lacks is kept as UTF-8, never

@@ -174,13 +174,17 @@ TEST_F(PlannerWindow, SplitMergeAndSkipRowsFromTheMenu) {
   EXPECT_FALSE(Planner().Plan.Fixed(2));
 
   // A short row cannot be split; the last cannot be merged.
+  box.Clear();
   Go(1, pcActivity);
   Planner().Plan.WriteMinutesCell(pcLength, 1, 0, 2);
   Key(Qt::Key_T, Qt::ControlModifier);
   Go(5, pcActivity);
   merge->trigger();
-  EXPECT_EQ(box.Errors(), (std::vector<std::string>{"Cannot split activities less than 3 min. long",
-                                                     "No activity follows to merge with"}));
+  // Refusals, told in informations: the error box is for faults.
+  EXPECT_TRUE(box.Errors().empty());
+  EXPECT_EQ(box.Informations(),
+            (std::vector<std::string>{"Cannot split activities less than 3 min. long\r\nLengthen the activity first, then split it",
+                                      "No activity follows to merge with\r\nSelect the first of the two activities to merge"}));
 }
 
 TEST_F(PlannerWindow, SetStartsTheActivityNowAndSetsTheAlarmBeforeTheNext) {

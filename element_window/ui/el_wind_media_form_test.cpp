@@ -4,9 +4,14 @@
 // device.
 #include <QAbstractButton>
 #include <QAudioDevice>
+#include <QAudioOutput>
+#include <QDialog>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QMenu>
+#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <fstream>
@@ -15,8 +20,7 @@
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "element_window/ui/qt_media_player.h"
 #include "element_window/ui/track_section_dialog.h"
-#include <QLineEdit>
-#include <QPushButton>
+#include "testing/modal_dialogs.h"
 
 namespace kv {
 namespace {
@@ -77,6 +81,17 @@ class ElWindMediaFormTest : public testing::TElWindFormFixture {
     auto* sounds = dynamic_cast<TRegistry*>(Db().Registries.SoundRegistry.get());
     return sounds->AddObjectMember("Hello", 11);
   }
+  // An element of one sound component of the width, shown.
+  int32_t ShowSound(int width) {
+    const int32_t member = AddSound();
+    const int32_t e = MakeElement({{ctSound, "Hello", {10, 10, width, 80}}}, etItem, {}, [&](TComponentData& data) {
+      data.SetSoundMember(1, member);
+      data.SetPlayAt(1, 0);
+    });
+    W().GoToElement(e);
+    ProcessEvents();
+    return e;
+  }
 };
 
 TEST_F(ElWindMediaFormTest, ImageMenuSetsTheSizeModeAndConvertsTheBitmap) {
@@ -124,13 +139,7 @@ TEST_F(ElWindMediaFormTest, ImageMenuSetsTheSizeModeAndConvertsTheBitmap) {
 }
 
 TEST_F(ElWindMediaFormTest, SoundMenuSwitchesThePanelsStrips) {
-  const int32_t member = AddSound();
-  const int32_t e = MakeElement({{ctSound, "Hello", {10, 10, 110, 80}}}, etItem, {}, [&](TComponentData& data) {
-    data.SetSoundMember(1, member);
-    data.SetPlayAt(1, 0);
-  });
-  W().GoToElement(e);
-  ProcessEvents();
+  const int32_t e = ShowSound(110);
   W().SetCurrentComponent(1);
   QWidget* panel = form_->ComponentControl(1);
   ASSERT_NE(panel, nullptr);
@@ -165,32 +174,54 @@ TEST_F(ElWindMediaFormTest, SoundMenuSwitchesThePanelsStrips) {
   EXPECT_EQ(Stored(e)->GetPanel(1), 1);
 }
 
+// An element with a sound, shown, starts no media back end (on a machine
+// without a sound server one failed in its own thread now and then);
+// playing it without a sound device says so, once, and makes nothing.
+TEST_F(ElWindMediaFormTest, AShownSoundMakesNoMediaObjectsUntilPlayed) {
+  ShowSound(200);
+  ASSERT_TRUE(W().PlayerOf(1) && W().PlayerOf(1)->IsOpen());
+  EXPECT_TRUE(form_->findChildren<QMediaPlayer*>().isEmpty());
+  EXPECT_TRUE(form_->findChildren<QAudioOutput*>().isEmpty());
+  if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "This machine has a sound device";
+  // Played twice by the slider's button: told once, and not playing.
+  W().SetCurrentComponent(1);
+  auto* play = form_->ComponentControl(1)->findChild<QAbstractButton*>("SliderPlay");
+  ASSERT_NE(play, nullptr);
+  ASSERT_TRUE(play->isVisible()) << "a new sound shows the slider";
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(play->isEnabled());
+    play->click();
+    ProcessEvents();
+  }
+  EXPECT_FALSE(W().PlayerOf(1)->Mode() == TPlayerMode::Playing) << "refused, not playing";
+  EXPECT_TRUE(form_->findChildren<QMediaPlayer*>().isEmpty());
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
+  ASSERT_EQ(Scratch.Box.Informations().size(), 1u) << testing::JoinedLines(Scratch.Box.Texts());
+  EXPECT_EQ(Scratch.Box.Informations()[0].rfind("No sound device: the sound is not played.", 0), 0u);
+}
+
 // "&Extract section": the dialog stays open after a wrong number and its
 // section becomes the component's on OK.
 TEST_F(ElWindMediaFormTest, TrackSectionDialogKeepsAWrongNumberForCorrection) {
-  const int32_t member = AddSound();
-  const int32_t e = MakeElement({{ctSound, "Hello", {10, 10, 200, 80}}}, etItem, {}, [&](TComponentData& data) {
-    data.SetSoundMember(1, member);
-    data.SetPlayAt(1, 0);
-  });
-  W().GoToElement(e);
-  ProcessEvents();
+  ShowSound(200);
   W().SetCurrentComponent(1);
   ASSERT_TRUE(W().PlayerOf(1) && W().PlayerOf(1)->IsOpen());
   bool stayedOpen = false;
-  QTimer::singleShot(300, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), "Extracting track sections");
-    testing::Shoot(*dialog, "track_sections");
-    dialog->findChild<QLineEdit*>("Start")->setText("100");
-    dialog->findChild<QLineEdit*>("End_")->setText("two");
-    dialog->findChild<QPushButton*>("OK")->click();
-    stayedOpen = dialog->isVisible();
-    dialog->findChild<QLineEdit*>("End_")->setText("250");
-    dialog->findChild<QPushButton*>("OK")->click();
-  });
-  Click(C::ExtractSection);
+  // Answered once the dialog is up, however long the machine takes to show it.
+  ASSERT_TRUE(testing::WithModalDialog<QDialog>([&] { Click(C::ExtractSection); }, [&](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Extracting track sections");
+    testing::Shoot(dialog, "track_sections");
+    auto* start = dialog.findChild<QLineEdit*>("Start");
+    auto* end = dialog.findChild<QLineEdit*>("End_");
+    auto* ok = dialog.findChild<QPushButton*>("OK");
+    ASSERT_TRUE(start && end && ok);
+    start->setText("100");
+    end->setText("two");
+    ok->click();
+    stayedOpen = dialog.isVisible();
+    end->setText("250");
+    ok->click();
+  }));
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(Scratch.Box.Errors(), std::vector<std::string>{"Wrong ending position"});
   int32_t start = 0, end = 0;

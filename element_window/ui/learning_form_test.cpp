@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QtTest/QTest>
 #include <map>
+#include <optional>
 
 #include "collection/consistency_check.h"
 #include "collection/session_recovery.h"
@@ -23,6 +24,7 @@
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "registries/text_registry.h"
+#include "testing/fixed_draws.h"
 #include "testing/refused_writes.h"
 #include "testing/widget_input.h"
 
@@ -415,6 +417,61 @@ TEST_F(LearningFormTest, QueuedRepetitionRequestsRunOnce) {
   EXPECT_EQ(StoredGrades(topic).size(), before + 1);
   EXPECT_EQ(int{Db().ReadItemInfo(topic).LastRepetition}, Db().GetToday());
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// Remember (Ctrl+M) on a memorized item, repeated today or days ago: the
+// interval offered is the one a new item gets, since the item starts anew;
+// Cancel leaves it as it was, OK starts it with the interval chosen.
+TEST_F(LearningFormTest, RememberOffersAMemorizedItemTheIntervalOfANewOne) {
+  const TUserLevel level = UserLevel;
+  UserLevel = ulProfessional;
+  W().Learning().ApplyAccessAndLevel();
+  // Undispersed intervals, so that the offers compare.
+  testing::TFixedDraws draws;
+  draws.RepeatAfterwards(0.0);
+  TSeamGuard<IRandom> random(RandomSeam, &draws);
+  testing::TScriptedContents contents;
+  const auto remember = [&](int32_t e, std::optional<int32_t> answer) {
+    W().GoToElement(e);
+    ProcessEvents();
+    contents.Intervals.push_back(answer);
+    QTest::keyClick(form_.get(), Qt::Key_M, Qt::ControlModifier);
+    ProcessEvents();
+    EXPECT_TRUE(contents.Intervals.empty()) << "asked";
+    return contents.Asked.empty() ? -1 : contents.Asked.back().Preset;
+  };
+  struct {
+    const char* Case;
+    int32_t DaysAgo;  // of its memorizing
+    int GradedToday;  // 0: not graded since
+  } cases[] = {{"memorized today", 0, 0}, {"graded today", 5, 4}, {"memorized 20 days ago", 20, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const int32_t e = testing::MemorizeInThePast(Scratch, {{etItem, 10, c.DaysAgo}})[0];
+    AddQuestionAndAnswer(e, c.Case, "Answer");
+    if (c.GradedToday) testing::GradeNextDay(Scratch, e, static_cast<uint8_t>(c.GradedToday));
+    const TItemInfo before = Db().ReadItemInfo(e);
+    const int32_t fresh = PendingItem(std::string("New beside ") + c.Case);
+    const int32_t offered = remember(fresh, std::nullopt);
+    ASSERT_TRUE(Db().IsPending(fresh)) << "cancelled";
+
+    EXPECT_EQ(remember(e, std::nullopt), offered);
+    const TItemInfo cancelled = Db().ReadItemInfo(e);
+    EXPECT_EQ(cancelled.Status, esMemorized) << "Cancel changes nothing";
+    EXPECT_EQ(int{cancelled.Repetitions}, int{before.Repetitions});
+    EXPECT_EQ(int{cancelled.Interval}, int{before.Interval});
+    EXPECT_EQ(int{cancelled.LastRepetition}, int{before.LastRepetition});
+
+    EXPECT_EQ(remember(e, 9), offered);
+    const TItemInfo anew = Db().ReadItemInfo(e);
+    EXPECT_EQ(anew.Status, esMemorized);
+    EXPECT_EQ(int{anew.Repetitions}, 1) << "started anew";
+    EXPECT_EQ(int{anew.Interval}, 9);
+    EXPECT_EQ(int{anew.LastRepetition}, Db().GetToday());
+    EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
+    Scratch.Box.Clear();
+  }
+  UserLevel = level;
 }
 
 }  // namespace

@@ -13,46 +13,75 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
+#include <algorithm>
 #include <stdexcept>
+
+#include "foundation/ui/sound_output.h"
 
 namespace kv {
 
-TQtMediaPlayer::TQtMediaPlayer(QObject* parent) : QObject(parent) {
+TQtMediaPlayer::TQtMediaPlayer(QObject* parent, TMediaLoading loading) : QObject(parent), loading_(loading) {}
+
+TQtMediaPlayer::~TQtMediaPlayer() { OnCompleted = nullptr; }
+
+void TQtMediaPlayer::SetVideoOutput(QVideoWidget* video) {
+  video_ = video;
+  if (player_) player_->setVideoOutput(video);
+}
+
+bool TQtMediaPlayer::Load() {
+  if (player_) return true;
+  // A sound needs a device; a video shows its picture without one only
+  // when it has no sound of its own, so it is tried.
+  if (!video_ && !SoundOutputOrTell(this)) return false;
   player_ = new QMediaPlayer(this);
-  output_ = new QAudioOutput(this);
-  player_->setAudioOutput(output_);
+  if (SoundOutputAvailable()) {
+    output_ = new QAudioOutput(this);
+    player_->setAudioOutput(output_);
+  }
+  if (video_) player_->setVideoOutput(video_);
   connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
     if (end_ > 0 && position >= end_ && player_->playbackState() == QMediaPlayer::PlayingState) Finished();
   });
   connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
     if (status == QMediaPlayer::EndOfMedia) Finished();
     else if (status == QMediaPlayer::InvalidMedia) open_ = false;
+    // A position asked for before the file was read is taken now.
+    else if (status == QMediaPlayer::LoadedMedia && position_ > 0) player_->setPosition(position_);
   });
+  player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file_)));
+  if (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError) open_ = false;
+  else if (position_ > 0) player_->setPosition(position_);
+  return open_;
 }
-
-TQtMediaPlayer::~TQtMediaPlayer() { OnCompleted = nullptr; }
-
-void TQtMediaPlayer::SetVideoOutput(QVideoWidget* video) { player_->setVideoOutput(video); }
 
 bool TQtMediaPlayer::Open() {
   Close();
-  const QString file = QString::fromStdString(file_);
-  if (file_.empty() || !QFileInfo(file).isFile()) return false;
-  player_->setSource(QUrl::fromLocalFile(file));
-  open_ = player_->mediaStatus() != QMediaPlayer::InvalidMedia && player_->error() == QMediaPlayer::NoError;
+  if (file_.empty() || !QFileInfo(QString::fromStdString(file_)).isFile()) return false;
+  open_ = true;
   stopped_ = true;
+  position_ = 0;
+  if (player_) {
+    // Made for an earlier file: it takes this one now.
+    player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file_)));
+    open_ = player_->mediaStatus() != QMediaPlayer::InvalidMedia && player_->error() == QMediaPlayer::NoError;
+  } else if (loading_ == TMediaLoading::WhenOpened) {
+    Load();
+  }
   return open_;
 }
 
 void TQtMediaPlayer::Close() {
   if (!open_) return;
   open_ = false;
+  if (!player_) return;
   player_->stop();
   player_->setSource(QUrl());
 }
 
 TPlayerMode TQtMediaPlayer::Mode() const {
   if (!open_) return TPlayerMode::NotReady;
+  if (!player_) return TPlayerMode::Stopped;
   switch (player_->playbackState()) {
     case QMediaPlayer::PlayingState: return TPlayerMode::Playing;
     case QMediaPlayer::PausedState: return stopped_ ? TPlayerMode::Stopped : TPlayerMode::Paused;
@@ -61,16 +90,26 @@ TPlayerMode TQtMediaPlayer::Mode() const {
   return TPlayerMode::Stopped;
 }
 
-int32_t TQtMediaPlayer::Length() const { return open_ ? static_cast<int32_t>(player_->duration()) : 0; }
+// Unknown (0) until the file was first played.
+int32_t TQtMediaPlayer::Length() const { return open_ && player_ ? static_cast<int32_t>(player_->duration()) : 0; }
 
-int32_t TQtMediaPlayer::Position() const { return open_ ? static_cast<int32_t>(player_->position()) : 0; }
+int32_t TQtMediaPlayer::Position() const {
+  if (!open_) return 0;
+  return player_ ? static_cast<int32_t>(player_->position()) : position_;
+}
 
 void TQtMediaPlayer::Seek(int32_t position) {
-  if (open_) player_->setPosition(std::max(position, 0));
+  if (!open_) return;
+  position_ = std::max(position, 0);
+  if (player_) player_->setPosition(position_);
 }
 
 void TQtMediaPlayer::Play() {
   if (!open_) return;
+  if (!player_) {
+    if (position_ < start_ || (end_ > 0 && position_ >= end_)) position_ = start_;
+    if (!Load()) return;  // refused (no sound device): stays stopped
+  }
   const qint64 at = player_->position();
   if (at < start_ || (end_ > 0 && at >= end_)) player_->setPosition(start_);
   stopped_ = false;
@@ -78,13 +117,13 @@ void TQtMediaPlayer::Play() {
 }
 
 void TQtMediaPlayer::Stop() {
-  if (!open_) return;
+  if (!open_ || !player_) return;
   stopped_ = true;
   player_->pause();
 }
 
 void TQtMediaPlayer::Pause() {
-  if (!open_) return;
+  if (!open_ || !player_) return;
   if (player_->playbackState() == QMediaPlayer::PlayingState) {
     stopped_ = false;
     player_->pause();

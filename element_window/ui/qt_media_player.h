@@ -2,8 +2,15 @@
 // The media player and the sound recorder over Qt Multimedia. The player
 // ends a section by watching the position; its Stop keeps the position (a
 // later Play goes on from there), as the panel's buttons expect.
+//
+// Its media objects are made when the file is first played (or, for the
+// track section editor, which needs the length at once, when it is opened),
+// not when an element with sounds is shown: showing an element starts no
+// media back end. Without a sound device a sound is not played and nothing
+// is made; the person is told (sound_output.h).
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
 
 #include "element_window/media_player.h"
@@ -17,9 +24,12 @@ class QVideoWidget;
 
 namespace kv {
 
+// When the player makes its media objects.
+enum class TMediaLoading : uint8_t { WhenPlayed, WhenOpened };
+
 class TQtMediaPlayer final : public QObject, public IMediaPlayer {
  public:
-  explicit TQtMediaPlayer(QObject* parent = nullptr);
+  explicit TQtMediaPlayer(QObject* parent = nullptr, TMediaLoading loading = TMediaLoading::WhenPlayed);
   ~TQtMediaPlayer() override;
 
   // A video shows its picture in this widget.
@@ -46,12 +56,17 @@ class TQtMediaPlayer final : public QObject, public IMediaPlayer {
   int Frames() const override { return frames_; }
 
  private:
+  // Makes the media objects on the open file; false when none can play it.
+  bool Load();
   void Finished();
+  TMediaLoading loading_;
   std::string file_;
   bool open_ = false;
   bool stopped_ = true;  // paused by Stop rather than by Pause
   int32_t start_ = 0, end_ = 0;
+  int32_t position_ = 0;  // while no media objects are made
   int frames_ = 1;
+  QPointer<QObject> video_;  // where a video shows its picture
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* output_ = nullptr;
 };

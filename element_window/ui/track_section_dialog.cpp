@@ -28,7 +28,7 @@ QPushButton* DialogButton(QWidget* parent, const char* name, const char* text, c
 }  // namespace
 
 TTrackSectionDialog::TTrackSectionDialog(const std::string& file, TTrackSection section, QWidget* parent)
-    : QDialog(parent), player_(new TQtMediaPlayer(this)), editor_(*player_, section) {
+    : QDialog(parent), player_(new TQtMediaPlayer(this, TMediaLoading::WhenOpened)), editor_(*player_, section) {
   setObjectName(QStringLiteral("Extracter"));
   setWindowTitle(QStringLiteral("Extracting track sections"));
   player_->SetFile(file);

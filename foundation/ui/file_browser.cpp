@@ -2,7 +2,6 @@
 
 #include <QAbstractFileIconProvider>
 #include <QAction>
-#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMediaDevices>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QMenu>
@@ -55,6 +53,7 @@
 #include "foundation/ui/image_control.h"
 #include "foundation/ui/msg_dialog.h"
 #include "foundation/ui/program_windows.h"
+#include "foundation/ui/sound_output.h"
 #include "foundation/ui/window_placement_ui.h"
 #include "gui/page_document.h"
 #include "platform/codepage.h"
@@ -769,15 +768,29 @@ void TFileBrowser::ApplyStretch() {
 void TFileBrowser::EnsurePlayer() {
   if (MediaPlayer1) return;
   MediaPlayer1 = new QMediaPlayer(this);
-  if (!QMediaDevices::defaultAudioOutput().isNull()) MediaPlayer1->setAudioOutput(new QAudioOutput(MediaPlayer1));
+  MediaPlayer1->setAudioOutput(new QAudioOutput(MediaPlayer1));
   VideoBox = new QVideoWidget(PreviewPages);
   VideoBox->setObjectName("VideoBox");
   PreviewPages->addWidget(VideoBox);
-  connect(MediaPlayer1, &QMediaPlayer::errorOccurred, this,
-          [](QMediaPlayer::Error, const QString& message) { ShowError(FromQt(message)); });
+  // A file the player cannot read is the file's matter, not a fault.
+  connect(MediaPlayer1, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
+    ShowInformation("Cannot preview the file:\r\n" + FromQt(MediaPlayer1->source().toLocalFile()) + "\r\n" +
+                    FromQt(message));
+  });
+}
+
+bool TFileBrowser::CanPlaySound() {
+  // Without a sound device a file's sound stream has nowhere to go and the
+  // player fails ("Internal data stream error"): nothing is made to play
+  // it, and the person is told once a dialog.
+  if (SoundOutputOrTell(this)) return true;
+  ClosePlayer();
+  PreviewPages->setCurrentIndex(0);
+  return false;
 }
 
 void TFileBrowser::PreviewSound(const std::string& path) {
+  if (!CanPlaySound()) return;
   EnsurePlayer();
   ShowPlayerPanel();
   MediaPlayer1->setVideoOutput(nullptr);
@@ -787,6 +800,7 @@ void TFileBrowser::PreviewSound(const std::string& path) {
 }
 
 void TFileBrowser::PreviewVideo(const std::string& path) {
+  if (!CanPlaySound()) return;
   EnsurePlayer();
   PreviewPages->setCurrentWidget(VideoBox);
   ShowPlayerPanel();

@@ -142,6 +142,7 @@ class TFileBrowser : public QDialog {
   void SetPreviewColors(const QColor& back, const QColor& text, bool bold);
   void SelectRow(int row);
   int CurrentRow() const;
+  bool CanPlaySound();
   void EnsurePlayer();
   void MediaTimerTimer();
 

@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <sys/inotify.h>
@@ -33,6 +35,7 @@
 #include "foundation/message_box.h"
 #include "testing/deep_pages.h"
 #include "testing/fake_services.h"
+#include "testing/modal_dialogs.h"
 #include "testing/placement_fixture.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/widget_input.h"
@@ -96,6 +99,20 @@ class FileBrowserTest : public testing::TPlacementFixture {
         }
       return false;
     })) << name;
+  }
+
+  // A tenth of a second of silence as a WAV file in root.
+  void WriteWave(const std::string& name) {
+    std::string wav = "RIFF";
+    auto put32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    put32(36 + 1600);
+    wav += "WAVEfmt ";
+    put32(16), put16(1), put16(1), put32(8000), put32(16000), put16(2), put16(16);
+    wav += "data";
+    put32(1600);
+    wav += std::string(1600, '\0');
+    TTempFolder::Write(fs::path(root) / name, wav);
   }
 
   void Type(TFileBrowser& b, const std::string& name) {
@@ -223,6 +240,26 @@ TEST_F(FileBrowserTest, PicturesAndCollectionsPreviewAsTheirKind) {
   EXPECT_EQ(b.RichEdit1->palette().color(QPalette::Base), b.palette().color(QPalette::Base));
 }
 
+// Sounds previewed on a machine without a sound device: nothing is made to
+// play them (a player without an output failed with "Internal data stream
+// error", an error box for each file), and the person is told once.
+TEST_F(FileBrowserTest, SoundsWithoutASoundDeviceAreToldOnceAndNotPlayed) {
+  if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "This machine has a sound device";
+  TScriptedMessageBox box;
+  WriteWave("one.wav");
+  WriteWave("two.wav");
+  TFileBrowser b;
+  Open(b, fkWAV);
+  Choose(b, "one.wav");
+  Choose(b, "two.wav");
+  Choose(b, "one.wav");
+  EXPECT_TRUE(b.findChildren<QMediaPlayer*>().isEmpty());
+  EXPECT_TRUE(box.Errors().empty()) << testing::JoinedLines(box.Errors());
+  ASSERT_EQ(box.Informations().size(), 1u) << testing::JoinedLines(box.Texts());
+  EXPECT_EQ(box.Informations()[0].rfind("No sound device: the sound is not played.", 0), 0u);
+  EXPECT_FALSE(b.MediaPanel->isVisible());
+}
+
 TEST_F(FileBrowserTest, DeletingSelectedFilesAsksOnceAndStopsWhenTold) {
   TScriptedMessageBox box;
   for (const char* name : {"x1.txt", "x2.txt", "x3.txt"}) TTempFolder::Write(fs::path(root) / name, "x");
@@ -334,18 +371,11 @@ TEST_F(FileBrowserTest, RenameAndMultipleSelection) {
   EXPECT_NE(std::find(b.SelectedFiles.begin(), b.SelectedFiles.end(), root + "/doc.rtf"), b.SelectedFiles.end());
 }
 
+// Where there is a sound device to play them on (see below for a machine
+// without one).
 TEST_F(FileBrowserTest, SoundsPlayInThePreview) {
-  // A tenth of a second of silence.
-  std::string wav = "RIFF";
-  auto put32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-  auto put16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-  put32(36 + 1600);
-  wav += "WAVEfmt ";
-  put32(16), put16(1), put16(1), put32(8000), put32(16000), put16(2), put16(16);
-  wav += "data";
-  put32(1600);
-  wav += std::string(1600, '\0');
-  TTempFolder::Write(fs::path(root) / "beep.wav", wav);
+  if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "No sound device here: sounds are not previewed";
+  WriteWave("beep.wav");
   TFileBrowser b;
   Open(b, fkWAV);
   Choose(b, "beep.wav");
@@ -411,20 +441,24 @@ TEST_F(FileBrowserTest, ListingAFolderReadsNoFileContent) {
 TEST_F(FileBrowserTest, PicksGoThroughTheBrowser) {
   IFileDialogs* before = FileDialogsSeam.Get();
   InstallFileDialogs();
-  QTimer::singleShot(0, [&] {
-    ASSERT_NE(FileBrowser, nullptr);
-    TFileBrowser& b = *FileBrowser;
+  // Each pick is answered once its browser is up, from its own loop.
+  std::string picked;
+  const auto save = [&](TFileBrowser& b) {
+    EXPECT_EQ(FileBrowser, &b);
     ASSERT_TRUE(WaitUntil([&] { return b.Listed() && b.EntryCount() > 0; }));
     EXPECT_EQ(b.windowTitle(), "Text files");
     EXPECT_EQ(b.focusWidget(), b.FileNameEdit) << "save mode starts in the name field";
     Type(b, "fresh");
     b.OK->click();
-  });
-  EXPECT_EQ(BrowseForNewFile(root, "", ksText), root + "/fresh.txt");
+  };
+  ASSERT_TRUE(testing::WithModalDialog<TFileBrowser>([&] { picked = BrowseForNewFile(root, "", ksText); }, save));
+  EXPECT_EQ(picked, root + "/fresh.txt");
   EXPECT_EQ(FileBrowser, nullptr);
 
-  QTimer::singleShot(0, [&] { FileBrowser->Cancel->click(); });
-  EXPECT_EQ(BrowseForFile(root, ksText), "");
+  picked = "unchanged";
+  ASSERT_TRUE(testing::WithModalDialog<TFileBrowser>([&] { picked = BrowseForFile(root, ksText); },
+                                                     [](TFileBrowser& b) { b.Cancel->click(); }));
+  EXPECT_EQ(picked, "");
   FileDialogsSeam.Install(before);
 }
 

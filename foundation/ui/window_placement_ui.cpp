@@ -5,12 +5,14 @@
 #include <QMenuBar>
 #include <QPoint>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
 
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
+#include "foundation/frame_placement.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/window_placement.h"
 #include "platform/ini_file.h"
@@ -48,33 +50,70 @@ QSize FrameExtra(const QWidget* form) {
   return {2 * std::max(FrameWidth, 0), std::max(CaptionHeight, 0) + 2 * std::max(FrameHeight, 0)};
 }
 
-// Where a framed window's client lies within its frame, as last seen; until
-// a window has been seen framed, the system's caption and border sizes stand
-// for it.
-QPoint FrameOffset(-1, -1);
-
 bool Framed(const QWidget* form) { return form->frameGeometry().size() != form->size(); }
 
-void NoteFrameOffset(const QWidget* form) {
-  if (Framed(form)) FrameOffset = form->geometry().topLeft() - form->frameGeometry().topLeft();
+// The real window, for the frame placement.
+class TQtFramedWindow final : public TFramedWindow {
+ public:
+  explicit TQtFramedWindow(QWidget* form) : form_(form) {}
+  TFraming Framing() const override {
+    if (form_->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+      return TFraming::NoFrame;
+    if (Framed(form_)) return TFraming::Framed;
+    return form_->testAttribute(Qt::WA_WState_Created) ? TFraming::Unframed : TFraming::NotMade;
+  }
+  TFrameOffset ClientOffset() const override {
+    const QPoint o = form_->geometry().topLeft() - form_->frameGeometry().topLeft();
+    return {o.x(), o.y()};
+  }
+  void Move(int left, int top) override {
+    if (Framing() == TFraming::Unframed)
+      form_->setGeometry(left, top, form_->width(), form_->height());
+    else
+      form_->move(left, top);
+  }
+
+ private:
+  QWidget* form_;
+};
+
+// The margins of the frames seen so far, for every window of the program.
+TFramePlacement& FramePlacement() {
+  static TFramePlacement placement;
+  return placement;
 }
 
-// Puts the window's frame at left, top. Until the window manager has framed
-// a window, X11 takes its position as the client's, so the frame would land
-// a caption above it and a window saved and restored would climb by that
-// much at each opening: such a window's client goes where the frame will
-// hold it.
-void MoveFrameTo(QWidget* form, int left, int top) {
-  if (Framed(form) || form->windowFlags().testFlag(Qt::FramelessWindowHint) ||
-      QGuiApplication::platformName() != QLatin1String("xcb")) {
-    NoteFrameOffset(form);
-    form->move(left, top);
-    return;
+void NoteFrameOffset(QWidget* form) { FramePlacement().Note(TQtFramedWindow(form)); }
+
+// Finishes the placement of a window placed before it was framed.
+class TFramedPlacer final : public QObject {
+ public:
+  TFramedPlacer(QWidget* window, TPendingPlacement pending) : QObject(window), pending_(pending) {
+    setObjectName(kName);
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, [this, window] {
+      TQtFramedWindow w(window);
+      if (!FramePlacement().Poll(w, pending_)) return;
+      timer_.stop();
+      deleteLater();
+    });
+    timer_.start();
   }
-  const QPoint offset = FrameOffset.x() >= 0
-                            ? FrameOffset
-                            : QPoint(std::max(FrameWidth, 0), std::max(CaptionHeight, 0) + std::max(FrameHeight, 0));
-  form->setGeometry(left + offset.x(), top + offset.y(), form->width(), form->height());
+  static constexpr const char* kName = "kvFramedPlacer";
+
+ private:
+  TPendingPlacement pending_;
+  QTimer timer_;
+};
+
+// Puts the window's frame at left, top (TFramePlacement).
+void MoveFrameTo(QWidget* form, int left, int top) {
+  if (auto* pending = form->findChild<TFramedPlacer*>(TFramedPlacer::kName, Qt::FindDirectChildrenOnly))
+    delete pending;
+  TQtFramedWindow w(form);
+  const TFrameOffset guess{std::max(FrameWidth, 0), std::max(CaptionHeight, 0) + std::max(FrameHeight, 0)};
+  if (FramePlacement().Place(w, left, top, guess)) new TFramedPlacer(form, {left, top, 0});
 }
 
 // The bottom of the main window's frame while it is up, INT_MIN otherwise:

@@ -4,6 +4,7 @@
 // shown. Each ends in a collection that passes the consistency check.
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -175,6 +176,11 @@ TEST_F(ExchangeCommands, XmlExportedAndEditedElsewhereComesBackThroughTheImport)
   ASSERT_FALSE(desktop.Opened.empty());
   EXPECT_NE(desktop.Opened.back().find("XML Import"), std::string::npos);
   EXPECT_NE(Text(desktop.Opened.back()).find("Learning updated: 1"), std::string::npos) << Text(desktop.Opened.back());
+  // The person is told how many came in, not only where the report is.
+  const std::vector<std::string> told = Box.Informations();
+  EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::string& t) {
+    return t.rfind("XML UPDATE STATISTICS:\r\n   New elements added: 1\r\n   Learning updated: 1\r\n", 0) == 0;
+  })) << JoinedLines(Box.Texts());
   ExpectConsistent(db);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMediaPlayer;
 class QMenu;
@@ -273,6 +275,11 @@ class TKV8Main final : public QMainWindow,
   // The hints flag and its box, nothing stored.
   void SwitchHints(bool show);
   TMainWindowState CurrentState();
+  // The main menu's keys act in the program's other windows as on the
+  // strip, where the window has no item of its own with the key and none of
+  // its controls claims it: true when a command of the menu took the key.
+  bool TakeMainMenuKey(QWidget& window, QKeyEvent& key);
+  bool RunMainMenuKey(QKeyCombination key);
   QAction* CommandAction(TMainCommand command) const { return commands_[static_cast<size_t>(command)]; }
   // ---- the handler (main_window_handlers.cpp) ----
   void RunCommand(TMainCommand command);
@@ -398,6 +405,8 @@ class TKV8Main final : public QMainWindow,
   std::unique_ptr<IRepetitionsGraphWindow> repetitionsGraph_;
   IRepetitionsGraphWindow* previousRepetitionsGraph_ = nullptr;
   IElementWindowHost* previousHost_;
+  // The key press that follows a key the main menu took in another window.
+  std::optional<QKeyCombination> takenKey_;
   // The template registry window previews in the element window meanwhile.
   TTemplatePreviewMaker previousTemplatePreview_ = nullptr;
   // The program's help pages for the dialogs below the shell.

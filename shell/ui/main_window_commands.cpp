@@ -1,7 +1,9 @@
 // The main window's menus, toolbar buttons and hidden shortcut groups, built
 // from its command table, and their one refresh.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QStatusTipEvent>
@@ -9,6 +11,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <vector>
 
 #include "collection/database.h"
@@ -194,6 +197,43 @@ void TKV8Main::RefreshCommands() {
   ApplyTranslation();
 }
 
+bool TKV8Main::TakeMainMenuKey(QWidget& window, QKeyEvent& key) {
+  // Dialogs keep their keys (Esc, Return and their own), and a control that
+  // claimed the key (a text being edited) keeps it.
+  if (&window == this || qobject_cast<QDialog*>(&window) || key.isAccepted() ||
+      (window.windowType() != Qt::Window && window.windowType() != Qt::Tool))
+    return false;
+  // Most keys are no key of the menu: those cost nothing more.
+  const QKeySequence sequence(key.keyCombination());
+  if (std::find(rowKeys_.begin(), rowKeys_.end(), sequence) == rowKeys_.end()) return false;
+  // The window's own item of the key acts, as does a button's underlined
+  // letter: Qt finds those once this event has passed.
+  for (const QAction* own : window.findChildren<QAction*>())
+    if (own->isEnabled() && own->shortcuts().contains(sequence)) return false;
+  for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+    if (button->isVisible() && QKeySequence::mnemonic(button->text()) == sequence) return false;
+  if (!RunMainMenuKey(key.keyCombination())) return false;
+  // Claimed, so that no shortcut of the window runs too; the key press
+  // that follows goes nowhere.
+  key.accept();
+  takenKey_ = key.keyCombination();
+  return true;
+}
+
+bool TKV8Main::RunMainMenuKey(QKeyCombination key) {
+  const QKeySequence sequence(key);
+  // The key acts as on the strip: on the command that holds it in the
+  // state of this moment, and only while that command is enabled.
+  RefreshCommands();
+  for (const TMainCommandRow& row : MainCommandRows())
+    for (QAction* action : {CommandAction(row.Id), keys_[static_cast<size_t>(row.Id)]})
+      if (action->isEnabled() && action->shortcut() == sequence) {
+        action->trigger();
+        return true;
+      }
+  return false;
+}
+
 void TKV8Main::ApplyTranslation() {
   using C = TMainCommand;
   using M = TMainMenu;
@@ -254,6 +294,17 @@ bool TKV8Main::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
       (static_cast<QWidget*>(watched)->window() == this || static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10))
     RefreshCommands();
+  // The main menu's keys in the other windows: the key reaches a window
+  // itself only when none of its controls claimed it.
+  if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isWindow() &&
+      TakeMainMenuKey(*static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
+    return true;
+  if (event->type() == QEvent::KeyPress && takenKey_) {
+    const bool taken = static_cast<QKeyEvent*>(event)->keyCombination() == *takenKey_;
+    takenKey_.reset();
+    if (taken) return true;
+  }
   // The hint bar repeats the hints while they are on; while they are off
   // no button or menu item shows one.
   if (event->type() == QEvent::StatusTip && hintsOn_ && statBar_)

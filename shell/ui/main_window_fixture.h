@@ -24,6 +24,7 @@
 #include "scheduling/scheduling_install.h"
 #include "shell/shell_fixture.h"
 #include "shell/ui/main_window.h"
+#include "testing/modal_dialogs.h"
 
 namespace kv::testing {
 
@@ -153,45 +154,6 @@ class TProgram {
   std::unique_ptr<TElWindForm> Window;
   int Halts = 0;
 };
-
-// Runs trigger and acts on the modal dialog of class D once it is up
-// (polling until then); whatever the action leaves open is closed as its
-// close box would. False when the dialog never came.
-template <class D>
-bool WithModalDialog(const std::function<void()>& trigger, const std::function<void(D&)>& act) {
-  bool seen = false;
-  QObject alive;
-  std::function<void()> poll = [&] {
-    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (d == nullptr) {
-      QTimer::singleShot(10, &alive, poll);
-      return;
-    }
-    seen = true;
-    act(*d);
-    if (d->isVisible()) QTimer::singleShot(0, d, [d] { d->reject(); });
-  };
-  QTimer::singleShot(10, &alive, poll);
-  trigger();
-  return seen;
-}
-
-// Runs fn on the modal dialog of class D once it is up (polling until then;
-// the events the steps before it process leave it alone). For a dialog that
-// a step after this call opens.
-template <class D, class F>
-void WhenModalDialog(F fn) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, fn] {
-    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    poll->stop();
-    poll->deleteLater();
-    fn(*dialog);
-  });
-  poll->start();
-}
 
 class MainWindow : public ::testing::Test {
  public:

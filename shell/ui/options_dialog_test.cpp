@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -417,15 +418,14 @@ TEST_F(OptionsWindow, TrimShortcutsTakesTheKeysAwayInEveryWindow) {
     return p.Db().GetElementCount() - before;
   };
   const char* mainItems[] = {"MIWebPage", "MIArticleTask", "MITextRegistry", "MIAddItem", "ActAddTask"};
-  const char* elementItems[] = {"MILearnBranch", "MIPostponeBranch", "MIDuplicate",
-                                "MISaveAsDefault", "MISaveFile",      "MICaseCapitalized"};
+  const char* elementItems[] = {"MILearnBranch", "MIPostponeBranch", "MIDuplicate",         "MISaveAsDefault",
+                                "MISaveFile",    "MICaseCapitalized", "MISearchTextRegistry"};
   const auto elementAction = [&](const char* name) { return p.Window->findChild<QAction*>(name); };
 
   trim(true);
   emit p.Main.Menu("MIEdit")->aboutToShow();
   for (const char* name : mainItems) EXPECT_TRUE(p.Main.Action(name)->shortcut().isEmpty()) << name;
   for (const char* name : elementItems) EXPECT_TRUE(elementAction(name)->shortcut().isEmpty()) << name;
-  EXPECT_EQ(elementAction("MISearchTextRegistry")->text(), "Search text registry");
   EXPECT_EQ(duplicateKey(), 0) << "Ctrl+Alt+D is trimmed";
 
   trim(false);
@@ -433,7 +433,7 @@ TEST_F(OptionsWindow, TrimShortcutsTakesTheKeysAwayInEveryWindow) {
   EXPECT_EQ(p.Main.Action("MIWebPage")->shortcut(), QKeySequence("Ctrl+Alt+U"));
   EXPECT_EQ(p.Main.Action("MIArticleTask")->shortcut(), QKeySequence("Ctrl+Alt+R"));
   EXPECT_EQ(elementAction("MIDuplicate")->shortcut(), QKeySequence("Ctrl+Alt+D"));
-  EXPECT_EQ(elementAction("MISearchTextRegistry")->text(), "Search text registry\tCtrl+Alt+X");
+  EXPECT_EQ(elementAction("MISearchTextRegistry")->shortcut(), QKeySequence("Ctrl+Alt+X"));
   EXPECT_EQ(duplicateKey(), 1) << "Ctrl+Alt+D duplicates again";
 }
 

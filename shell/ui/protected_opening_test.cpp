@@ -170,15 +170,17 @@ TEST_F(ProtectedOpening, EmptiedFilesAreNamedAndACutCollectionFileIsOfferedItsRe
     restore();
     fs::resize_file(Kno(), static_cast<uintmax_t>(size));
     const std::string cut = TTempFolder::Read(Kno());
-    // Declined: the size is said, and the file stays as it is.
+    // Declined: the question said the size; the opening stops with no
+    // second, technical box, and the file stays as it is.
     Box.Clear();
-    Box.Answer(mrNo, "Collection file damaged: it holds " + std::to_string(size) + " of the 790 bytes of its record:\r\n" +
-                         Kno() + "\r\nIts folder holds a collection:\r\n" + Folder().string() + "\r\n" + question);
+    const std::string asked = "Collection file damaged: it holds " + std::to_string(size) +
+                              " of the 790 bytes of its record:\r\n" + Kno() + "\r\nIts folder holds a collection:\r\n" +
+                              Folder().string() + "\r\n" + question;
+    Box.Answer(mrNo, asked);
     Open(Kno());
     EXPECT_EQ(p_->Db().CollectionPath, first_);
     EXPECT_EQ(Box.PendingAnswers(), 0u) << JoinedLines(Box.Texts());
-    EXPECT_EQ(Box.Errors(), std::vector<std::string>{"Wrong size of the DataRecord in the *.kno file\r\nExpected=790\r\nFound=" +
-                                                     std::to_string(size)});
+    EXPECT_EQ(Box.Texts(), std::vector<std::string>{asked});
     EXPECT_EQ(TTempFolder::Read(Kno()), cut);
     // Accepted: made anew from the folder; the cut file is kept beside it.
     Box.Clear();

@@ -58,6 +58,7 @@
 #include "platform/ini_file.h"
 #include "registries/ui/registry_form.h"
 #include "shell/ui/main_window_fixture.h"
+#include "testing/answering_dialogs.h"
 #include "testing/immutable_file.h"
 #include "testing/recording_desktop.h"
 #include "testing/recording_mail.h"
@@ -67,6 +68,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::MainWindow;
+using testing::TAnswers;
+using testing::TAnsweringBox;
+using testing::TAnsweringFiles;
 using testing::TProgram;
 
 // The commands whose whole effect, in the states this test reaches, is a
@@ -374,8 +378,6 @@ const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss",
 const std::set<std::string> NoGoesOn = {"Registry:Tools>Sort for frequency", "Registry:Tools>Sort for size",
                                         "Registry:Tools>Sort for priority"};
 
-enum class TAnswers { Cancel, Accept };
-
 const char* const LevelNames[] = {"Beginner", "Basic", "Middle", "Professional"};
 const char* const AccessNames[] = {"read-only", "learn-only", "full"};
 
@@ -414,96 +416,6 @@ fs::path WalkRecords() {
   const char* folder = std::getenv("KV_WALK_RECORDS");
   return folder ? fs::path(folder) : fs::path();
 }
-
-// Answers every question by the pass's rule and counts what was asked and
-// said.
-class TAnsweringBox final : public IMessageBox {
- public:
-  TAnsweringBox() : guard_(MessageBoxSeam, this) {}
-  TAnswers Rule = TAnswers::Cancel;
-  int Questions = 0;
-  std::vector<std::string> Messages;
-  std::vector<std::string> Errors;
-
-  TModalResult Show(const TMsgRequest& r) override {
-    switch (r.Kind) {
-      case TMsgKind::YesNo:
-        ++Questions;
-        return Rule == TAnswers::Accept ? mrYes : mrNo;
-      case TMsgKind::YesNoCancel:
-      case TMsgKind::YesNoCancelDefaultNo:
-        ++Questions;
-        return Rule == TAnswers::Accept ? mrYes : mrCancel;
-      case TMsgKind::Error:
-      case TMsgKind::ErrorLink:
-      case TMsgKind::Fatal:
-        Errors.push_back(r.Text);
-        Messages.push_back(r.Text);
-        return r.Kind == TMsgKind::Fatal ? mrYes : mrOk;
-      case TMsgKind::Information:
-      case TMsgKind::InformationAt:
-      case TMsgKind::InformationLink: Messages.push_back(r.Text); return mrOk;
-    }
-    return mrNone;
-  }
-  TModalResult Confirm(const std::string&, unsigned buttons) override {
-    ++Questions;
-    if (Rule == TAnswers::Accept) return mrYes;
-    return (buttons & cbCancel) ? mrCancel : mrNo;
-  }
-  void PlainMessage(const std::string& text) override { Messages.push_back(text); }
-  bool InputQuery(const std::string&, const std::string&, std::string&) override {
-    ++Questions;
-    return Rule == TAnswers::Accept;
-  }
-  std::string SelectChoices(const TChoiceRequest& r) override {
-    ++Questions;
-    if (Rule == TAnswers::Cancel) return {};
-    if (r.Kind == TChoiceKind::Choice) return r.Keys.empty() ? std::string() : r.Keys.front();
-    std::string answer;  // the boxes as they were offered
-    for (const std::string& k : r.Keys) answer += k;
-    return answer;
-  }
-
- private:
-  TSeamGuard<IMessageBox> guard_;
-};
-
-// Cancels every file pick, or answers a save with a new file and the opening
-// of a collection with a fresh copy of the test's collection.
-class TAnsweringFiles final : public IFileDialogs {
- public:
-  TAnsweringFiles() : guard_(FileDialogsSeam, this) {}
-  TAnswers Rule = TAnswers::Cancel;
-  int Requests = 0;
-  fs::path Out;
-  std::function<std::string()> SpareCollection;
-
-  TFileBrowserResult BrowseFile(const TFileBrowserRequest& r) override {
-    ++Requests;
-    TFileBrowserResult result;
-    if (Rule == TAnswers::Cancel) return result;
-    if (!r.MustExist) {
-      result.ResultFile = (Out / ("new" + std::to_string(Requests) + "." + r.DefaultExt)).string();
-    } else if (r.FileKind == fkCollection) {
-      result.ResultFile = SpareCollection();
-    } else {
-      return result;
-    }
-    result.Accepted = true;
-    result.SelectedFiles = {result.ResultFile};
-    return result;
-  }
-  bool SelectDirectory(const std::string&, std::string& folder) override {
-    ++Requests;
-    if (Rule == TAnswers::Cancel) return false;
-    folder = Out.string();
-    return true;
-  }
-
- private:
-  TSeamGuard<IFileDialogs> guard_;
-};
 
 // One thing a person triggers, found again by its name in the live windows.
 // A toolbar button is clicked on its page of the dock; a pop-up item is
