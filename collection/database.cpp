@@ -207,32 +207,12 @@ uint64_t TDatabase::GetWorkFoldersSize() const {
 }
 
 bool TDatabase::ReadOnlyMedium() const {
-  if (writesStopped_) return true;
+  if (WritesStopped()) return true;
   if (writableMedium_ >= 0 && KnoFile) return writableMedium_ == 0;
   return ::access(KnoPath().c_str(), W_OK) != 0;
 }
 
 bool TDatabase::IsReadOnly() const { return CollectionAccess == amReadOnly || ReadOnlyMedium(); }
-
-void TDatabase::CheckWriteAccess(TWriteKind kind) const {
-  if (writesStopped_) throw std::runtime_error(std::string(HalfChangeStopped));
-  kv::CheckWriteAccess(kind, ReadOnlyMedium());
-}
-
-void TDatabase::StepFailed(const std::string& what, const std::exception& e) {
-  if (changeSteps_ > 0) throw;
-  ShowExceptionError(what, e);
-}
-
-void TDatabase::TStepwiseChange::Failed(const std::string& what, const std::exception& e) {
-  if (!writing_) {
-    ShowExceptionError(what, e);
-    return;
-  }
-  const bool first = !db_.writesStopped_;
-  db_.writesStopped_ = true;
-  ShowExceptionError(first ? what + "\r\n" + HalfChangeStopped : what, e);
-}
 
 bool TDatabase::IsKnoFileReadOnly() const {
   const TDatabase& db = Database ? *Database : *this;
@@ -494,7 +474,10 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
     }
     KnoFile = std::move(kno);
     writableMedium_ = writable ? 1 : 0;
-    writesStopped_ = false;
+    // The writes a change stopped in the session before go on (another
+    // collection object, opened meanwhile to read another collection, keeps
+    // them stopped).
+    if (!Database || Database == this) ResumeWrites();
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection\r\n" + path, e);
