@@ -676,6 +676,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CloseKnoFile();
     if (ViewInstalled()) InstallCollectionView(nullptr);
     CollectionOpen = false;
+    writeSession_ = false;
     namesSettled_ = false;
     ForgetResolvedFiles();
   };
@@ -739,6 +740,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
         for (std::string& line : RecoverInterruptedSession(*this)) recovered.push_back(std::move(line));
       ReportSessionRecovery(*this, recovered);
       MarkSessionOpen(*this);
+      writeSession_ = true;
     } else {
       if (SessionWasInterrupted(*this)) damage.push_back(InterruptedReadOnlySession);
       if (repairPending) damage.push_back(InterruptedReadOnlyRepair);
@@ -790,6 +792,15 @@ void TDatabase::ReportDamageMet(const std::string& text) {
 
 void TDatabase::CloseCollection() {
   if (!CollectionOpen) return;
+  // A session opened for writing ends as one, whatever access the person
+  // chose since: what it holds reaches its files and its marker goes. The
+  // access chosen governs the person's changes, and the settings keep it.
+  // After a change stopped halfway nothing is written, and the marker
+  // stays for the next opening.
+  const TAccessMode chosen = CollectionAccess;
+  std::optional<TAccessModeGuard> closing;
+  const bool endsSession = writeSession_ && !WritesStopped();
+  if (endsSession) closing.emplace(amFullAccess);
   try {
     // The next slot stays reserved, so that its file is never taken for a
     // stray one.
@@ -797,7 +808,7 @@ void TDatabase::CloseCollection() {
     EmptySlots.reset();
     WriteKnoFile(true);
     FreeOptimizationRecord();
-    WriteCollectionIni();
+    WriteCollectionIni(chosen);
     PlanningServicesSeam->CloseActivityBlock();
     if (PlanningServicesSeam->TimelineInUse() && !IsReadOnly())
       PlanningServicesSeam->SaveTimelineFile(CollectionFile("stats\\time.tim"));
@@ -814,7 +825,7 @@ void TDatabase::CloseCollection() {
     TreeCounts = THeldTreeCounts{};
     CloseRecordFiles();
     EndSessionJournal(*this);
-    if (!IsReadOnly()) {
+    if (endsSession && !WritesStopped()) {
       Sync.SyncChangedFiles(*this);
       // Last: everything before has reached the disk.
       MarkSessionClosed(*this);
@@ -822,6 +833,8 @@ void TDatabase::CloseCollection() {
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }
+  closing.reset();
+  writeSession_ = false;
   Sync.Reset();
   namesSettled_ = false;
   ForgetResolvedFiles();

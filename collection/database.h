@@ -187,6 +187,10 @@ class TDatabase {
   // True while nothing may be written: read-only access or files on a medium
   // this process cannot write.
   bool IsReadOnly() const;
+  // The open collection was opened for writing: its files are held for
+  // writing and its session marker stands until it closes. A collection
+  // opened read-only is opened again to be written.
+  bool OpenedForWriting() const { return writeSession_; }
   // Where a write of the open collection begins (collection_access.h): the
   // access mode and the medium allow it, else the check throws before
   // anything changes.
@@ -423,8 +427,10 @@ class TDatabase {
   // it as CollectionIni and reads it.
   void LoadCollectionIni();
   void ReadCollectionIni();
-  // Writes the settings back; nothing on a read-only collection.
-  void WriteCollectionIni();
+  // Writes the settings back, with the access mode given (the one in use
+  // unless the closing writes under another); nothing on a read-only
+  // collection.
+  void WriteCollectionIni(TAccessMode access = CollectionAccess);
   // The settings and the record written now as far as the collection's files
   // allow, whatever the access mode: the choices of the options' OK, where
   // a mode chosen in the same dialog governs only what comes after.
@@ -769,6 +775,8 @@ class TDatabase {
   // Whether the medium of the .kno file can be written, as found when it
   // was opened (-1: not known, asked each time).
   int writableMedium_ = -1;
+  // This session was opened for writing: its marker stands until it closes.
+  bool writeSession_ = false;
   bool replaceOptimizationRecord_ = false;
   // How long a damaged optimization file found at opening stays as it is.
   enum class TOptimizationFileHold : uint8_t {
