@@ -834,6 +834,9 @@ void TDatabase::CloseCollection() {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }
   closing.reset();
+  // The session is over (its marker stays after a change stopped): the
+  // collection opened next writes again.
+  if (writeSession_) ResumeWrites();
   writeSession_ = false;
   Sync.Reset();
   namesSettled_ = false;

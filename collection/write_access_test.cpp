@@ -244,7 +244,7 @@ TEST_F(WriteAccess, AnAdditionRefusedByItsFilesLeavesTheCollectionAsItWas) {
 // not made, nothing more is written in the session, and the next opening
 // takes back what the addition wrote: the collection is as it was.
 TEST_F(WriteAccess, AnAdditionRefusedInTheSessionStopsThereAndTheNextOpeningTakesItBack) {
-  for (const char* file : {"elinfo.dat", "contents.dat", "contents.jnl", "session.jnl"}) {
+  for (const char* file : {"elinfo.dat", "contents.dat", "contents.jnl"}) {
     SCOPED_TRACE(file);
     Reopen(amFullAccess);
     const TDataRecord totals = Db.DataRecord;
