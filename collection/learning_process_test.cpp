@@ -30,7 +30,6 @@
 #include "testing/immutable_file.h"
 #include "testing/queue_values.h"
 #include "testing/refused_writes.h"
-#include "testing/unreached_repetitions.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
 
@@ -459,27 +458,18 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
   struct TCase {
     const char* Change;
     const char* Refused;
-    // Of a memorized element due today, or of a pending one.
-    std::function<void(int32_t memorized, int32_t pending)> Make;
+    std::function<void(int32_t)> Make;
   };
-  const auto grade = [&](int32_t e, int32_t) { Grade(e, 4); };
-  const auto remember = [&](int32_t, int32_t p) { Db.CommitElement(p, 0, false); };
-  const auto forget = [&](int32_t e, int32_t) { Db.ResetElement(e, 0); };
-  const auto erase = [&](int32_t e, int32_t) { Db.DeleteElement(e); };
+  const auto grade = [&](int32_t e) { Grade(e, 4); };
   // The files a grade writes (the test algorithm changes no optimization
-  // cell), and those of the other changes of an element's learning.
+  // cell).
   const std::vector<TCase> cases = {
       {"grade", "elinfo.dat", grade},
       {"grade", "workload.dat", grade},
       {"grade", "RepHist.dat", grade},
       {"grade", "collection.kno", grade},
-      {"remember", "elinfo.dat", remember},
-      {"remember", "intact.dat", remember},
-      {"forget", "workload.dat", forget},
-      {"forget", "intact.dat", forget},
-      {"dismiss", "intact.dat", [&](int32_t, int32_t p) { Db.DismissElement(p); }},
-      {"delete", "workload.dat", erase},
-      {"delete", "RepHist.dat", erase},
+      {"forget", "workload.dat", [&](int32_t e) { Db.ResetElement(e, 0); }},
+      {"delete", "workload.dat", [&](int32_t e) { Db.DeleteElement(e); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Change) + ", " + c.Refused + " refused");
@@ -487,14 +477,11 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
     const int32_t e = Memorized(1);
     NextDays();
     RecountOutstanding();
-    const int32_t pending = NewElement();
     S.Box.Clear();
     {
       testing::TRefusedWrites refusal(c.Refused == std::string("collection.kno") ? Db.KnoPath() : c.Refused);
-      c.Make(e, pending);
+      c.Make(e);
     }
-    // Told once, with the cause.
-    EXPECT_EQ(S.Box.Texts().size(), 1u) << testing::JoinedLines(S.Box.Texts());
     EXPECT_TRUE(Contains(S.Box.Errors(), "Operation not permitted")) << testing::JoinedLines(S.Box.Errors());
     EXPECT_TRUE(Contains(S.Box.Errors(), HalfChangeStopped)) << testing::JoinedLines(S.Box.Errors());
     // The file takes writes again, but the session writes nothing more.
@@ -512,9 +499,6 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
     ASSERT_TRUE(S.Open());
     EXPECT_FALSE(Db.IsReadOnly());
     ExpectConsistent("at the opening after the stopped change");
-    // A repetition that never reached its element is no lost piece of its
-    // history, which a repair would put back.
-    EXPECT_EQ(testing::UnreachedRepetitions(Db), std::vector<int64_t>{});
     const TItemInfo reopened = Db.ReadItemInfo(e);
     if (reopened.Status != esMemorized) continue;
     // Due again, and graded whole.

@@ -992,20 +992,6 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled, TRepairSwitch
   ProgressBox->SetReportText("Updating ItemInfo with new repetition history pointers");
 }
 
-void TRepetitionHistory::ReleaseRecords(std::vector<int64_t> numbers) {
-  TRepHistGuard guard(*this);
-  std::sort(numbers.begin(), numbers.end());
-  int64_t end = RecordCount();
-  while (!numbers.empty() && numbers.back() == end) {
-    numbers.pop_back();
-    --end;
-  }
-  host_.CheckWriteAccess(TWriteKind::Learning);
-  if (end < RecordCount()) file_.Truncate(end);
-  for (int64_t n : numbers)
-    if (n >= 1 && n <= end) WriteRecord(n, TRepetitionRecord{});
-}
-
 void TRepetitionHistory::FileReplaced() {
   // A file held open by the collection is the old one now.
   if (open_ && file_.IsOpen()) file_.Open(Path());

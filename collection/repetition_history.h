@@ -97,10 +97,6 @@ class TRepetitionHistory {
   void RecoverRepetitionHistory(bool& cancelled, TRepairSwitch& change);
   // After the switch: a file held open is opened again.
   void FileReplaced();
-  // Releases records (numbers from 1) no chain reaches: each holds no
-  // repetition any more, as a deleted element's records, and those that
-  // end the file are cut off. Throws when the file cannot be written.
-  void ReleaseRecords(std::vector<int64_t> numbers);
 
  private:
   enum class TAction { Keep, IntervalFilled, Swap, DropC, DropN };

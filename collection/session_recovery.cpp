@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -190,54 +189,6 @@ struct TRecovery {
       Db.ContentsFile.Write(e - 1, none);
     }
     if (removed) Lines.push_back("Additions cut off before they reached the knowledge tree, removed: " + Num(removed));
-  }
-
-  // Repetition records no chain reaches that the session left: those it
-  // appended (a grade stopped or cut off between its record and its
-  // element's, whose repetition never happened) and those of the chains of
-  // its elements as it found them (a deletion stopped before it released
-  // the deleted element's history). They are released, so that no repair
-  // puts them back into a history. Only the journal tells which records
-  // are the session's.
-  void ReleaseStrayRepetitions() {
-    if (!Touched) return;
-    TRepetitionHistory& history = Db.RepetitionHistory();
-    TRepHistGuard guard(history);
-    const int64_t count = history.RecordCount();
-    const int64_t base = std::min<int64_t>(Touched->BaseHistory, count);
-    // The records looked at, with the element each names.
-    std::map<int64_t, int32_t> looked;
-    std::vector<int64_t> appended(static_cast<size_t>(count - base));
-    std::iota(appended.begin(), appended.end(), base + 1);
-    const std::vector<TRepetitionRecord> records = history.StoredRecords(appended);
-    for (size_t i = 0; i < appended.size(); ++i)
-      if (records[i].Element != 0) looked.emplace(appended[i], records[i].Element);
-    // Follows e's chain from the head, as far as its records name e.
-    const auto chain = [&](int32_t e, int64_t p, const auto& visit) {
-      for (int steps = 0; p >= 1 && p <= count && steps < MaxHistoryChain; ++steps) {
-        const TRepetitionRecord link = p > base ? records[static_cast<size_t>(p - base - 1)] : history.StoredRecord(p);
-        if (link.Element != e) return;
-        visit(p);
-        p = link.Next;
-      }
-    };
-    for (const TFoundElement& f : Touched->Found)
-      if (f.Record && f.Record->HistoryHead != 0 && f.Element <= Count)
-        chain(f.Element, f.Record->HistoryHead, [&](int64_t p) { looked.emplace(p, f.Element); });
-    std::unordered_set<int32_t> walked;
-    std::unordered_set<int64_t> reached;
-    for (const auto& [p, e] : looked) {
-      if (e < 1 || e > Count || !walked.insert(e).second) continue;
-      const TItemInfo r = Records[e];
-      if (r.Status != esDeleted) chain(e, r.HistoryHead, [&](int64_t q) { reached.insert(q); });
-    }
-    std::vector<int64_t> stray;
-    for (const auto& [p, e] : looked)
-      if (!reached.contains(p)) stray.push_back(p);
-    if (stray.empty()) return;
-    history.ReleaseRecords(stray);
-    Lines.push_back("Repetitions that never reached their elements, taken out of the repetition history: " +
-                    Num(static_cast<int64_t>(stray.size())));
   }
 
   // Tasks a deletion, a move or an addition of a task left behind: in the
@@ -752,7 +703,6 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
     lines.push_back("The links of the knowledge tree are damaged, so its counts were not set right: run File > Repair "
                     "collection (Ctrl+F12)");
   recovery.UnlinkDeletedLeaves();
-  recovery.ReleaseStrayRepetitions();
   recovery.RebuildDayChains();
   recovery.RecountTotals();
   recovery.RecheckQueues();
