@@ -208,32 +208,12 @@ uint64_t TDatabase::GetWorkFoldersSize() const {
 }
 
 bool TDatabase::ReadOnlyMedium() const {
-  if (writesStopped_) return true;
+  if (WritesStopped()) return true;
   if (writableMedium_ >= 0 && KnoFile) return writableMedium_ == 0;
   return ::access(KnoPath().c_str(), W_OK) != 0;
 }
 
 bool TDatabase::IsReadOnly() const { return CollectionAccess == amReadOnly || ReadOnlyMedium(); }
-
-void TDatabase::CheckWriteAccess(TWriteKind kind) const {
-  if (writesStopped_) throw std::runtime_error(std::string(HalfChangeStopped));
-  kv::CheckWriteAccess(kind, ReadOnlyMedium());
-}
-
-void TDatabase::StepFailed(const std::string& what, const std::exception& e) {
-  if (changeSteps_ > 0) throw;
-  ShowExceptionError(what, e);
-}
-
-void TDatabase::TStepwiseChange::Failed(const std::string& what, const std::exception& e) {
-  if (!writing_) {
-    ShowExceptionError(what, e);
-    return;
-  }
-  const bool first = !db_.writesStopped_;
-  db_.writesStopped_ = true;
-  ShowExceptionError(first ? what + "\r\n" + HalfChangeStopped : what, e);
-}
 
 bool TDatabase::IsKnoFileReadOnly() const {
   const TDatabase& db = Database ? *Database : *this;
@@ -498,7 +478,10 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
     }
     KnoFile = std::move(kno);
     writableMedium_ = writable ? 1 : 0;
-    writesStopped_ = false;
+    // The writes a change stopped in the session before go on (another
+    // collection object, opened meanwhile to read another collection, keeps
+    // them stopped).
+    if (!Database || Database == this) ResumeWrites();
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection\r\n" + path, e);
@@ -697,6 +680,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CloseKnoFile();
     if (ViewInstalled()) InstallCollectionView(nullptr);
     CollectionOpen = false;
+    writeSession_ = false;
     namesSettled_ = false;
     ForgetResolvedFiles();
   };
@@ -775,6 +759,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
         for (std::string& line : RecoverInterruptedSession(*this)) recovered.push_back(std::move(line));
       ReportSessionRecovery(*this, recovered);
       MarkSessionOpen(*this);
+      writeSession_ = true;
     } else {
       if (SessionWasInterrupted(*this)) damage.push_back(InterruptedReadOnlySession);
       if (repairPending) damage.push_back(InterruptedReadOnlyRepair);
@@ -826,6 +811,15 @@ void TDatabase::ReportDamageMet(const std::string& text) {
 
 void TDatabase::CloseCollection() {
   if (!CollectionOpen) return;
+  // A session opened for writing ends as one, whatever access the person
+  // chose since: what it holds reaches its files and its marker goes. The
+  // access chosen governs the person's changes, and the settings keep it.
+  // After a change stopped halfway nothing is written, and the marker
+  // stays for the next opening.
+  const TAccessMode chosen = CollectionAccess;
+  std::optional<TAccessModeGuard> closing;
+  const bool endsSession = writeSession_ && !WritesStopped();
+  if (endsSession) closing.emplace(amFullAccess);
   try {
     // The next slot stays reserved, so that its file is never taken for a
     // stray one.
@@ -833,7 +827,7 @@ void TDatabase::CloseCollection() {
     EmptySlots.reset();
     WriteKnoFile(true);
     FreeOptimizationRecord();
-    WriteCollectionIni();
+    WriteCollectionIni(chosen);
     PlanningServicesSeam->CloseActivityBlock();
     if (PlanningServicesSeam->TimelineInUse() && !IsReadOnly())
       PlanningServicesSeam->SaveTimelineFile(CollectionFile("stats\\time.tim"));
@@ -850,7 +844,7 @@ void TDatabase::CloseCollection() {
     TreeCounts = THeldTreeCounts{};
     CloseRecordFiles();
     EndSessionJournal(*this);
-    if (!IsReadOnly()) {
+    if (endsSession && !WritesStopped()) {
       Sync.SyncChangedFiles(*this);
       // Last: everything before has reached the disk.
       MarkSessionClosed(*this);
@@ -858,6 +852,11 @@ void TDatabase::CloseCollection() {
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }
+  closing.reset();
+  // The session is over (its marker stays after a change stopped): the
+  // collection opened next writes again.
+  if (writeSession_) ResumeWrites();
+  writeSession_ = false;
   Sync.Reset();
   namesSettled_ = false;
   ForgetResolvedFiles();

@@ -33,6 +33,7 @@
 #include "collection/task_record.h"
 #include "collection/tree_count_hold.h"
 #include "collection/workload.h"
+#include "foundation/stepwise_change.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
 #include "collection/collection_sync.h"
@@ -190,38 +191,18 @@ class TDatabase {
   // True while nothing may be written: read-only access or files on a medium
   // this process cannot write.
   bool IsReadOnly() const;
+  // The open collection was opened for writing: its files are held for
+  // writing and its session marker stands until it closes. A collection
+  // opened read-only is opened again to be written.
+  bool OpenedForWriting() const { return writeSession_; }
   // Where a write of the open collection begins (collection_access.h): the
   // access mode and the medium allow it, else the check throws before
   // anything changes.
   bool MayWrite(TWriteKind kind) const { return kv::MayWrite(kind, ReadOnlyMedium()); }
-  void CheckWriteAccess(TWriteKind kind) const;
+  void CheckWriteAccess(TWriteKind kind) const { kv::CheckWriteAccess(kind, ReadOnlyMedium()); }
 
-  // A change of several steps (a grade, a review, a reschedule), made in
-  // the scope of one of these. While one runs, a step whose write fails
-  // throws on (StepFailed) instead of reporting and going on, so that the
-  // change stops at that write; the change reports once, at its edge
-  // (Failed). A change that stops after its first write (Writing) leaves
-  // the files as a kill at that write would: from then on nothing is
-  // written (the collection is read-only until it is opened again) and the
-  // session marker stays at closing, so that the next opening sets right
-  // what the change left, as after a kill.
-  class TStepwiseChange {
-   public:
-    explicit TStepwiseChange(TDatabase& db) : db_(db) { ++db_.changeSteps_; }
-    ~TStepwiseChange() { --db_.changeSteps_; }
-    TStepwiseChange(const TStepwiseChange&) = delete;
-    TStepwiseChange& operator=(const TStepwiseChange&) = delete;
-    // The first write of the change comes next.
-    void Writing() { writing_ = true; }
-    void Failed(const std::string& what, const std::exception& e);
-
-   private:
-    TDatabase& db_;
-    bool writing_ = false;
-  };
-  // Called in the catch of a step that may belong to a change: inside one
-  // it rethrows the exception being handled, else it reports it.
-  void StepFailed(const std::string& what, const std::exception& e);
+  // A change of several writes runs in the scope of a TStepwiseChange and
+  // stops at the first write that fails (foundation/stepwise_change.h).
 
   // ---- life cycle ------------------------------------------------------------
   void ResetFileFlags();
@@ -416,8 +397,12 @@ class TDatabase {
   void SetContentsRecord(int32_t element, const TContentsRecord& record);
   // The records of neighbouring elements from `first` on, in one write.
   void SetContentsRecords(int32_t first, std::span<const TContentsRecord> records);
-  // False when the link failed (reported); the tree is then as it was.
+  // False when the link failed (reported; inside a change, thrown on); the
+  // tree is then as it was, or its journal keeps what puts it back.
   bool AddHierarchyElement(int32_t element, int32_t reference, TLinkMode mode);
+  // Throws when the tree takes no new element at the reference in that mode
+  // (an element outside the tree, a deleted one, a sibling of the root).
+  void CheckNewTreePlace(int32_t reference, TLinkMode mode);
   void UpdateHierarchyCounts(int32_t element, int32_t delta);
   void DeleteHierarchyElement(int32_t element);
   void DeleteBranch(int32_t element);
@@ -454,8 +439,10 @@ class TDatabase {
   // it as CollectionIni and reads it.
   void LoadCollectionIni();
   void ReadCollectionIni();
-  // Writes the settings back; nothing on a read-only collection.
-  void WriteCollectionIni();
+  // Writes the settings back, with the access mode given (the one in use
+  // unless the closing writes under another); nothing on a read-only
+  // collection.
+  void WriteCollectionIni(TAccessMode access = CollectionAccess);
   // The settings and the record written now as far as the collection's files
   // allow, whatever the access mode: the choices of the options' OK, where
   // a mode chosen in the same dialog governs only what comes after.
@@ -725,7 +712,9 @@ class TDatabase {
 
   // ---- element creation, import and merge (element_creation.cpp) -------------
   // A new element linked into the tree relative to target;
-  // category -1 takes the target's category, 0 none. A failure is fatal.
+  // category -1 takes the target's category, 0 none; 0 when nothing was
+  // added. A change of its own (stepwise_change.h), or a step of the change
+  // it is made in.
   int32_t AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode);
   // The same, with `fill` run on the new element after its record is
   // written and before it is linked into the tree: what fill gives it (a
@@ -734,10 +723,6 @@ class TDatabase {
   // removes whole, and never a bare element in the tree.
   int32_t AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode,
                         const std::function<void(int32_t)>& fill);
-  // Takes back the record of an addition that never reached the tree: an
-  // appended record goes (the file had `records` records), a reused one is
-  // deleted again.
-  void WithdrawElementRecord(int32_t element, int64_t records, TElementType type);
   // A new element as the last child of the category's hook; 0 when the hook
   // is not a valid element.
   int32_t AppendImportedElement(TCategoryRecord& category, TElementType type);
@@ -803,9 +788,8 @@ class TDatabase {
   // Whether the medium of the .kno file can be written, as found when it
   // was opened (-1: not known, asked each time).
   int writableMedium_ = -1;
-  // A change stopped halfway in this session (StopAfterHalfChange).
-  bool writesStopped_ = false;
-  int changeSteps_ = 0;
+  // This session was opened for writing: its marker stands until it closes.
+  bool writeSession_ = false;
   bool replaceOptimizationRecord_ = false;
   // How long a damaged optimization file found at opening stays as it is.
   enum class TOptimizationFileHold : uint8_t {

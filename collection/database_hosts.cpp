@@ -68,9 +68,10 @@ void TDatabase::ReadCollectionIni() {
   ApplySettings();
 }
 
-void TDatabase::WriteCollectionIni() {
+void TDatabase::WriteCollectionIni(TAccessMode access) {
   if (!CollectionIni) return;
   CollectSettings();
+  Settings.CollectionAccess = access;
   kv::WriteCollectionIni(*CollectionIni, Settings, SettingsContext(IsReadOnly()));
 }
 

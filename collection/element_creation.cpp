@@ -39,41 +39,29 @@ int32_t TDatabase::AddNewElement(int32_t category, int32_t target, TElementType 
 
 int32_t TDatabase::AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode,
                                  const std::function<void(int32_t)>& fill) {
+  // The element's record, what fill makes it name, its place in the tree and
+  // its category: a write refused among them stops the addition there, and
+  // the next opening takes the element out again, as after a kill.
+  TStepwiseChange change;
   try {
+    CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard info(*this);
-    const int64_t records = ElementInfoFile.RecordCount();
-    // The record reports its own failure (and a refused access); nothing is
-    // made then.
+    // A place the tree refuses is refused before anything is written.
+    CheckNewTreePlace(target, mode);
+    change.Writing();
     int32_t element = 0;
     AddNewElementRecord(element, type, category);
     if (element <= 0) return 0;
     if (fill) fill(element);
-    // A link the tree refuses (reported there) takes the record back, with
-    // what fill made it name: the collection stays as it was.
-    if (!AddHierarchyElement(element, target, mode)) {
-      if (fill) RemoveElementInfo(element, true);
-      WithdrawElementRecord(element, records, type);
-      return 0;
-    }
+    if (!AddHierarchyElement(element, target, mode)) return 0;
     DataRecord.TotalElements = ChangedCount(DataRecord.TotalElements, 1);
     if (type == etItem) DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, 1);
     if (category == -1) category = GetCategory(target);
     if (category > 0) SetCategory(element, category);
     return element;
   } catch (const std::exception& e) {
-    ShowFatalError("Cannot add new item at " + Num(target), e);
+    change.Failed("Cannot add new item at " + Num(target), e);
     return 0;
-  }
-}
-
-void TDatabase::WithdrawElementRecord(int32_t element, int64_t records, TElementType type) {
-  try {
-    if (element > records)
-      ElementInfoFile.Truncate(records);
-    else
-      WriteItemInfo(element, DeletedRecord(type));
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot take back the record of element #" + Num(element), e);
   }
 }
 
@@ -174,7 +162,7 @@ void TDatabase::BuildComponentsFromTexts(int32_t element, TItemTexts texts) {
 // ---- integration of imported records -----------------------------------------------------
 
 void TDatabase::IntegrateElement(int32_t element, TItemInfo imported) {
-  TStepwiseChange change(*this);
+  TStepwiseChange change;
   try {
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);

@@ -587,7 +587,7 @@ void TDatabase::SetCategory(int32_t element, int32_t category) {
     p.Data().SetCategory(category, true);
     p.Save();
   } catch (const std::exception& e) {
-    ShowExceptionError("Error setting category data\r\n" + ElementCaption(element), e);
+    StepFailed("Error setting category data\r\n" + ElementCaption(element), e);
   }
 }
 

@@ -42,6 +42,7 @@ void RemoveEvery(TQueue* queue, int32_t element) {
 }  // namespace
 
 bool TDatabase::DismissElement(int32_t element) {
+  TStepwiseChange change;
   try {
     CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
@@ -51,6 +52,7 @@ bool TDatabase::DismissElement(int32_t element) {
       ReportBug(std::string("Dismissing ") + StatusName(before.Status) + " element #" + Num(element));
       return false;
     }
+    change.Writing();
     if (before.Status == esPending && PendingQueue) PendingQueue->Remove(element);
     if (before.Status == esMemorized) {
       if (!ResetElement(element, 0)) throw std::runtime_error("The element could not be reset");
@@ -72,12 +74,13 @@ bool TDatabase::DismissElement(int32_t element) {
     ++SubsetOperation.ChangedCount;
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot dismiss item #" + Num(element), e);
+    change.Failed("Cannot dismiss item #" + Num(element), e);
     return false;
   }
 }
 
 void TDatabase::UndismissElement(int32_t element) {
+  TStepwiseChange change;
   try {
     CheckWriteAccess(TWriteKind::Learning);
     TItemInfo r = ReadItemInfo(element);
@@ -85,6 +88,7 @@ void TDatabase::UndismissElement(int32_t element) {
       ReportBug(std::string("Undismissing ") + StatusName(r.Status) + " element #" + Num(element));
       return;
     }
+    change.Writing();
     r.Status = esPending;
     WriteItemInfo(element, r);
     // One place in the queue per element.
@@ -92,18 +96,24 @@ void TDatabase::UndismissElement(int32_t element) {
     PostChanged(element);
     ++SubsetOperation.ChangedCount;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot undismiss item #" + Num(element), e);
+    change.Failed("Cannot undismiss item #" + Num(element), e);
   }
 }
 
 void TDatabase::ForgetElement(int32_t element, uint8_t status) {
   if (status == esPending) {
     if (!MayWrite(TWriteKind::Learning)) return;  // the queue stays as it is stored
-    if (PendingQueue) {
-      PendingQueue->Remove(element);
-      PendingQueue->Add(element, false);
+    TStepwiseChange change;
+    try {
+      change.Writing();
+      if (PendingQueue) {
+        PendingQueue->Remove(element);
+        PendingQueue->Add(element, false);
+      }
+      ++SubsetOperation.ChangedCount;
+    } catch (const std::exception& e) {
+      change.Failed("Cannot put " + ElementCaption(element) + " at the end of the pending queue", e);
     }
-    ++SubsetOperation.ChangedCount;
   } else if (status == esMemorized) {
     ResetElement(element, 0);
   }
@@ -123,7 +133,7 @@ void ClearRepetitionValues(TItemInfo& r, int32_t today) {
 }
 
 bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
-  TStepwiseChange change(*this);
+  TStepwiseChange change;
   try {
     CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
@@ -179,7 +189,7 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     ShowError("Deleting item no 0");
     return;
   }
-  TStepwiseChange change(*this);
+  TStepwiseChange change;
   try {
     CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard info(*this);
@@ -245,10 +255,14 @@ void TDatabase::EraseElement(int32_t element) {
 }
 
 bool TDatabase::DeleteElement(int32_t element) {
+  // The record, its members and its place in the tree: a write refused
+  // among them stops the deletion there, and the next opening finishes it.
+  TStepwiseChange change;
   try {
     CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard info(*this);
     if (ReadItemInfo(element).Status == esDeleted) return true;
+    change.Writing();
     if (HasChildren(element)) {
       // Kept as a folder of its children: it leaves the pending queue, its
       // day chain, subset learning and the totals as any dismissal does.
@@ -261,7 +275,7 @@ bool TDatabase::DeleteElement(int32_t element) {
       if (IsDeleted(element)) DeleteHierarchyElement(element);
     }
   } catch (const std::exception& e) {
-    ShowExceptionError("Error deleting " + ElementCaption(element), e);
+    change.Failed("Error deleting " + ElementCaption(element), e);
     return false;
   }
   return true;
@@ -278,7 +292,7 @@ void TDatabase::ClearComponentData(int32_t element) {
     // As a deletion does: the slot's members go once no record names it.
     LetGoOnceWritten(*this, element, before, r);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot write item status at #" + Num(element), e);
+    StepFailed("Cannot write item status at #" + Num(element), e);
   }
 }
 
@@ -334,7 +348,7 @@ void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t
     WriteItemInfo(position, r);
     element = position;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot add a new item record", e);
+    StepFailed("Cannot add a new item record", e);
   }
 }
 

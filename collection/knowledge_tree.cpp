@@ -169,19 +169,24 @@ bool TDatabase::DeletedInTree(int32_t element) {
   return GetContentsRecord(element).Deleted == 1 || IsDeleted(element);
 }
 
+void TDatabase::CheckNewTreePlace(int32_t x, TLinkMode mode) {
+  TContentsGuard guard(*this);
+  // The parent the element would hang from: the reference, or its parent
+  // for the sibling modes.
+  CheckTreeElement(x);
+  const int32_t parent = mode == lmLastChild ? x : GetContentsRecord(x).Parent;
+  if (parent == 0) throw std::runtime_error("The root has no siblings");
+  for (int32_t e : {x, parent == x ? 0 : parent})
+    if (e != 0 && DeletedInTree(e)) throw std::runtime_error(ElementCaption(e) + " is deleted");
+}
+
 bool TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
   try {
     TContentsGuard guard(*this);
     TContentsRecord rn;
     ClearContentsRecord(rn);
     if (n < 1 || n > ContentsFile.RecordCount() + 1 || n == x) throw std::runtime_error("Wrong element #" + Num(n));
-    // The parent the element would hang from: the reference, or its parent
-    // for the sibling modes.
-    CheckTreeElement(x);
-    const int32_t parent = mode == lmLastChild ? x : GetContentsRecord(x).Parent;
-    if (parent == 0) throw std::runtime_error("The root has no siblings");
-    for (int32_t e : {x, parent == x ? 0 : parent})
-      if (e != 0 && DeletedInTree(e)) throw std::runtime_error(ElementCaption(e) + " is deleted");
+    CheckNewTreePlace(x, mode);
     // A refused addition begins no change: inside a batch of additions
     // (addition_batch.h) a change that fails puts back the whole batch.
     TTreeChange change(*this);
@@ -224,7 +229,7 @@ bool TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
     change.Commit();
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot add hierarchy element", e);
+    StepFailed("Cannot add hierarchy element", e);
     return false;
   }
 }
@@ -257,7 +262,7 @@ void TDatabase::DeleteHierarchyElement(int32_t n) {
     SetPrevSibling(*this, s, q);
     change.Commit();
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot access element to delete", e);
+    StepFailed("Cannot access element to delete", e);
   }
 }
 

@@ -87,7 +87,7 @@ void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepeti
 }
 
 void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& data, bool silent) {
-  TStepwiseChange change(*this);
+  TStepwiseChange change;
   try {
     // Refused before the plug-in hears of the repetition.
     CheckWriteAccess(TWriteKind::Learning);
@@ -255,7 +255,7 @@ uint16_t TDatabase::ComputeTopicInterval(const TItemInfo& info, uint8_t learning
 }
 
 void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool silent, const TItemInfo& c) {
-  TStepwiseChange change(*this);
+  TStepwiseChange change;
   try {
     CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
@@ -311,7 +311,7 @@ void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool si
 }
 
 void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& out, bool silent) {
-  TStepwiseChange change(*this);
+  TStepwiseChange change;
   try {
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);
@@ -368,7 +368,7 @@ void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& ou
 }
 
 void TDatabase::Reschedule(int32_t element, int32_t day) {
-  TStepwiseChange change(*this);
+  TStepwiseChange change;
   try {
     CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);

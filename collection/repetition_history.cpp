@@ -592,7 +592,7 @@ void TRepetitionHistory::DeleteElementHistory(int32_t element, int32_t& head) {
       head = next;
     }
   } catch (const std::exception& e) {
-    ShowExceptionError("Error deleting repetition history of " + host_.ElementCaption(element), e);
+    StepFailed("Error deleting repetition history of " + host_.ElementCaption(element), e);
   }
 }
 

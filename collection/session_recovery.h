@@ -51,18 +51,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/stepwise_change.h"
+
 namespace kv {
 
 class TDatabase;
 struct TDataRecord;
 
 inline constexpr const char* SessionMarkerFile = "info\\session.run";
-
-// Said when a change stopped at a write that failed partway
-// (TDatabase::StopAfterHalfChange), and of every write tried after it.
-inline constexpr const char* HalfChangeStopped =
-    "The change stopped at the write that failed. Nothing more is written to this collection until it is opened "
-    "again; the opening then sets right what the change left";
 
 // Said of a collection opened read-only whose marker stands: nothing may be
 // set right in it.

@@ -150,12 +150,13 @@ void WriteAsOneChange(TDatabase& db, std::vector<std::pair<int32_t, TContentsRec
     for (const auto& [element, record] : records) db.SetContentsRecord(element, record);
     change.Commit();
   } catch (...) {
+    // The counts are lost for this session and the marker stays for the
+    // opening.
     held.Settling = false;
+    held.Lost = true;
     throw;
   }
   held.Settling = false;
-  // The change reported its own failure; the counts are lost for this
-  // session and the marker stays for the opening.
   if (!held.SettleStood) held.Lost = true;
 }
 

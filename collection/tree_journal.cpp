@@ -271,14 +271,28 @@ TTreeChange::TTreeChange(TDatabase& db) : db_(db) {
   db_.TreeJournal->Begin();
 }
 
+void TTreeChange::Commit() { End(true); }
+
 TTreeChange::~TTreeChange() {
+  if (ended_) return;
+  try {
+    End(false);
+  } catch (const std::exception& e) {
+    // The journal stays: the next opening puts the tree back. A change
+    // left for a failure, which its caller reports, says nothing more.
+    if (std::uncaught_exceptions() == 0) ShowExceptionError("Cannot complete the change of the knowledge tree", e);
+  }
+}
+
+void TTreeChange::End(bool complete) {
+  ended_ = true;
   bool stood = false;
   try {
     TContentsGuard guard(db_);
-    stood = db_.TreeJournal->End(complete_, db_.ContentsFile);
-  } catch (const std::exception& e) {
-    // The journal stays: the next opening puts the tree back.
-    ShowExceptionError("Cannot complete the change of the knowledge tree", e);
+    stood = db_.TreeJournal->End(complete, db_.ContentsFile);
+  } catch (...) {
+    if (!db_.TreeJournal->InChange()) TreeChangeEnded(db_, false);
+    throw;
   }
   // The counts held back by the change wait or go with it.
   if (!db_.TreeJournal->InChange()) TreeChangeEnded(db_, stood);

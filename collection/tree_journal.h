@@ -140,20 +140,24 @@ class TTreeJournal {
   std::vector<char> written_;  // the header and a change's first entries
 };
 
-// A change of the tree in the open collection for the scope; Commit marks it
-// complete before the scope ends. A batch is a change held around the
-// changes it is made of.
+// A change of the tree in the open collection for the scope. Commit ends it
+// complete: its records reach the tree, or Commit throws (the tree put back,
+// or the journal kept for the next opening to put it back), so that the
+// change the tree belongs to stops there. A change the scope leaves without
+// Commit is put back. A batch is a change held around the changes it is
+// made of.
 class TTreeChange {
  public:
   explicit TTreeChange(TDatabase& db);
   ~TTreeChange();
   TTreeChange(const TTreeChange&) = delete;
   TTreeChange& operator=(const TTreeChange&) = delete;
-  void Commit() { complete_ = true; }
+  void Commit();
 
  private:
+  void End(bool complete);
   TDatabase& db_;
-  bool complete_ = false;
+  bool ended_ = false;
 };
 
 // What the opening did with the journal a session left.

@@ -16,6 +16,7 @@
 #include "collection/session_recovery.h"
 #include "foundation/element_window_services.h"
 #include "testing/immutable_file.h"
+#include "testing/refused_writes.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
 
@@ -233,6 +234,45 @@ TEST_F(WriteAccess, AnAdditionRefusedByItsFilesLeavesTheCollectionAsItWas) {
     EXPECT_EQ(+Db.GetContentsRecord(Folder).ChildCount, 1);
     Db.SyncChangedFilesIfDue();
     EXPECT_TRUE(Files(S.Folder.Path() / "scratch" / "info") == before) << "a read-only collection was written";
+    S.Close();
+  }
+  ExpectSoundAtTheNextOpening();
+}
+
+// An addition whose file refuses a write in the middle of a session with
+// full access stops at that write: one message says why, the element is
+// not made, nothing more is written in the session, and the next opening
+// takes back what the addition wrote: the collection is as it was.
+TEST_F(WriteAccess, AnAdditionRefusedInTheSessionStopsThereAndTheNextOpeningTakesItBack) {
+  for (const char* file : {"elinfo.dat", "contents.dat", "contents.jnl"}) {
+    SCOPED_TRACE(file);
+    Reopen(amFullAccess);
+    const TDataRecord totals = Db.DataRecord;
+    const int32_t children = Db.GetContentsRecord(Folder).ChildCount;
+    {
+      testing::TRefusedWrites refusal(file);
+      EXPECT_EQ(Db.AddNewElement(-1, Folder, etItem, lmLastChild), 0);
+    }
+    ASSERT_EQ(S.Box.Texts().size(), 1u) << testing::JoinedLines(S.Box.Texts());
+    ASSERT_EQ(S.Box.Errors().size(), 1u);
+    EXPECT_NE(S.Box.Errors()[0].find("Operation not permitted"), std::string::npos) << S.Box.Errors()[0];
+    EXPECT_NE(S.Box.Errors()[0].find(HalfChangeStopped), std::string::npos) << S.Box.Errors()[0];
+    EXPECT_TRUE(Db.IsReadOnly());
+    S.Close();
+    EXPECT_TRUE(fs::exists(Db.CollectionFile(SessionMarkerFile)));
+    S.Box.Clear();
+    ASSERT_TRUE(S.Open());
+    EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
+    EXPECT_EQ(+Db.DataRecord.TotalElements, +totals.TotalElements);
+    EXPECT_EQ(+Db.DataRecord.TotalItems, +totals.TotalItems);
+    EXPECT_EQ(+Db.GetContentsRecord(Folder).ChildCount, children);
+    TConsistencyOptions options;
+    options.Retention = false;
+    EXPECT_TRUE(CheckCollectionConsistency(Db, options).empty())
+        << testing::JoinedLines(CheckCollectionConsistency(Db, options));
+    std::vector<TConsistencyFault> tree;
+    CheckKnowledgeTree(Db, tree);
+    EXPECT_TRUE(tree.empty()) << testing::JoinedLines(FaultTexts(tree));
     S.Close();
   }
   ExpectSoundAtTheNextOpening();

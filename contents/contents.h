@@ -264,9 +264,6 @@ class TContents final : public IElementChoiceCaller {
   // written to the subset file, the element itself last with includeTop;
   // the number written, -1 when it failed (reported).
   int32_t SaveBranchSubset(const std::string& file, bool childrenOnly, bool includeTop = false);
-  // The same unreported: throws when the file cannot be written, so that a
-  // command reports the failure in its own words; -1 with nothing selected.
-  int32_t WriteBranchSubset(const std::string& file, bool childrenOnly, bool includeTop);
   // "last_branch.sub" of the subsets folder (made when missing); empty
   // without a subsets folder.
   std::string LastBranchFile();

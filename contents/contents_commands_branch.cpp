@@ -82,18 +82,14 @@ std::string TContents::SaveBranchFile(int32_t top, const char* name) {
   return file;
 }
 
-int32_t TContents::WriteBranchSubset(const std::string& file, bool childrenOnly, bool includeTop) {
-  const int32_t top = GetSelectedElement();
-  if (top == 0) return -1;
-  TQueue branch("", false);
-  CollectBranchSet(db_, top, TBranchOptions{includeTop, !childrenOnly}, branch);
-  if (!branch.SaveToFile(file)) throw std::runtime_error("The file could not be written");
-  return branch.Count();
-}
-
 int32_t TContents::SaveBranchSubset(const std::string& file, bool childrenOnly, bool includeTop) {
   try {
-    return WriteBranchSubset(file, childrenOnly, includeTop);
+    const int32_t top = GetSelectedElement();
+    if (top == 0) return -1;
+    TQueue branch("", false);
+    CollectBranchSet(db_, top, TBranchOptions{includeTop, !childrenOnly}, branch);
+    if (!branch.SaveToFile(file)) return -1;  // said there, with the cause
+    return branch.Count();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save node subset to " + file, e);
     return -1;
@@ -138,13 +134,7 @@ void TContents::SaveAsSubset() {
   if (top == 0 || RefuseChildless(top, "save its branch")) return;
   const std::string file = AskSubsetFileName(db_);
   if (file.empty()) return;
-  int32_t written = -1;
-  try {
-    written = WriteBranchSubset(file, false, false);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot write to " + file, e);
-    return;
-  }
+  const int32_t written = SaveBranchSubset(file, false);
   if (written >= 0)
     ShowInformation("The branch of " + db_.ElementCaption(top) + " (" + CountText(written, "element") +
                     ") was saved to\r\n" + PathForMessage(file));

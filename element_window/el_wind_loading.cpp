@@ -8,6 +8,7 @@
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
 #include "collection/contents_services.h"
+#include "foundation/stepwise_change.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
@@ -334,6 +335,9 @@ void TElWind::DetachTemplate() {
 int32_t TElWind::AppendElement(TNewElementKind kind, uint8_t categorySource, bool applyTemplate, bool commit) {
   if (Access() != amFullAccess || !CollectionOpen()) return 0;
   int32_t element = 0;
+  // The addition, its template and its first repetition are one change: a
+  // write refused among them stops it there, said once.
+  TStepwiseChange change;
   try {
     TUpdateLock lock(*this);
     view_.RestoreFromMinimized();
@@ -378,7 +382,10 @@ int32_t TElWind::AppendElement(TNewElementKind kind, uint8_t categorySource, boo
     ElementWindowHostSeam->UpdateStatistics();
     ElementWindowHostSeam->RecordActivityTime();
   } catch (const std::exception& e) {
-    ShowExceptionError("Error appending an element", e);
+    change.Failed("Error appending an element", e);
+    // Nothing more is written after a change that stopped: the callers,
+    // which would fill the element, are told there is none.
+    if (WritesStopped()) element = 0;
   }
   return element;
 }

@@ -24,7 +24,8 @@ inline bool FullAccess() { return CollectionAccess == amFullAccess; }
 enum class TWriteKind : uint8_t { Learning, Content };
 
 // Whether the access mode allows the write; readOnly: the collection's files
-// or medium cannot be written whatever the mode.
+// or medium cannot be written whatever the mode. Nothing is written either
+// after a change stopped halfway (stepwise_change.h).
 bool MayWrite(TWriteKind kind, bool readOnly = false);
 // Called where a write begins: throws, before anything changes, when the
 // write is not allowed ("The collection is read-only", "The collection is

@@ -112,8 +112,8 @@ void THugeArray::SetItem(int32_t index, int32_t value) {
   modified_ = true;
 }
 
-bool THugeArray::SaveArray(const std::string& fileName, int32_t count, TReplaceSync sync) {
-  if (!modified_) return true;
+void THugeArray::SaveArray(const std::string& fileName, int32_t count, TReplaceSync sync) {
+  if (!modified_) return;
   if (count > Size()) {
     ShowError("Saving request beyond memory allocation at THugeArray.SaveArray\r\nFile=" + fileName);
     count = Size();
@@ -121,25 +121,15 @@ bool THugeArray::SaveArray(const std::string& fileName, int32_t count, TReplaceS
   count = std::max(count, 0);
   // The whole file is replaced at once, so a crash never leaves a
   // half-written queue behind.
-  try {
-    ReplaceFile(fileName, items_, static_cast<size_t>(count) * 4, sync);
-    modified_ = false;
-    return true;
-  } catch (const std::exception& e) {
-    ShowFatalError("Cannot swap HugeArray memory to disk", e);
-    return false;
-  }
+  ReplaceFile(fileName, items_, static_cast<size_t>(count) * 4, sync);
+  modified_ = false;
 }
 
 bool THugeArray::SaveArrayInPage(const std::string& fileName, int32_t count) {
   if (!modified_) return true;
   count = std::clamp(count, 0, Size());
-  try {
-    if (!RewriteInPage(fileName, items_, static_cast<size_t>(count) * 4)) return false;
-    modified_ = false;
-  } catch (const std::exception& e) {
-    ShowFatalError("Cannot swap HugeArray memory to disk", e);
-  }
+  if (!RewriteInPage(fileName, items_, static_cast<size_t>(count) * 4)) return false;
+  modified_ = false;
   return true;
 }
 

@@ -33,11 +33,12 @@ class THugeArray {
   void SetItem(int32_t index, int32_t value);
 
   // When modified: replaces the file with items 1..count as a raw dump.
-  // False when that failed (reported); the file is then as it was.
-  bool SaveArray(const std::string& fileName, int32_t count, TReplaceSync sync = TReplaceSync::Now);
+  // Throws (the file layer's error, with its cause) when that failed; the
+  // file is then as it was, and the array stays modified.
+  void SaveArray(const std::string& fileName, int32_t count, TReplaceSync sync = TReplaceSync::Now);
   // As SaveArray, the file rewritten in place (RewriteInPage) where the
   // values and the file fit in a page. False, nothing written, where they
-  // do not; true when written or when the write failed (reported).
+  // do not; throws as SaveArray when the write failed.
   bool SaveArrayInPage(const std::string& fileName, int32_t count);
   // Reads the raw dump into the block from its start; a missing file is
   // created empty unless the collection is read-only.

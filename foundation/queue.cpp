@@ -15,6 +15,7 @@
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/heap_sort.h"
+#include "foundation/stepwise_change.h"
 #include "platform/file_changes.h"
 #include "platform/kill_points.h"
 
@@ -104,8 +105,15 @@ std::atomic<uint64_t> QueueFileWrites{1};
 void TQueue::FilesMayHaveChanged() { ++QueueFileWrites; }
 
 bool TQueue::AppendToFile(int32_t value) {
-  if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return false;
-  if (valueHolds_ == 0) return AppendValues(&value, 1);
+  if (!autoSave_ || !MayWrite(TWriteKind::Learning) || fileName_.empty()) return false;
+  if (valueHolds_ == 0) {
+    // A refused append leaves the file to be written whole, which says why.
+    try {
+      return AppendValues(&value, 1);
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
   heldValues_.push_back(value);
   items_.SetModified(false);
   if (heldValues_.size() >= HeldValuesAtMost) WriteHeldValues();
@@ -154,8 +162,14 @@ void TQueue::WriteHeldValues() {
   if (heldValues_.empty()) return;
   const std::vector<int32_t> values = std::move(heldValues_);
   heldValues_.clear();
-  // A file that no longer holds the values before them is written whole.
-  if (!AppendValues(values.data(), values.size())) {
+  // A file that no longer holds the values before them, or that refused
+  // them, is written whole.
+  bool appended = false;
+  try {
+    appended = AppendValues(values.data(), values.size());
+  } catch (const std::exception&) {
+  }
+  if (!appended) {
     items_.SetModified(true);
     SaveIfAuto();
   }
@@ -271,7 +285,7 @@ void TQueue::WritePendingSave() {
 }
 
 void TQueue::SaveIfAuto() {
-  if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return;
+  if (!autoSave_ || !MayWrite(TWriteKind::Learning) || fileName_.empty()) return;
   if (savesDeferred_) {
     savePending_ = true;
     return;
@@ -280,7 +294,13 @@ void TQueue::SaveIfAuto() {
   CloseAppendFile();  // the file is replaced or deleted: a held handle would name the old one
   heldValues_.clear();  // written with the rest
   if (count_ > 0 || !QueueFileExists(fileName_)) {
-    if (!savesInPlace_ || !items_.SaveArrayInPage(fileName_, count_)) items_.SaveArray(fileName_, count_, saveSync_);
+    // Refused, the file stays as it was and the queue modified; inside a
+    // change the refusal stops it.
+    try {
+      if (!savesInPlace_ || !items_.SaveArrayInPage(fileName_, count_)) items_.SaveArray(fileName_, count_, saveSync_);
+    } catch (const std::exception& e) {
+      StepFailed("Cannot write to " + fileName_, e);
+    }
   } else {
     DeleteQueueFile(fileName_);
   }
@@ -298,7 +318,13 @@ bool TQueue::SaveToFile(const std::string& fileName) {
   }
   if (count_ > 0 || !QueueFileExists(fileName)) {
     items_.SetModified(true);
-    return items_.SaveArray(fileName, count_);
+    try {
+      items_.SaveArray(fileName, count_);
+      return true;
+    } catch (const std::exception& e) {
+      StepFailed("Cannot write to " + fileName, e);
+      return false;
+    }
   }
   return DeleteQueueFile(fileName);
 }

@@ -15,6 +15,7 @@
 #include "foundation/collection_access.h"
 #include "foundation/cursor.h"
 #include "foundation/heap_sort.h"
+#include "platform/file_handle.h"
 #include "testing/immutable_file.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
@@ -708,11 +709,11 @@ TEST_F(QueueTest, FailedSaveKeepsTheOldFileAndStaysModified) {
   if (!locked.Set()) GTEST_SKIP() << "the file system cannot write-protect a folder";
   THugeArray a(1);
   a.SetItem(1, 2);
-  box_.Answer(mrYes, "Cannot swap HugeArray memory to disk");
-  a.SaveArray(f, 1);
+  // The owner says why, in its words: no fatal question of the array's.
+  EXPECT_THROW(a.SaveArray(f, 1), TFileError);
   EXPECT_TRUE(a.Modified());
   EXPECT_EQ(ReadBytes(f), std::string("\x01\0\0\0", 4));
-  EXPECT_EQ(box_.PendingAnswers(), 0u);
+  EXPECT_TRUE(box_.Texts().empty());
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ void TLexiconRegistry::AddWords(const std::string& text, int32_t textPosition) {
         if (box->Break()) break;
       }
     }
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot add to lexicon\r\n" + rest);
+  } catch (const std::exception& e) {
+    WriteFailed("Cannot add to lexicon\r\n" + rest, e);
   }
 }
 
@@ -84,8 +84,8 @@ void TLexiconRegistry::RemoveWords(const std::string& text, int32_t textPosition
       int32_t position = 0, user = textPosition;
       if (FindMember(word, position)) RemoveMemberUser(position, user);
     }
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot remove from lexicon\r\n" + rest);
+  } catch (const std::exception& e) {
+    WriteFailed("Cannot remove from lexicon\r\n" + rest, e);
   }
 }
 

@@ -272,8 +272,8 @@ void TRegistry::RemoveMember(int32_t position, bool confirm, bool lastUse) {
       DeleteTranslationOf(position);
       RemoveWordsFromLexicon(text, position);
     }
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot delete registry member #" + std::to_string(position));
+  } catch (const std::exception& e) {
+    WriteFailed("Cannot delete registry member #" + std::to_string(position), e);
   }
 }
 
@@ -333,8 +333,8 @@ void TRegistry::DeleteObjectFile(int32_t& slot, int32_t useCount) {
     // Slots 1 to 10 lie in the filespace's own folder, which stays.
     const std::string folder = ExtractParentFolder(base);
     if (slot == 0 && folder != ExtractParentFolder(storage.GetFilespacePath(1, "", 1))) DeleteIfEmpty(folder);
-  } catch (const std::exception&) {
-    ReportAccessError("Error deleting object file at #" + std::to_string(slot));
+  } catch (const std::exception& e) {
+    WriteFailed("Error deleting object file at #" + std::to_string(slot), e);
   }
 }
 
@@ -345,8 +345,8 @@ void TRegistry::CreateDeletedMarker(const std::string& slotPath) {
       return;
     }
     CreateEmptyFile(NativePath(slotPath + ".del"));
-  } catch (const std::exception&) {
-    ReportAccessError(std::string("Cannot create deleted object file:") + kCrlf + slotPath + ".del");
+  } catch (const std::exception& e) {
+    WriteFailed(std::string("Cannot create deleted object file:") + kCrlf + slotPath + ".del", e);
   }
 }
 

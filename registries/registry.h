@@ -117,6 +117,9 @@ class TRegistry : public virtual IRegistry {
   bool DamageReported(TRegistryDamage damage) const { return (reportedDamage_ & DamageBit(damage)) != 0; }
   bool DamageReported() const override { return reportedDamage_ != 0; }
   void ReportAccessError(const std::string& text);
+  // A write of the registry's files failed: said with the cause, or, inside
+  // a change, passed on to it (foundation/stepwise_change.h).
+  void WriteFailed(const std::string& text, const std::exception& e);
   bool IsInvalidPosition(int32_t& position);
 
   // Reading.

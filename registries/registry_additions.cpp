@@ -60,8 +60,8 @@ int32_t TRegistry::AddNamed(const std::string& rawName, int32_t user, bool reuse
     } else {
       result = InsertMember(index, name, user, beforeUse);
     }
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot add item " + name);
+  } catch (const std::exception& e) {
+    WriteFailed("Cannot add item " + name, e);
     result = 0;
   }
   if (saved != current_ && saved != 255) SetSubset(saved);
@@ -195,8 +195,8 @@ void TRegistry::AppendEmptyMember() {
     TRegistryMemberRecord r{};
     WriteRecord(static_cast<int32_t>(memFile_.Size() / kRecordSize) + 1, r);
     highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot add empty registry member");
+  } catch (const std::exception& e) {
+    WriteFailed("Cannot add empty registry member", e);
   }
 }
 

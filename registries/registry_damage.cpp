@@ -40,7 +40,7 @@ constexpr int64_t kMaxLinkFill = int64_t{1} << 20;
 }  // namespace
 
 bool TRegistry::WritesFiles() const {
-  return CollectionAccess != amReadOnly && !withoutFiles_ && !readOnlyDamage_;
+  return CollectionAccess != amReadOnly && !WritesStopped() && !withoutFiles_ && !readOnlyDamage_;
 }
 
 bool TRegistry::FullAccess() const { return kv::FullAccess() && WritesFiles(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/collection_access.h"
+#include "foundation/stepwise_change.h"
 #include "registries/registry.h"
 
 namespace kv::registry_detail {

@@ -111,6 +111,10 @@ std::string MemberTitleLine(const std::string& utf8) {
   return StoredToUtf8(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
+void TRegistry::WriteFailed(const std::string& text, const std::exception& e) {
+  StepFailed(CapitalStem() + " registry access error!" + kCrlf + "   " + text, e);
+}
+
 void TRegistry::ReportAccessError(const std::string& text) {
   try {
     ShowError(CapitalStem() + " registry access error!" + kCrlf + "   " + text);
@@ -518,8 +522,8 @@ void TRegistry::ChangeRecord(int32_t position, const std::string& errorText,
     ReadRecord(position, r);
     change(r);
     WriteRecord(position, r);
-  } catch (const std::exception&) {
-    ReportAccessError(errorText);
+  } catch (const std::exception& e) {
+    WriteFailed(errorText, e);
   }
 }
 

@@ -48,7 +48,7 @@ void TRegistry::InsertMemberUser(int32_t& position, int32_t user) {
     CountUser(r, user);
     WriteRecord(position, r);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot add member user " + std::to_string(user) + " at position " + std::to_string(asked), e);
+    StepFailed("Cannot add member user " + std::to_string(user) + " at position " + std::to_string(asked), e);
   }
 }
 
@@ -146,8 +146,7 @@ void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
       lstFile_.Write(static_cast<int64_t>(unlinkAfter - 1) * 8, buf, 8);
     }
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot remove member user " + std::to_string(user) + " from position " + std::to_string(asked),
-                       e);
+    StepFailed("Cannot remove member user " + std::to_string(user) + " from position " + std::to_string(asked), e);
   }
 }
 

@@ -289,10 +289,22 @@ void TMainShell::LoadInterfaceTranslation(const std::string& language, bool crea
 void TMainShell::ApplyInterfaceTexts() { view_.ApplyInterfaceTexts(); }
 
 bool TMainShell::RaiseToFullAccess() {
-  if (CollectionAccess == amFullAccess) return true;
+  // A collection opened read-only holds its files for reading, and only an
+  // opening with write access sets right what an interrupted session left:
+  // it is opened again.
+  const bool reopen = db_->CollectionOpen && !db_->OpenedForWriting();
+  if (CollectionAccess == amFullAccess && !reopen) return true;
   if (db_->CollectionOpen && (db_->IsKnoFileReadOnly() || !ConfirmCollectionPassword(*db_))) return false;
   CollectionAccess = amFullAccess;
-  return true;
+  if (!reopen) return true;
+  // The mode chosen is the one its settings open it with.
+  db_->WriteChosenSettings();
+  std::string path = db_->KnoPath();
+  const std::string base = db_->CollectionPath;
+  collections_.CloseCollection();
+  TSkipPasswordOnce skip(base);
+  collections_.OpenCollection(path, true);
+  return db_->CollectionOpen && CollectionAccess == amFullAccess && !db_->IsReadOnly();
 }
 
 void TMainShell::SetUserLevel(TUserLevel level) {

@@ -77,7 +77,8 @@ class TMainShell final : public TNoShell {
   void SelectTasklist(int32_t tasklist);
   // Full access for a collection that has less, unless its file is
   // write-protected or its password is not given: the level Professional and
-  // the options' "Full access" ask alike. True when the access is full.
+  // the options' "Full access" ask alike. A collection opened read-only is
+  // opened again for writing. True when the access is full.
   bool RaiseToFullAccess();
   // The workload window's settings, kept from start to end for that window.
   TWorkloadWindowSettings Workload;

@@ -392,10 +392,13 @@ TEST_F(BrowserSelection, SavedQueuesReplaceTheOldWholeAndAFailedWriteKeepsThem) 
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
   s_.Box.Answer(mrYes, "Overwrite final drill queue?");
-  s_.Box.Answer(mrYes, "Cannot swap HugeArray memory to disk");  // go on
+  s_.Box.Clear();
   b.SaveDrill();
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
+  // Said once, with the cause, and no question.
+  ASSERT_EQ(s_.Box.Errors().size(), 1u) << testing::JoinedLines(s_.Box.Texts());
+  EXPECT_NE(s_.Box.Errors().front().find("File too large"), std::string::npos) << s_.Box.Errors().front();
   EXPECT_EQ(s_.Db.FinalDrillQueue->Count(), 2);
   EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\drill.dat")), (std::vector<int32_t>{items_[4], items_[2]}));
 }

@@ -56,6 +56,7 @@
 #include "shell/ui/password_dialog.h"
 #include "shell/ui/time_bar.h"
 #include "testing/immutable_file.h"
+#include "testing/refused_writes.h"
 #include "testing/memorized_elements.h"
 #include "testing/queue_values.h"
 
@@ -666,8 +667,11 @@ TEST_F(MainWindow, BrowsersOpenOnTheScreenAndEscClosesThem) {
   EXPECT_TRUE(p.Close());
 }
 
-// Alt+A on a collection whose element file cannot be written: the
-// collection opened read-only, the addition is refused, and the window
+// Alt+A on a collection whose element file refuses the addition. In the
+// middle of a session with full access: one error says why, with the
+// cause, the session writes nothing more, and the next opening sets right
+// what the addition left. As the collection opens: it opens read-only, the
+// command is not offered and the key does nothing. Either way the window
 // stays on the element it showed, with no number of an element that was
 // never made.
 TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
@@ -678,19 +682,48 @@ TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
     p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
     EXPECT_TRUE(p.Close());
   }
-  testing::TImmutableFile locked((Folder.Path() / "program/systems/noname/info/elinfo.dat").string());
+  const std::string elements = (Folder.Path() / "program/systems/noname/info/elinfo.dat").string();
+  {
+    TProgram p(Settings(), Bus);
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    ASSERT_EQ(CollectionAccess, amFullAccess);
+    Box.Clear();
+    {
+      testing::TRefusedWrites refusal(elements);
+      p.Key(Qt::Key_A, Qt::AltModifier);
+    }
+    EXPECT_EQ(p.Db().GetElementCount(), 1);
+    EXPECT_EQ(p.Window->Engine().ElementNo, 1);
+    ASSERT_EQ(Box.Texts().size(), 1u) << testing::JoinedLines(Box.Texts());
+    ASSERT_EQ(Box.Errors().size(), 1u);
+    EXPECT_NE(Box.Errors()[0].find("Operation not permitted"), std::string::npos) << Box.Errors()[0];
+    EXPECT_EQ(Box.Errors()[0].find("Cannot read data"), std::string::npos) << Box.Errors()[0];
+    EXPECT_TRUE(p.Close());
+  }
+  {
+    // Nothing is left to repair.
+    Box.Clear();
+    TProgram p(Settings(), Bus);
+    p.Start();
+    EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+    EXPECT_TRUE(CheckCollectionConsistency(p.Db()).empty()) << testing::JoinedLines(CheckCollectionConsistency(p.Db()));
+    EXPECT_EQ(p.Db().GetElementCount(), 1);
+    EXPECT_TRUE(p.Close());
+  }
+  testing::TImmutableFile locked(elements);
   if (!locked.Set()) GTEST_SKIP() << "no immutable files here";
   TProgram p(Settings(), Bus);
   p.Start();
   ASSERT_TRUE(p.Db().CollectionOpen);
   ASSERT_EQ(CollectionAccess, amReadOnly);
   Box.Clear();
+  EXPECT_FALSE(p.Main.Action("MIAddItem")->isEnabled());
   p.Key(Qt::Key_A, Qt::AltModifier);
   EXPECT_EQ(p.Db().GetElementCount(), 1);
   EXPECT_EQ(p.Window->Engine().ElementNo, 1);
-  // An ordinary refusal, no fault.
-  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
-  EXPECT_LE(Box.Texts().size(), 1u) << testing::JoinedLines(Box.Texts());
+  // The opening's information said it all.
+  EXPECT_TRUE(Box.Texts().empty()) << testing::JoinedLines(Box.Texts());
   EXPECT_TRUE(p.Close());
 }
 

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "collection/database.h"
@@ -32,6 +33,7 @@
 #include "collection/registry_services.h"
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
+#include "collection/session_recovery.h"
 #include "contents/ui/contents_form.h"
 #include "gui/qt_fonts.h"
 #include "registries/registry.h"
@@ -225,6 +227,87 @@ TEST_F(OptionsWindow, ReadOnlyChosenWithANewPasswordKeepsThePasswordAndTheOtherS
   EXPECT_EQ(again.Db().CollectionPath, base);
   EXPECT_EQ(CollectionAccess, amReadOnly);
   EXPECT_TRUE(Passwords.Passwords.empty()) << "the password was asked";
+}
+
+// Read only chosen in a session opened for writing: that session still ends
+// as one (its marker goes), and the next start opens the collection
+// read-only with nothing to report. Full access chosen there, with the
+// password, opens the collection again for writing, after the recovery of
+// an interrupted session where one is due: an addition is made, and the
+// start after opens with full access and nothing to report.
+TEST_F(OptionsWindow, ReadOnlyEndsTheSessionAsItBeganAndFullAccessOpensTheCollectionAgainForWriting) {
+  std::string base;
+  {
+    TProgram p(Settings(), Bus);
+    p.Start();
+    p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+    p.Key(Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(SetCollectionPassword(p.Db(), "secret"));
+    base = p.Db().CollectionPath;
+    ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+      Click(d.Access->button(amReadOnly));
+      Click(d.OKBtn);
+    }));
+    ASSERT_EQ(CollectionAccess, amReadOnly);
+    EXPECT_TRUE(p.Close());
+  }
+  const fs::path marker = ResolveCaseInsensitive(fs::path(base) / "info" / "session.run");
+  EXPECT_FALSE(fs::exists(marker)) << "the session opened for writing did not end as one";
+  // Opened read-only: the second time, with the marker a kill would leave.
+  for (const bool interrupted : {false, true}) {
+    SCOPED_TRACE(interrupted ? "after an interrupted session" : "after a closed session");
+    if (interrupted) std::ofstream(marker.string()) << "";
+    Box.Clear();
+    Passwords.Passwords.push_back({"secret"});
+    TProgram p(Settings(), Bus);
+    p.Start();
+    ASSERT_EQ(p.Db().CollectionPath, base);
+    EXPECT_EQ(CollectionAccess, amReadOnly);
+    EXPECT_FALSE(p.Db().OpenedForWriting());
+    if (interrupted) {
+      EXPECT_TRUE(testing::Contains(Box.Errors(), InterruptedReadOnlySession)) << testing::JoinedLines(Box.Texts());
+    } else {
+      EXPECT_TRUE(Box.Texts().empty()) << testing::JoinedLines(Box.Texts());
+    }
+    const int32_t elements = p.Db().GetElementCount();
+    Box.Clear();
+    Passwords.Passwords.push_back({"secret"});
+    ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+      Click(d.Access->button(amFullAccess));
+      EXPECT_EQ(CollectionAccess, amFullAccess);
+      EXPECT_TRUE(d.Access->button(amFullAccess)->isChecked());
+      Click(d.OKBtn);
+    }));
+    EXPECT_TRUE(Passwords.Passwords.empty()) << "the password was not asked";
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    EXPECT_EQ(p.Db().CollectionPath, base);
+    EXPECT_TRUE(p.Db().OpenedForWriting());
+    EXPECT_FALSE(p.Db().IsReadOnly());
+    EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+    Box.Clear();
+    p.Key(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(p.Db().GetElementCount(), elements + 1);
+    EXPECT_TRUE(Box.Texts().empty()) << testing::JoinedLines(Box.Texts());
+    EXPECT_TRUE(p.Close());
+    EXPECT_TRUE(Box.Texts().empty()) << testing::JoinedLines(Box.Texts());
+    {
+      // The next start: full access, nothing to report.
+      Passwords.Passwords.push_back({"secret"});
+      TProgram again(Settings(), Bus);
+      again.Start();
+      EXPECT_EQ(CollectionAccess, amFullAccess);
+      EXPECT_TRUE(again.Db().OpenedForWriting());
+      EXPECT_TRUE(Box.Texts().empty()) << testing::JoinedLines(Box.Texts());
+      EXPECT_EQ(again.Db().GetElementCount(), elements + 1);
+      // Read only again, for the next round.
+      ASSERT_TRUE(WithOptions(again, [&](TOptionsDialog& d) {
+        Click(d.Access->button(amReadOnly));
+        Click(d.OKBtn);
+      }));
+      EXPECT_TRUE(again.Close());
+    }
+    EXPECT_FALSE(fs::exists(marker));
+  }
 }
 
 TEST_F(OptionsWindow, FullAccessAsksTheCollectionPasswordAsTheLevelDoes) {

@@ -116,11 +116,13 @@ TEST_F(ProtectedOpening, AProtectedCollectionOpensReadOnlyWithOneInformationAndS
                                                     "\r\nNothing you change in it will be saved"})
         << JoinedLines(Box.Texts());
     EXPECT_EQ(Box.Informations().size(), 1u);
-    // An edit is refused before it begins.
+    // An edit is refused before it begins: the command is not offered, the
+    // key does nothing, and the opening's information said why.
     Box.Clear();
+    EXPECT_FALSE(p_->Main.Action("MIAddItem")->isEnabled());
     p_->Key(Qt::Key_A, Qt::AltModifier);
     EXPECT_EQ(p_->Db().GetElementCount(), 2);
-    EXPECT_LE(Box.Texts().size(), 1u) << JoinedLines(Box.Texts());
+    EXPECT_TRUE(Box.Texts().empty()) << JoinedLines(Box.Texts());
     BackToFirst();
     EXPECT_TRUE(Snapshot({Kno(), Folder()}) == before) << "a read-only collection was written";
   }

@@ -159,11 +159,13 @@ TEST_F(TreeCommands, TheBranchBrowsedSavedAndTested) {
   EXPECT_EQ(Box.Informations().back(),
             "The branch of " + db.ElementCaption(Top) + " (3 elements) was saved to\r\n" + named);
   // A name that cannot be written (in a folder that is not there) is
-  // reported in the command's words.
+  // reported once, with the file and the cause, and no question.
   const std::string unwritable = (std::filesystem::path(folder) / "gone" / "Lakes.sub").string();
   Files.Accept(unwritable);
-  Box.Answer(mrYes, "Cannot swap HugeArray memory to disk");  // the queue's own report, going on
+  Box.Clear();
   ClickTreeMenu(*Tree, {"&Tools", "Save as subset"});
+  EXPECT_EQ(Box.Texts().size(), 1u) << testing::JoinedLines(Box.Texts());
+  EXPECT_NE(Box.Texts().front().find("No such file or directory"), std::string::npos) << Box.Texts().front();
   ASSERT_EQ(Box.Errors().size(), 1u);
   EXPECT_EQ(Box.Errors().front().rfind("Cannot write to " + unwritable, 0), 0u) << Box.Errors().front();
   Box.Clear();
