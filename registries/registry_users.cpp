@@ -103,14 +103,18 @@ void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
     if (r.UseCount == 0) {
       r.FirstUser = 0;
       if (UnusedMemberRule() == TUnusedMember::Deleted) {
-        DeleteWithLastUse(position, r);
+        // While additions are held the record naming the member is still
+        // on the disk: it goes once the batch's records are written.
+        if (additionsHeld_) {
+          WriteRecord(position, r);
+          unusedHeld_.push_back(position);
+        } else {
+          DeleteWithLastUse(position, r);
+        }
         return;
       }
       WriteRecord(position, r);
-      if (additionsHeld_ && UnusedMemberRule() == TUnusedMember::Deleted)
-        unusedHeld_.push_back(position);
-      else if (AskDeleteUnused(position))
-        DeleteMember(position, false);
+      if (AskDeleteUnused(position)) DeleteMember(position, false);
       return;
     }
     // The count falls before a link further down the chain goes: a crash

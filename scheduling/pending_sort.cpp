@@ -11,6 +11,7 @@
 #include "foundation/queue.h"
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
+#include "foundation/stepwise_change.h"
 
 namespace kv {
 
@@ -28,6 +29,9 @@ void SortPendingQueue(TDatabase& db) {
   }
   ShellSeam->CloseBrowsers();
   const std::string file = db.CollectionFile("info\\intact.dat");
+  // A refused write of the sorted queue ends the sort, told once when its
+  // box is gone; the file is replaced whole, so it keeps the old order.
+  TStepwiseChange change;
   try {
     TProgressBox box;
     const int32_t count = db.PendingQueue->Count();
@@ -47,8 +51,7 @@ void SortPendingQueue(TDatabase& db) {
     TWaitCursor wait;
     box.SetReportText("Sorting. Please wait!");
     items.SortQueue(keys);
-    // One replace of the whole file: a failure (reported by the queue)
-    // leaves the old order in it.
+    // One replace of the whole file: a failure leaves the old order in it.
     const bool saved = items.SaveToFile(file);
     box.ShowDone(box.Total());
     box.Finish();
@@ -56,7 +59,7 @@ void SortPendingQueue(TDatabase& db) {
     if (saved) ShowInformation("Sorting completed");
   } catch (const std::exception& e) {
     db.PendingQueue = std::make_unique<TQueue>(file, true);
-    ShowExceptionError("Cannot sort the pending queue", e);
+    change.Failed("Cannot sort the pending queue", e);
   }
 }
 

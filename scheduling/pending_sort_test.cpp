@@ -58,11 +58,13 @@ TEST_F(PendingSort, AFailedReplaceLeavesTheQueueAsItWas) {
   const V e = Pending({9, 1, 5});
   testing::TImmutableFile locked(s_.Db.CollectionFile("info\\intact.dat"));
   if (!locked.Set()) GTEST_SKIP() << "no immutable files here";
-  s_.Box.Answer(mrYes);  // Continue after the fatal error of the failed write
   SortPendingQueue(s_.Db);
   EXPECT_EQ(QueueValues(*s_.Db.PendingQueue), e);
   EXPECT_TRUE(s_.Box.Informations().empty()) << "no success reported";
-  EXPECT_EQ(s_.Box.PendingAnswers(), 0u) << "the failure was reported";
+  // The failure is told once, with the file and its cause.
+  ASSERT_EQ(s_.Box.Errors().size(), 1u) << testing::JoinedLines(s_.Box.Texts());
+  EXPECT_NE(s_.Box.Errors()[0].find("intact.dat"), std::string::npos) << s_.Box.Errors()[0];
+  EXPECT_NE(s_.Box.Errors()[0].find("Operation not permitted"), std::string::npos) << s_.Box.Errors()[0];
   const std::filesystem::path info = s_.Db.CollectionFile("info");
   for (const auto& entry : std::filesystem::directory_iterator(info))
     EXPECT_EQ(entry.path().filename().string().find("intact.dat."), std::string::npos) << "no temporary left";
