@@ -10,6 +10,8 @@ namespace kv {
 std::vector<std::string> MendMissingPages(IRegistry& texts, std::vector<int32_t> members) {
   std::sort(members.begin(), members.end());
   members.erase(std::unique(members.begin(), members.end()), members.end());
+  // The files open once for all the members, not once for each look.
+  TRegistryFiles files(&texts);
   const int32_t count = texts.CountMemberRecords();
   int64_t mended = 0;
   for (const int32_t position : members) {
