@@ -366,8 +366,10 @@ TDatePick TMainShell::PickDate(TDateTime picked) {
   return pick;
 }
 
-void TMainShell::KeepLearningDate() {
-  if (KeepLearningDateInCollection(clock_, db_.get())) SaveProgramSettings();
+bool TMainShell::KeepLearningDate() {
+  if (!KeepLearningDateInCollection(clock_, db_.get())) return false;
+  SaveProgramSettings();
+  return true;
 }
 
 // ---- the component clipbox ---------------------------------------------------------------------

@@ -102,8 +102,9 @@ class TMainShell final : public TNoShell {
   // The date picker's change of the learning date.
   TDatePick PickDate(TDateTime picked);
   // The date timer: the learning date kept at or after the open
-  // collection's first day.
-  void KeepLearningDate();
+  // collection's first day; true when it was moved (the collection
+  // recounted).
+  bool KeepLearningDate();
 
   // ---- the component clipbox ----
   bool PutComponentInClipBox(int componentNo, int32_t element) override;

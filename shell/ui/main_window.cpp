@@ -506,9 +506,16 @@ void TKV8Main::SetSourceViewButton(bool down) {
 
 void TKV8Main::DateTimerTick() {
   memoryLabel_->setText("  Memory Used: " + QString::fromStdString(FormatByteSize(GetAllocatedMemory())));
-  Run([this] { shell_->KeepLearningDate(); });
+  bool moved = false;
+  Run([&] { moved = shell_->KeepLearningDate(); });
   timeBar_->ShowDate();
-  SchedulingServicesSeam->UpdateStatistics();
+  // The figures change with the collection, which refreshes them; each
+  // second brings only the time rows and the status bar's counters (which
+  // are drawn again only when they changed), unless the date was moved.
+  if (moved)
+    SchedulingServicesSeam->UpdateStatistics();
+  else
+    RefreshTimeStatistics();
 }
 
 }  // namespace kv

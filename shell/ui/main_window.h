@@ -373,6 +373,9 @@ class TKV8Main final : public QMainWindow,
   // "&Contents>", "&Browser>" and "&Registry>": the window's context menu.
   void PopupContextMenu(TMainCommand command);
   void DateTimerTick();
+  // The statistics window's time rows (while it shows) and the status
+  // bar's counters, as the date timer refreshes them.
+  void RefreshTimeStatistics();
   // Runs a command of the engine; a halt asked for on the way ends here.
   void Run(const std::function<void()>& command);
   void RunUpkeep();

@@ -114,6 +114,12 @@ void TKV8Main::ShowStatistics() { stats_->BringUp(); }
 
 void TKV8Main::UpdateStatistics() { SchedulingServicesSeam->UpdateStatistics(); }
 
+void TKV8Main::RefreshTimeStatistics() {
+  if (!stats_ || !shell_->Db().CollectionOpen) return;
+  stats_->UpdateStatusBar();
+  stats_->UpdateTimeStatistics(false);
+}
+
 void TKV8Main::ShowWorkload() {
   TDatabase& db = shell_->Db();
   if (!db.CollectionOpen) return;

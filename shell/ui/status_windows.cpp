@@ -19,6 +19,7 @@ TOutstandingBarView::TOutstandingBarView(QWidget* parent) : QWidget(parent) {
 }
 
 void TOutstandingBarView::SetCounts(int outstanding, int drill, int maximum) {
+  if (counted_ && outstanding == outstanding_ && drill == drill_ && maximum == maximum_) return;
   outstanding_ = outstanding;
   drill_ = drill;
   maximum_ = maximum;

@@ -14,7 +14,8 @@ class TOutstandingBarView final : public QWidget {
 
  public:
   explicit TOutstandingBarView(QWidget* parent);
-  // Today's outstanding elements, final drill and the day's maximum.
+  // Today's outstanding elements, final drill and the day's maximum; drawn
+  // again only when one changed (the counts are set every second).
   void SetCounts(int outstanding, int drill, int maximum);
 
  protected:

@@ -90,13 +90,19 @@ void TTimeBar::ShowStopwatch(bool running, const QString& text) {
 void TTimeBar::ShowDate(bool force) {
   showing_ = true;
   const TDateTime now = Now();
-  if (force || !DatePicker->hasFocus()) DatePicker->setDate(ToQDate(now));
-  QFont font = DatePicker->font();
-  font.setBold(shell_.LearningDate().OffsetDays() != 0);
-  DatePicker->setFont(font);
+  // Each runs every second: what did not change is not laid out and drawn
+  // again.
+  const QDate date = ToQDate(now);
+  if (force || (!DatePicker->hasFocus() && DatePicker->date() != date)) DatePicker->setDate(date);
+  const bool bold = shell_.LearningDate().OffsetDays() != 0;
+  if (DatePicker->font().bold() != bold) {
+    QFont font = DatePicker->font();
+    font.setBold(bold);
+    DatePicker->setFont(font);
+  }
   int h, m, s, ms;
   DecodeTime(now, h, m, s, ms);
-  TimePicker->setTime(QTime(h, m, s));
+  if (const QTime time(h, m, s); TimePicker->time() != time) TimePicker->setTime(time);
   showing_ = false;
 }
 
