@@ -85,6 +85,9 @@ class TProgramHelpPages final : public IHelpPages {
   TMainShell& shell_;
 };
 
+// The whole second of the clock a time falls in.
+int64_t WholeSecondOf(TDateTime t) { return static_cast<int64_t>(std::floor(t * 86400.0)); }
+
 }  // namespace
 
 TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
@@ -143,6 +146,8 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   repetitionTimer_->setInterval(250);
   connect(repetitionTimer_, &QTimer::timeout, this, [this] {
     timeBar_->ShowStopwatch(true, QString::fromStdString(shell_->Stopwatch().DisplayText()));
+    // The date timer's second comes with the first tick within it.
+    if (dateTicking_ && WholeSecondOf(Now()) != dateTickSecond_) DateTimerTick();
   });
   datePickerTimer_ = new QTimer(this);
   datePickerTimer_->setObjectName("DatePickerTimer");
@@ -184,7 +189,7 @@ TKV8Main::~TKV8Main() {
   qApp->removeEventFilter(this);
   WithdrawMemberRequests(this);
   EndStatistics();
-  datePickerTimer_->stop();
+  StopDateTimer();
   planTimer_->stop();
   SyncLeftToUpkeep = false;  // no upkeep runs any more
   // Element windows made without a main window show every pop-up entry.
@@ -309,7 +314,7 @@ void TKV8Main::closeEvent(QCloseEvent* event) {
   bool close = true;
   Run([&] { close = shell_->CloseQuery(); });
   if (close) {
-    datePickerTimer_->stop();
+    StopDateTimer();
     event->accept();
     if (OnClosed) OnClosed();
   } else {
@@ -421,6 +426,9 @@ void TKV8Main::SetPluginInUse(bool inUse) {
 void TKV8Main::ShowStopwatch(bool running, const std::string& text) {
   timeBar_->ShowStopwatch(running, QString::fromStdString(text));
   running ? repetitionTimer_->start() : repetitionTimer_->stop();
+  // While the stopwatch's timer runs, its ticks bring the date timer's
+  // seconds: the program wakes four times a second, not five.
+  if (dateTicking_) running ? datePickerTimer_->stop() : datePickerTimer_->start();
 }
 
 void TKV8Main::ShowClipBox(bool holding, const std::string& hint) {
@@ -463,14 +471,22 @@ void TKV8Main::Pause(int milliseconds) {
 
 void TKV8Main::OpenAddress(const std::string& address) { ShellOpen(address); }
 
-void TKV8Main::StartDateTimer() { datePickerTimer_->start(); }
+void TKV8Main::StartDateTimer() {
+  dateTicking_ = true;
+  if (!repetitionTimer_->isActive()) datePickerTimer_->start();
+}
+
+void TKV8Main::StopDateTimer() {
+  dateTicking_ = false;
+  datePickerTimer_->stop();
+}
 
 void TKV8Main::ProcessPendingEvents() { QApplication::processEvents(); }
 
 void TKV8Main::Halt() {
   // Nothing is closed or written: the files stay as the last completed
   // operation left them.
-  datePickerTimer_->stop();
+  StopDateTimer();
   bool locked = false;
   ElementWindowSeam->LockDeactivation(true, locked);
   if (OnHalt) OnHalt();
@@ -505,6 +521,7 @@ void TKV8Main::SetSourceViewButton(bool down) {
 // ---- timers ---------------------------------------------------------------------------------------
 
 void TKV8Main::DateTimerTick() {
+  dateTickSecond_ = WholeSecondOf(Now());
   memoryLabel_->setText("  Memory Used: " + QString::fromStdString(FormatByteSize(GetAllocatedMemory())));
   bool moved = false;
   Run([&] { moved = shell_->KeepLearningDate(); });

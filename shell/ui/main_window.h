@@ -373,6 +373,7 @@ class TKV8Main final : public QMainWindow,
   // "&Contents>", "&Browser>" and "&Registry>": the window's context menu.
   void PopupContextMenu(TMainCommand command);
   void DateTimerTick();
+  void StopDateTimer();
   // The statistics window's time rows (while it shows) and the status
   // bar's counters, as the date timer refreshes them.
   void RefreshTimeStatistics();
@@ -440,6 +441,10 @@ class TKV8Main final : public QMainWindow,
   QComboBox* categoryCombo_ = nullptr;
   QTimer* repetitionTimer_ = nullptr;
   QTimer* datePickerTimer_ = nullptr;
+  // The date timer is on (from the start-up to the close or a halt); while
+  // the stopwatch runs, its ticks bring the date timer's seconds.
+  bool dateTicking_ = false;
+  int64_t dateTickSecond_ = -1;  // the clock's whole second at the last date tick
   QTimer* planTimer_ = nullptr;
   QTimer* upkeepTimer_ = nullptr;
   TUpkeepSchedule upkeep_;

@@ -26,6 +26,9 @@
 #include "scheduling/ui/statistics_window.h"
 #include "scheduling/ui/workload_window.h"
 #include "shell/ui/main_window_fixture.h"
+#include "shell/ui/status_windows.h"
+#include "shell/ui/time_bar.h"
+#include "shell/ui/toolbar_dock.h"
 #include "testing/recording_desktop.h"
 
 namespace kv {
@@ -355,6 +358,121 @@ TEST_F(MainWindow, StatusBarCountersAndTheDaysMaximum) {
   EXPECT_EQ(outstanding->text().toStdString(), "(1+1" + drillText + ")/" + std::to_string(5 + drill));
   db.GradingPreview = TGradingPreview{};
   Screenshot(p.Main, "main_window_status_counters");
+}
+
+// Counts the times a widget is drawn.
+class TPaintCount final : public QObject {
+ public:
+  explicit TPaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+// The date timer's second: the figures a grade changed show at once in the
+// statistics window and the status bar; each second shows the time and the
+// statistics' time rows (while a question is timed, at a tick of the
+// stopwatch, the date timer sleeping), and draws the outstanding bar again
+// only when its counts changed.
+TEST_F(MainWindow, EachSecondShowsTheTimeAndAGradeItsFiguresDrawingOnlyWhatChanged) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  TDatabase& db = p.Db();
+  ASSERT_TRUE(db.CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  for (int i = 0; i < 2; ++i) {
+    p.Key(Qt::Key_A, Qt::AltModifier);
+    p.WriteQuestionAndAnswer("Question " + std::to_string(i + 1), "Answer " + std::to_string(i + 1));
+  }
+  Clock.AdvanceDays(3);
+  db.TodayCache = 0;
+  db.CountOutstanding(db.OutstandingItems, db.OutstandingTopics);
+  p.ClickMenu({"MITools", "MIStatistics"});
+  TStatsForm* stats = p.Main.StatisticsWindow();
+  ASSERT_TRUE(stats && stats->isVisible());
+  ASSERT_TRUE(p.Main.Dock()->BringToFront("Time"));
+  // Window > Status bar, until the status bar window shows.
+  if (!p.Main.StatusBarWindow()->isVisible()) p.ClickMenu({"MIWindow", "MIStatusBar"});
+  TTimeBar* bar = p.Main.TimeBar();
+  TOutstandingBarView* outstandingBar = p.Main.StatusBarWindow()->OutstandingBar;
+  auto* outstanding = p.Main.findChild<QLabel*>("OutstandingLabel");
+  auto* timer = p.Main.findChild<QTimer*>("DatePickerTimer");
+  auto* stopwatch = p.Main.findChild<QTimer*>("RepetitionTimer");
+  ASSERT_TRUE(outstanding && timer && stopwatch);
+  QApplication::processEvents();
+  ASSERT_TRUE(bar->isVisible() && outstandingBar->isVisible());
+  const auto fire = [&](QTimer* t) {
+    QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
+    QApplication::processEvents();
+  };
+  const auto second = [&] {
+    Clock.AdvanceMs(1000);
+    fire(timer);
+  };
+
+  // A grade by keys: the figures show it without waiting for a second.
+  const int32_t repetitions = db.DataRecord.RepetitionCount;
+  const QString outstandingRow = stats->ValueOf("Outstanding"), outstandingText = outstanding->text();
+  p.ClickMenu({"MILearn", "MISelectedStages", "MILearnOutstanding"});
+  ASSERT_EQ(p.Page(), "Show Answer");
+  p.LearnKey(Qt::Key_Return);
+  ASSERT_EQ(p.Page(), "Grade");
+  p.LearnKey(Qt::Key_4);
+  ASSERT_EQ(p.Page(), "Next Repetition");
+  p.LearnKey(Qt::Key_Return);
+  const int32_t counted = db.DataRecord.RepetitionCount;
+  ASSERT_GT(counted, repetitions);
+  ASSERT_LT(counted, 1000) << "shown without separators";
+  const auto cell = [&](const char* name) {
+    for (int r = 0; r < stats->StringGrid1->rowCount(); ++r)
+      if (stats->StringGrid1->item(r, 0)->text() == name) return stats->StringGrid1->item(r, 1)->text();
+    return QString();
+  };
+  EXPECT_EQ(cell("Rep count").toStdString(), std::to_string(counted));
+  EXPECT_NE(cell("Outstanding"), outstandingRow);
+  EXPECT_NE(outstanding->text(), outstandingText);
+
+  // The next question is timed: the stopwatch's ticks bring the seconds,
+  // and the date timer sleeps until the stopwatch stops.
+  ASSERT_EQ(p.Page(), "Show Answer");
+  ASSERT_TRUE(stopwatch->isActive());
+  EXPECT_FALSE(timer->isActive());
+  const QTime timed = bar->TimePicker->time();
+  const QString timedRow = cell("Time");
+  Clock.AdvanceMs(1000);
+  fire(stopwatch);
+  EXPECT_EQ(bar->TimePicker->time(), timed.addSecs(1));
+  EXPECT_NE(cell("Time"), timedRow);
+  p.LearnKey(Qt::Key_Return);
+  ASSERT_EQ(p.Page(), "Grade");
+  EXPECT_FALSE(stopwatch->isActive());
+  EXPECT_TRUE(timer->isActive());
+
+  // Seconds with nothing changed: the time moves on, in the time bar and
+  // the statistics' time row, and the rest is not drawn again.
+  second();
+  const QString timeRow = cell("Time");
+  const QTime shownTime = bar->TimePicker->time();
+  const QDate shownDate = bar->DatePicker->date();
+  TPaintCount barPaints(outstandingBar), timePaints(bar->TimePicker);
+  Clock.AdvanceMs(59'000);
+  second();
+  second();
+  EXPECT_EQ(bar->TimePicker->time(), shownTime.addSecs(61));
+  EXPECT_GT(timePaints.Count, 0);
+  EXPECT_NE(cell("Time"), timeRow) << "the session's time goes on";
+  EXPECT_EQ(bar->DatePicker->date(), shownDate);
+  EXPECT_EQ(barPaints.Count, 0) << "the outstanding counts did not change";
+  // A count changed: the bar is drawn again at the next second.
+  db.OutstandingItems += 1;
+  second();
+  EXPECT_GT(barPaints.Count, 0);
+  db.OutstandingItems -= 1;
+  EXPECT_TRUE(p.Close());
 }
 
 TEST_F(MainWindow, SimulationRunsStopsAndResumes) {
