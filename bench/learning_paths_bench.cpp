@@ -40,6 +40,7 @@
 #include "bench/item_addition.h"
 #include "bench/million_run.h"
 #include "bench/million_with_registries.h"
+#include "bench/step_times.h"
 #include "collection/addition_batch.h"
 #include "collection/component_data.h"
 #include "collection/component_store.h"
@@ -259,7 +260,11 @@ void CountNotedWrites() {
 // touched (pages_<file>; appended_writes: writes at a file's end). The
 // collection is at rest before it is opened (DropFromCache). With /1 each
 // write's bytes as the system counted them go to its file (kb_<file>; the
-// sync's own: kb_sync), at the cost of the CPU figures.
+// sync's own: kb_sync), at the cost of the CPU figures. sync_median_ms and
+// sync_p99_ms: the sync's time from its request (the call after the grade,
+// which hands the files to the sync's thread and returns) to the grade's
+// data on disk (that thread done), which the program's caller never waits
+// for.
 void BM_GradeAtPersonsPace(benchmark::State& state) {
   constexpr int kGrades = 200;
   TRun run(state);
@@ -267,6 +272,7 @@ void BM_GradeAtPersonsPace(benchmark::State& state) {
   int64_t gradeWrites = 0;
   int64_t grades = 0;
   std::map<std::string, int64_t> pagesByFile;
+  kv::bench::TStepTimes syncTimes;
   appendedWrites = 0;
   attributing = state.range(0) == 1;
   writtenByFile.clear();
@@ -302,11 +308,13 @@ void BM_GradeAtPersonsPace(benchmark::State& state) {
       const int64_t beforeSync = WrittenBytes();
       now += kv::TCollectionSync::SyncInterval + 1;
       const double cpuSync = ThreadCpuUs();
+      const auto requested = Clock::now();
       db->Sync.SyncIfDue(*db, now);
       const double cpu2 = ThreadCpuUs();
       // The person's pause lets the sync's thread end before the next
       // grade: without it the grade's first change waited for the sync.
       db->Sync.Finish();
+      syncTimes.Add(Clock::now() - requested);
       noting = false;
       CountNotedWrites();
       if (attributing) writtenByFile["sync"] += WrittenBytes() - beforeSync;
@@ -329,6 +337,7 @@ void BM_GradeAtPersonsPace(benchmark::State& state) {
   state.counters["grade_cpu_us"] = gradeCpu / n;
   state.counters["grade_writes"] = static_cast<double>(gradeWrites) / n;
   state.counters["sync_cpu_us"] = syncCpu / n;
+  syncTimes.Report(state, "sync_", false);
   state.counters["appended_writes"] = static_cast<double>(appendedWrites) / n;
   for (const auto& [file, pages] : pagesByFile) state.counters["pages_" + file] = static_cast<double>(pages) / n;
   for (const auto& [file, written] : writtenByFile)
