@@ -408,6 +408,8 @@ void TDatabase::UpdateUseStatistics() {
     std::string folder = CollectionFile("stats");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    // The schedule held open for every statistic, which each asks its length.
+    TWorkloadGuard workload(*this);
     const TDataRecord& d = DataRecord;
     const double itemBurden = Real48ToDouble(d.ItemBurden), topicBurden = Real48ToDouble(d.TopicBurden);
     int32_t items = 0, topics = 0;
