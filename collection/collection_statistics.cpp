@@ -377,8 +377,14 @@ void TDatabase::FillUseStatisticsGap(TQueue& queue, int32_t today, int32_t recor
 }
 
 void TDatabase::RecordUseStatistic(const std::string& name, int32_t value) {
-  TQueue queue(CollectionFile("stats\\" + name + ".dat"), true);
+  const std::string file = CollectionFile("stats\\" + name + ".dat");
   const int32_t today = GetToday();
+  // Recorded today already, and nothing after tomorrow to trim: the file
+  // is not read (every opening asks this of every statistic).
+  if (const int32_t stored = TQueue::StoredCount(file);
+      today >= 1 && stored >= today && int64_t{stored} < int64_t{today} + 2)
+    return;
+  TQueue queue(file, true);
   if (today < 1) return;
   TrimFutureUseStatistics(queue, name, today);
   // A statistic grows up to today, the gap since it was last recorded filled
