@@ -377,8 +377,14 @@ void TDatabase::FillUseStatisticsGap(TQueue& queue, int32_t today, int32_t recor
 }
 
 void TDatabase::RecordUseStatistic(const std::string& name, int32_t value) {
-  TQueue queue(CollectionFile("stats\\" + name + ".dat"), true);
+  const std::string file = CollectionFile("stats\\" + name + ".dat");
   const int32_t today = GetToday();
+  // Recorded today already, and nothing after tomorrow to trim: the file
+  // is not read (every opening asks this of every statistic).
+  if (const int32_t stored = TQueue::StoredCount(file);
+      today >= 1 && stored >= today && int64_t{stored} < int64_t{today} + 2)
+    return;
+  TQueue queue(file, true);
   if (today < 1) return;
   TrimFutureUseStatistics(queue, name, today);
   // A statistic grows up to today, the gap since it was last recorded filled
@@ -408,6 +414,8 @@ void TDatabase::UpdateUseStatistics() {
     std::string folder = CollectionFile("stats");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    // The schedule held open for every statistic, which each asks its length.
+    TWorkloadGuard workload(*this);
     const TDataRecord& d = DataRecord;
     const double itemBurden = Real48ToDouble(d.ItemBurden), topicBurden = Real48ToDouble(d.TopicBurden);
     int32_t items = 0, topics = 0;

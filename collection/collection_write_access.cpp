@@ -13,15 +13,14 @@ namespace {
 
 bool Writable(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
 
-// The folder and the files directly in it; a missing folder is made by the
-// opening and asks nothing.
-bool FolderWritable(const fs::path& folder) {
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return true;
-  if (!Writable(folder)) return false;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && !Writable(it->path())) return false;
-  return !ec;
+// The folder and the files directly in it.
+bool FolderWritable(const TOwnFolder& folder) {
+  if (!Writable(folder.Path)) return false;
+  for (const fs::directory_entry& entry : folder.Entries) {
+    std::error_code ec;
+    if (entry.is_regular_file(ec) && !Writable(entry.path())) return false;
+  }
+  return folder.ListedWhole;
 }
 
 }  // namespace
@@ -29,12 +28,14 @@ bool FolderWritable(const fs::path& folder) {
 bool CollectionFilesWritable(const fs::path& kno, const fs::path& folder) {
   if (!Writable(kno)) return false;
   const fs::path own = ResolveCaseInsensitive(folder);
-  if (!FolderWritable(own) || !FolderWritable(ResolveCaseInsensitive(own / "info")) ||
-      !FolderWritable(ResolveCaseInsensitive(own / "registry")))
-    return false;
+  // Each folder listed once for both questions; a missing folder is made by
+  // the opening and asks nothing.
+  const std::vector<TOwnFolder> listed = ListOwnFolders(own);
+  for (const TOwnFolder& f : listed)
+    if ((f.Name.empty() || f.Name == "info" || f.Name == "registry") && !FolderWritable(f)) return false;
   // A file of the collection linked to one outside would be written there;
   // the journals among them are set aside by the opening instead.
-  for (const TLinkOut& link : CollectionLinksOut(own))
+  for (const TLinkOut& link : CollectionLinksOut(own, listed))
     if (!link.Journal) return false;
   return true;
 }

@@ -28,7 +28,9 @@ class TStoreWindow {
   // window: the bytes read ahead at once (0: only those asked for, for
   // slots far apart).
   explicit TStoreWindow(const std::string& file, size_t window = size_t{1} << 20)
-      : store_(TFileHandle::Open(file, TOpenMode::Read)), size_(store_.Size()), window_size_(window) {}
+      : owned_(TFileHandle::Open(file, TOpenMode::Read)), store_(owned_), size_(store_.Size()), window_size_(window) {}
+  // Through a store the caller holds open.
+  TStoreWindow(const TFileHandle& store, size_t window) : store_(store), size_(store_.Size()), window_size_(window) {}
 
   // The n bytes at the position; nullptr when they lie beyond the file.
   const uint8_t* Bytes(int64_t position, size_t n) {
@@ -43,7 +45,8 @@ class TStoreWindow {
   }
 
  private:
-  TFileHandle store_;
+  TFileHandle owned_;
+  const TFileHandle& store_;
   int64_t size_;
   size_t window_size_;
   std::vector<uint8_t> window_;
@@ -170,16 +173,29 @@ TCollectionUses GatherTouchedUses(TDatabase& db, int32_t count, const TRecordOf&
   return Gather(db, count, record, &touched, size_t{8} << 10);
 }
 
-std::vector<TNamedMember> SlotMembers(TDatabase& db, int64_t position) {
+namespace {
+std::vector<TNamedMember> MembersOfSlot(TStoreWindow&& store, int64_t position) {
   TSlotMembers slot;
+  ReadSlot(store, position, slot);
+  return slot.Members;
+}
+}  // namespace
+
+std::vector<TNamedMember> SlotMembers(TDatabase& db, int64_t position) {
   try {
-    TStoreWindow store(db.CollectionFile("info\\compon.dat"), 0);
-    ReadSlot(store, position, slot);
+    return MembersOfSlot(TStoreWindow(db.CollectionFile("info\\compon.dat"), 0), position);
   } catch (const std::exception&) {
     // A slot that cannot be read names nothing the opening could recount.
     return {};
   }
-  return slot.Members;
+}
+
+std::vector<TNamedMember> SlotMembers(const TFileHandle& store, int64_t position) {
+  try {
+    return MembersOfSlot(TStoreWindow(store, 0), position);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace kv

@@ -11,6 +11,7 @@
 
 #include "collection/component_data.h"
 #include "collection/member_use_recount.h"
+#include "platform/file_handle.h"
 
 namespace kv {
 
@@ -38,5 +39,8 @@ TCollectionUses GatherTouchedUses(TDatabase& db, int32_t count, const TRecordOf&
 // The members the component slot at the position names (none when it
 // cannot be read).
 std::vector<TNamedMember> SlotMembers(TDatabase& db, int64_t position);
+// The same read through the component store (info\compon.dat) held open by
+// a caller that reads many slots.
+std::vector<TNamedMember> SlotMembers(const TFileHandle& store, int64_t position);
 
 }  // namespace kv

@@ -118,6 +118,22 @@ struct TEndChecks {
   std::map<int32_t, std::optional<std::vector<TNamedMember>>> Slots{};
   // The slots read for users beyond the sample.
   size_t UserSlotsRead = 0;
+  // The component store, opened once for every slot the checks read.
+  std::optional<TFileHandle> Store{};
+  bool StoreTried = false;
+
+  const TFileHandle* ComponentStore() {
+    if (!std::exchange(StoreTried, true)) try {
+        Store = TFileHandle::Open(Db.CollectionFile("info\\compon.dat"), TOpenMode::Read);
+      } catch (const std::exception&) {
+        // A store that cannot be read names nothing the checks could count.
+      }
+    return Store ? &*Store : nullptr;
+  }
+  std::vector<TNamedMember> StoredSlotMembers(int64_t position) {
+    const TFileHandle* store = ComponentStore();
+    return store ? SlotMembers(*store, position) : std::vector<TNamedMember>{};
+  }
 
   void Report(const std::string& line) { Damage.push_back(line); }
   bool Outside(int64_t e) const { return e < 0 || e > Count; }
@@ -161,7 +177,11 @@ struct TEndChecks {
   void Components() {
     const std::filesystem::path path = Db.CollectionFile("info\\compon.dat");
     if (FileSizeOf(path) < 0) return;
-    const TFileHandle file = TFileHandle::Open(path, TOpenMode::Read);
+    if (!Store) {
+      Store = TFileHandle::Open(path, TOpenMode::Read);
+      StoreTried = true;
+    }
+    const TFileHandle& file = *Store;
     TRecordFaults faults(Damage, " more elements (info\\elinfo.dat) point to component data that is not theirs");
     for (const auto& [n, r] : Sample) {
       if (r.Status == esDeleted || r.ComponentPosition < 0 || r.ComponentSize > LargestComponentSize) continue;
@@ -188,7 +208,7 @@ struct TEndChecks {
   // rightly name.
   void ComponentMembers(int32_t n, int64_t position) {
     // Kept for the look at the users of the members it names.
-    const std::optional<std::vector<TNamedMember>>& slot = Slots.emplace(n, SlotMembers(Db, position)).first->second;
+    const std::optional<std::vector<TNamedMember>>& slot = Slots.emplace(n, StoredSlotMembers(position)).first->second;
     for (const TNamedMember& m : *slot) {
       IRegistry* registry = m.Member > 0 ? Db.GetRegistry(m.Kind) : nullptr;
       if (!registry || registry->DamageReported() || m.Member <= registry->CountMemberRecords()) continue;
@@ -399,14 +419,15 @@ struct TEndChecks {
     if (highest > MembersLookedAt * 2) return std::nullopt;
     const std::filesystem::path path = Db.CollectionFile("info\\compon.dat");
     if (FileSizeOf(path) < 0) return uses;
-    const TFileHandle file = TFileHandle::Open(path, TOpenMode::Read);
+    // Held once for every template's slot: each load opened the store.
+    TComponentStoreReadHold store(path.string());
     TComponentData data(&Db.View());
     for (int32_t p = 1; p <= highest; ++p) {
       int32_t slot = templates->IsMemberDeleted(p) ? -1 : templates->GetMemberSlot(p);
       if (slot < 0) continue;
       // A slot that is not one is the repair's to find; its uses stay unknown.
       uint16_t marker = 0;
-      if (file.ReadSomeAt(slot, &marker, sizeof marker) != sizeof marker || marker != ComponentSlotMarker)
+      if (store.ReadSome(slot, &marker, sizeof marker) != sizeof marker || marker != ComponentSlotMarker)
         return std::nullopt;
       data.LoadComponentData(0, "", slot);
       for (const TNamedMember& m : ParameterMembers(data.Parameters))
@@ -430,7 +451,7 @@ struct TEndChecks {
       const TItemInfo r = Db.ElementInfoFile.Read(e - 1);
       std::optional<std::vector<TNamedMember>> members;
       if (r.Status != esDeleted)
-        members = r.ComponentPosition < 0 ? std::vector<TNamedMember>{} : SlotMembers(Db, r.ComponentPosition);
+        members = r.ComponentPosition < 0 ? std::vector<TNamedMember>{} : StoredSlotMembers(r.ComponentPosition);
       it = Slots.emplace(e, std::move(members)).first;
     }
     slot = &it->second;

@@ -49,23 +49,58 @@ std::string SetAsideJournal(const TRefusedJournal& refused, bool readOnly) {
   return std::string(refused.what()) + "; it was set aside as " + aside.string();
 }
 
-std::vector<TLinkOut> CollectionLinksOut(const fs::path& folder) {
-  std::vector<TLinkOut> links;
-  const TInsideFolder inside(folder);
-  for (const char* own : kOwnFolders) {
+std::vector<TOwnFolder> ListOwnFolders(const fs::path& folder) {
+  std::vector<TOwnFolder> listed;
+  // Room for all, so that the collection folder's entries stay where they are.
+  listed.reserve(std::size(kOwnFolders));
+  const auto list = [&listed](std::string name, fs::path path) {
+    TOwnFolder& own = listed.emplace_back(TOwnFolder{std::move(name), std::move(path), {}, false});
     std::error_code ec;
-    const fs::path place = *own ? ResolveCaseInsensitive(folder / own) : folder;
+    fs::directory_iterator it(own.Path, ec), end;
+    for (; !ec && it != end; it.increment(ec)) own.Entries.push_back(*it);
+    own.ListedWhole = !ec;
+  };
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return listed;
+  list("", folder);
+  const TInsideFolder inside(folder);
+  // The others are found among the collection folder's entries: the exact
+  // name, else the first in name order equal but for case (as
+  // ResolveCaseInsensitive finds it), so that one missing costs nothing.
+  const std::vector<fs::directory_entry>& top = listed.front().Entries;
+  for (const char* own : kOwnFolders) {
+    if (!*own) continue;
+    const fs::directory_entry* found = nullptr;
+    for (const fs::directory_entry& entry : top) {
+      const std::string name = entry.path().filename().string();
+      if (name == own) {
+        found = &entry;
+        break;
+      }
+      if (SameButCase(name, own) && (!found || name < found->path().filename().string())) found = &entry;
+    }
+    if (!found) continue;
+    std::error_code typed;
     // A folder that is itself a link out is named among the entries of the
     // collection folder.
-    if (*own && fs::is_symlink(place, ec) && !inside.Refusal(place).empty()) continue;
-    for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
+    if (found->is_symlink(typed) && !inside.Refusal(found->path()).empty()) continue;
+    if (!found->is_directory(typed)) continue;
+    list(own, found->path());
+  }
+  return listed;
+}
+
+std::vector<TLinkOut> CollectionLinksOut(const fs::path& folder, const std::vector<TOwnFolder>& listed) {
+  std::vector<TLinkOut> links;
+  const TInsideFolder inside(folder);
+  for (const TOwnFolder& own : listed)
+    for (const fs::directory_entry& entry : own.Entries) {
       std::error_code typed;
       // One set aside is never opened again.
-      if (!it->is_symlink(typed) || UpperCaseAscii(it->path().extension().string()) == ".REFUSED") continue;
-      if (std::string why = inside.Refusal(it->path()); !why.empty())
-        links.push_back({it->path(), std::move(why), IsJournal(own, it->path().filename())});
+      if (!entry.is_symlink(typed) || UpperCaseAscii(entry.path().extension().string()) == ".REFUSED") continue;
+      if (std::string why = inside.Refusal(entry.path()); !why.empty())
+        links.push_back({entry.path(), std::move(why), IsJournal(own.Name, entry.path().filename())});
     }
-  }
   return links;
 }
 

@@ -39,15 +39,31 @@ class TRefusedJournal : public std::runtime_error {
 // gone); the line of the damage report. Throws when it cannot be renamed.
 std::string SetAsideJournal(const TRefusedJournal& refused, bool readOnly);
 
-// An entry of the collection's own folders (the folder itself, info,
-// registry, translat, phonetic, stats, reports, subsets, tasks) that is a
-// symbolic link leading outside the collection folder or to nothing.
+// The collection's own folders (the folder itself, info, registry,
+// translat, phonetic, stats, reports, subsets, tasks) that are there, each
+// found in the collection folder whatever its case and listed once: the
+// opening asks of them whether they can be written and whether any entry
+// links out. A folder that is a link out is named among the collection
+// folder's entries and not listed.
+struct TOwnFolder {
+  std::string Name;  // as the program names it; empty: the collection folder
+  std::filesystem::path Path;
+  std::vector<std::filesystem::directory_entry> Entries;
+  bool ListedWhole = false;  // false: the listing failed part way
+};
+std::vector<TOwnFolder> ListOwnFolders(const std::filesystem::path& folder);
+
+// An entry of the collection's own folders that is a symbolic link leading
+// outside the collection folder or to nothing.
 struct TLinkOut {
   std::filesystem::path Path;
   std::string Why;
   bool Journal = false;  // a journal or marker: set aside, not kept
 };
-std::vector<TLinkOut> CollectionLinksOut(const std::filesystem::path& folder);
+std::vector<TLinkOut> CollectionLinksOut(const std::filesystem::path& folder, const std::vector<TOwnFolder>& listed);
+inline std::vector<TLinkOut> CollectionLinksOut(const std::filesystem::path& folder) {
+  return CollectionLinksOut(folder, ListOwnFolders(folder));
+}
 
 // At an opening (the collection locked): every link out among the journals
 // and markers set aside (left where they are when readOnly), and each other

@@ -219,5 +219,26 @@ TEST_F(RefusedJournals, ACollectionFileLinkedOutsideOpensReadOnly) {
   EXPECT_EQ(Outside(), outside);
 }
 
+// The collection's own folders are found whatever their case, and one that
+// is itself a link out is named once, not looked into.
+TEST_F(RefusedJournals, LinksOutAreFoundInOwnFoldersOfAnyCase) {
+  Link("SubSets/kept.sub", Out("notes.txt"));
+  fs::create_directories(outside_ / "elsewhere");
+  TTempFolder::Write(outside_ / "elsewhere" / "inner", "not the collection's");
+  Link("Reports", outside_ / "elsewhere");
+  fs::create_symlink(Out("bashrc"), outside_ / "elsewhere" / "deeper");
+  const std::map<std::string, std::string> outside = Outside();
+  ASSERT_TRUE(S.Open());
+  EXPECT_EQ(CollectionAccess, amReadOnly);
+  const std::string said = testing::JoinedLines(S.Box.Errors());
+  for (const char* link : {"SubSets/kept.sub", "Reports"})
+    EXPECT_NE(said.find((folder_ / link).string() + " is a symbolic link that leads outside the folder"),
+              std::string::npos)
+        << said;
+  EXPECT_EQ(said.find("deeper"), std::string::npos) << "a folder linked out is not looked into: " << said;
+  S.Close();
+  EXPECT_EQ(Outside(), outside);
+}
+
 }  // namespace
 }  // namespace kv

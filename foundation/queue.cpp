@@ -39,6 +39,8 @@ int32_t InitialCount(const std::string& fileName) {
 
 }  // namespace
 
+int32_t TQueue::StoredCount(const std::string& fileName) { return InitialCount(fileName); }
+
 TQueue::TQueue(const std::string& fileName, bool autoSave)
     : autoSave_(autoSave), count_(InitialCount(fileName)), items_(count_ + HugeArrayStep), fileName_(fileName) {
   if (count_ > 0) Reload();

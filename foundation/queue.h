@@ -21,6 +21,9 @@ class TQueue {
   TQueue& operator=(const TQueue&) = delete;
 
   int32_t Count() const { return count_; }
+  // The count a queue loaded from the file would have, asked of its size
+  // alone (0 when there is no file).
+  static int32_t StoredCount(const std::string& fileName);
   bool AutoSave() const { return autoSave_; }
   const std::string& FileName() const { return fileName_; }
   THugeArray& Items() { return items_; }
