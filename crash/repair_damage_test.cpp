@@ -281,6 +281,23 @@ class RepairOfDamagedFiles : public ::testing::Test {
     fs::copy_file(s_.KnoPath, pristine_.string() + ".Kno");
   }
 
+  // The damaged copy repaired with the basic checkup alone, as a user who
+  // reads every box; the report. The collection stays open after it.
+  std::string BasicCheckupReport(const TDamage& damage) {
+    Restore(damage);
+    TReadingUser user;
+    TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
+    testing::TRecordingDesktop desktop;
+    if (!s_.Open()) return "the damaged copy does not open";
+    RepairOptions = {};
+    RepairOptions.MakeBackup = true;
+    {
+      TRepairShell shell(s_);
+      RepairCollection();
+    }
+    return s_.Db.CollectionOpen ? TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt")) : std::string();
+  }
+
   void RepairEach(const std::vector<TDamage>& damages) {
     for (const TDamage& d : damages)
       for (TOptions o : {TOptions::Basic, TOptions::Every})
@@ -849,19 +866,8 @@ TEST_F(RepairOfDamagedFiles, AComponentNamingADeletedMemberNoLongerNamesIt) {
 
   // The basic checkup alone leaves the references: the report names each
   // as not mended, with the step that would have set it right.
-  Restore(emptied);
-  TReadingUser user;
-  TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
-  testing::TRecordingDesktop desktop;
-  ASSERT_TRUE(s_.Open());
-  RepairOptions = {};
-  RepairOptions.MakeBackup = true;
-  {
-    TRepairShell shell(s_);
-    RepairCollection();
-  }
+  report = BasicCheckupReport(emptied);
   ASSERT_TRUE(s_.Db.CollectionOpen);
-  report = TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt"));
   EXPECT_NE(report.find("Not mended: registry\\font.mem, " + s_.Db.ElementCaption(6) +
                         ": font #1 is deleted, but the element names it (\"Rebuild registries\", which sets it right, "
                         "was not chosen)"),
@@ -982,19 +988,8 @@ TEST_F(RepairOfDamagedFiles, MemberLinksBeyondTheirRangesAreLetGo) {
        {std::pair{&beyond, std::string("names the filespace slot #")},
         std::pair{&fontLink, std::string("is linked to font #77, which the font registry does not have")}}) {
     SCOPED_TRACE(damage->Name);
-    Restore(*damage);
-    TReadingUser user;
-    TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
-    testing::TRecordingDesktop desktop;
-    ASSERT_TRUE(s_.Open());
-    RepairOptions = {};
-    RepairOptions.MakeBackup = true;
-    {
-      TRepairShell shell(s_);
-      RepairCollection();
-    }
+    const std::string report = BasicCheckupReport(*damage);
     ASSERT_TRUE(s_.Db.CollectionOpen);
-    const std::string report = TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt"));
     const size_t at = report.find("Not mended: registry\\text.mem: ");
     ASSERT_NE(at, std::string::npos) << report;
     const std::string line = report.substr(at, report.find('\n', at) - at);
