@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "collection/font_links.h"
 #include "collection/session_journal.h"
 #include "foundation/codecs.h"
 #include "foundation/element_window_services.h"
@@ -705,7 +706,18 @@ bool TComponentData::SetComponentText(int component, int32_t member, bool adoptF
       if (IRegistry* texts = Database->GetRegistry(rkText)) {
         int32_t m = member;
         if (texts->GetMemberFormat(m) == 0) {
-          const int32_t font = texts->GetMemberSlot(member);
+          int32_t font = texts->GetMemberSlot(member);
+          // A text whose damaged record links a font the registry does not
+          // have passes nothing on: the component keeps its font.
+          IRegistry* fonts = Database->GetRegistry(rkFont);
+          if (font != 0 && fonts) {
+            const int32_t linked = font;
+            font = LiveLinkedFont(*fonts, linked);
+            if (font == 0)
+              Database->ReportDamageMet("Text #" + std::to_string(member) + " is linked to font #" +
+                                        std::to_string(linked) + ", which the font registry does not have\r\n" +
+                                        RunRepairLine);
+          }
           if (font != 0) SetComponentFont(component, font);
         }
       }

@@ -234,6 +234,32 @@ TEST_F(ComponentDataTest, TextAndFontMembers) {
   EXPECT_EQ(data.GetRegisteredName(text, true), "member 4");
 }
 
+// A text whose damaged record links a font the font registry does not have
+// (beyond its members, or deleted) passes no font on to the component that
+// takes it: the component keeps its font, no use is counted for it, and the
+// damage is told with the repair. A live font is passed on.
+TEST_F(ComponentDataTest, ATextLinkedToAFontTheRegistryLacksPassesNoFontOn) {
+  data.ParentElement = 9;
+  host.stores[rkFont][3].Deleted = true;  // font #4
+  host.stores[rkText][1].Slot = 77;       // text #2: beyond the ten fonts
+  host.stores[rkText][2].Slot = 4;        // text #3: the deleted font
+  host.stores[rkText][4].Slot = 6;        // text #5: a live font
+  const int beyond = Add(ctText), deleted = Add(ctText), live = Add(ctText);
+  EXPECT_TRUE(data.SetComponentText(beyond, 2, true));
+  EXPECT_TRUE(data.SetComponentText(deleted, 3, true));
+  EXPECT_TRUE(data.SetComponentText(live, 5, true));
+  EXPECT_EQ(data.GetFontMember(beyond), 0);
+  EXPECT_EQ(data.GetFontMember(deleted), 0);
+  EXPECT_EQ(data.GetFontMember(live), 6);
+  EXPECT_TRUE(host.Users(rkFont, 4).empty());
+  EXPECT_EQ(host.Users(rkFont, 6), std::vector<int32_t>{9});
+  const std::vector<std::string> told = box.Errors();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0], "Text #2 is linked to font #77, which the font registry does not have\r\n"
+                     "Run File > Repair collection (Ctrl+F12)");
+  EXPECT_EQ(told[1].rfind("Text #3 is linked to font #4,", 0), 0u) << told[1];
+}
+
 TEST_F(ComponentDataTest, RegisteringAndClearingMembers) {
   data.ParentElement = 5;
   const int text = Add(ctText), sound = Add(ctSound), script = Add(ctScript);

@@ -41,6 +41,8 @@ std::string FileOf(TFaultArea area) {
     case TFaultArea::RecordFile:
     case TFaultArea::Retention:
     case TFaultArea::MemberUses:
+    case TFaultArea::Filespace:
+    case TFaultArea::FontLinks:
     case TFaultArea::Unreadable: return "";
   }
   return "";

@@ -29,6 +29,8 @@ struct TConsistencyOptions {
 enum class TFaultArea {
   Schedule, PendingQueue, FinalDrill, Subset, ElementRecord, Totals, Tree, RecordFile, History, Retention,
   MemberUses,  // what a registry member counts against what names it
+  Filespace,   // a member's file slot against the filespace's slots
+  FontLinks,   // a plain text's font against the font registry
   Unreadable   // the check itself could not read the collection
 };
 
@@ -54,6 +56,12 @@ std::vector<std::string> FaultTexts(const std::vector<TConsistencyFault>& faults
 // name it (where no task's description may use it unseen). Faults are added
 // to the list.
 void CheckMemberUses(TDatabase& db, std::vector<TConsistencyFault>& faults);
+
+// The links registry members hold beyond their registry: each file
+// member's filespace slot lies within the filespace's slots (a slot beyond
+// them is handed out again to the next new file), and each plain text's
+// font is a live member of the font registry. Faults are added to the list.
+void CheckMemberLinks(TDatabase& db, std::vector<TConsistencyFault>& faults);
 
 // The knowledge tree: every branch reached once from the root, links that
 // agree both ways, child and descendant counts, no deleted element linked

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -25,12 +26,15 @@
 #include "collection/contents_record.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/filespace_slots.h"
+#include "collection/registry_services.h"
 #include "collection/component_store.h"
 #include "collection/element_member_uses.h"
 #include "collection/repetition_record.h"
 #include "collection/retention_counts.h"
 #include "collection/scheduling_services.h"
 #include "platform/file_handle.h"
+#include "platform/paths.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
@@ -57,6 +61,9 @@ constexpr int32_t LongListLinksLookedAt = 1024;
 // The component slots of listed users read to count what they name, beyond
 // those of the sample, in all the registries together.
 constexpr size_t UserSlotsLookedAt = 256;
+// The member records of file members the sample names whose filespace slots
+// are looked at, a read each.
+constexpr size_t MemberSlotsLookedAt = 32;
 
 std::vector<int32_t> SampledElements(int32_t count) {
   std::vector<int32_t> sample;
@@ -134,6 +141,11 @@ struct TEndChecks {
     const TFileHandle* store = ComponentStore();
     return store ? SlotMembers(*store, position) : std::vector<TNamedMember>{};
   }
+  // File members naming slots beyond the filespace.
+  TRecordFaults SlotFaults{Damage, " more members name filespace slots beyond the filespace"};
+  // The file members whose records were read, and the files they were read from.
+  std::set<std::pair<int, int32_t>> MemberSlotsRead{};
+  std::map<int, TFileHandle> MemberRecordFiles{};
 
   void Report(const std::string& line) { Damage.push_back(line); }
   bool Outside(int64_t e) const { return e < 0 || e > Count; }
@@ -211,11 +223,43 @@ struct TEndChecks {
     const std::optional<std::vector<TNamedMember>>& slot = Slots.emplace(n, StoredSlotMembers(position)).first->second;
     for (const TNamedMember& m : *slot) {
       IRegistry* registry = m.Member > 0 ? Db.GetRegistry(m.Kind) : nullptr;
-      if (!registry || registry->DamageReported() || m.Member <= registry->CountMemberRecords()) continue;
+      if (!registry || registry->DamageReported()) continue;
+      if (m.Member <= registry->CountMemberRecords()) {
+        MemberSlot(*registry, m);
+        continue;
+      }
       MemberFaults.Add("The components of element #" + Num(n) + " (info\\compon.dat) name " +
                        RegistryKindName(m.Kind) + " member #" + Num(m.Member) + ", which the registry does not have");
       return;
     }
+  }
+
+  // A live file member's slot lies within the filespace's slots: one beyond
+  // them is handed out again to the next new file, and one outside the
+  // filespace names no file at all. The record is read from the member file.
+  void MemberSlot(IRegistry& registry, const TNamedMember& m) {
+    const int kind = m.Kind;
+    const bool files = kind == rkText || kind == rkOLE || (kind >= rkImage && kind <= rkProgram);
+    if (!files || MemberSlotsRead.size() >= MemberSlotsLookedAt || !MemberSlotsRead.emplace(kind, m.Member).second)
+      return;
+    auto file = MemberRecordFiles.find(kind);
+    if (file == MemberRecordFiles.end()) {
+      const std::filesystem::path path = ResolveCaseInsensitive(registry.GetFileStem() + ".mem");
+      if (FileSizeOf(path) < 0) return;
+      file = MemberRecordFiles.emplace(kind, TFileHandle::Open(path, TOpenMode::Read)).first;
+    }
+    TRegistryMemberRecord r{};
+    if (file->second.ReadSomeAt(int64_t{m.Member - 1} * int64_t{sizeof r}, &r, sizeof r) != sizeof r) return;
+    // The record is packed: its fields are read by value.
+    const int32_t slot = r.Slot, offset = r.TextOffset;
+    const uint8_t format = r.Format;
+    if (offset == 0 || slot == 0) return;
+    if ((kind == rkText && format != 2) || ((kind == rkImage || kind == rkSound) && format == 3)) return;
+    const int32_t last = Db.DataRecord.LastSlot;
+    if (slot < 1 || slot > last || slot > FilespaceCapacity)
+      SlotFaults.Add("The " + RegistryKindName(kind) + " member #" + Num(m.Member) + " (registry\\" +
+                     std::filesystem::path(registry.GetFileStem()).filename().string() + ".mem) names the filespace slot #" +
+                     Num(slot) + ", beyond the filespace's " + Num(last) + " slots");
   }
 
   // The tree records of the sample: links within the tree, and the records

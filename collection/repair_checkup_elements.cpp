@@ -238,6 +238,12 @@ void TRDatabase::VerifyElement(uint32_t element, TItemInfo r, TContentsRecord c,
       ReportError("Removing deleted element that makes part of the hierarchy #" + Num(n));
       c.Deleted = 1;
       SetContentsRecord(n, c);
+    } else if (c.Deleted != 1) {
+      // The mark is 1 or nothing: the opening reads any other value as a
+      // damaged record and would report it at every opening.
+      ReportError("Wrong deletion mark " + Num(c.Deleted) + " in the hierarchy #" + Num(n));
+      c.Deleted = 1;
+      SetContentsRecord(n, c);
     }
     if (r.Title != -1) {
       ReportError("Non-zero title in a deleted item #" + Num(n));

@@ -29,6 +29,8 @@ const char* WhyLeft(TFaultArea area) {
     case TFaultArea::History: return "the repetition history is the only copy of the repetitions, and it is damaged";
     case TFaultArea::Retention: return "the repetition history they are counted from is damaged";
     case TFaultArea::MemberUses: return "the registry's files are damaged beyond what its rebuild can read";
+    case TFaultArea::Filespace: return "the filespace step could not set the member's slot";
+    case TFaultArea::FontLinks: return "the text registry could not be rebuilt";
     case TFaultArea::Unreadable: return "the collection could not be read to the end";
   }
   return "";
@@ -48,6 +50,8 @@ bool BasicCheckupArea(TFaultArea area) {
     case TFaultArea::History:
     case TFaultArea::Retention:
     case TFaultArea::MemberUses:
+    case TFaultArea::Filespace:
+    case TFaultArea::FontLinks:
     case TFaultArea::Unreadable: return false;
   }
   return false;
@@ -57,7 +61,9 @@ bool BasicCheckupArea(TFaultArea area) {
 // chosen; none otherwise.
 const char* StepNotChosen(TFaultArea area) {
   if (BasicCheckupArea(area) && !RepairOptions.BasicCheckup) return "Basic checkup";
-  if (area == TFaultArea::MemberUses && !RepairOptions.RebuildRegistries) return "Rebuild registries";
+  if ((area == TFaultArea::MemberUses || area == TFaultArea::FontLinks) && !RepairOptions.RebuildRegistries)
+    return "Rebuild registries";
+  if (area == TFaultArea::Filespace && !RepairOptions.VerifyFilespace) return "Verify filespace";
   return nullptr;
 }
 
@@ -81,7 +87,8 @@ std::string TRDatabase::DamageLeftLine(const TConsistencyFault& fault, bool stop
 void TRDatabase::ReportDamageLeft(bool stoppedEarly) {
   // The checks match what the repair covers: the repetition history is
   // held against the records only when its step ran; the registries'
-  // members against what names them, whose step sets them right.
+  // members against what names them and their links to files and fonts,
+  // whose steps set them right.
   // The outstanding counts live in memory, counted at the opening: the
   // schedule the repair rebuilt is counted again, as the reopening will.
   CountOutstanding(OutstandingItems, OutstandingTopics);
@@ -90,6 +97,7 @@ void TRDatabase::ReportDamageLeft(bool stoppedEarly) {
   std::vector<TConsistencyFault> faults = FindConsistencyFaults(*this, options);
   try {
     CheckMemberUses(*this, faults);
+    CheckMemberLinks(*this, faults);
   } catch (const std::exception& e) {
     faults.push_back({TFaultArea::Unreadable, "", 0, 0, std::string("Cannot check the registries: ") + e.what()});
   }

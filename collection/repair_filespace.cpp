@@ -226,6 +226,32 @@ void TFilespaceRepair::ResolveSharedSlot(IRegistry& registry, int32_t position, 
   }
 }
 
+bool TFilespaceRepair::TakeSlotBeyondFilespace(IRegistry& registry, int32_t position, int32_t slot) {
+  const int32_t last = db_.DataRecord.LastSlot;
+  const std::string description = registry.DescribeMember(position);
+  if (slot >= 1 && slot <= FilespaceCapacity) {
+    std::string primary, secondary;
+    MemberFiles(registry, position, primary, secondary);
+    if (!primary.empty() || !secondary.empty()) {
+      db_.ReportError(std::string("Slot beyond file space") + RepairNewLine + "Extending the filespace to " + Num(slot) +
+                      " slots" + RepairNewLine + "Filespace=" + Num(last) + RepairNewLine + "Slot=" + Num(slot) +
+                      RepairNewLine + description);
+      db_.DataRecord.LastSlot = slot;
+      db_.WriteKnoFile(false);
+      return true;
+    }
+  }
+  // No file the collection made lies there, and the next new file would be
+  // given the slot: the member lets it go, a page becoming plain text.
+  db_.ReportError((slot < 1 || slot > FilespaceCapacity
+                       ? "Slot #" + Num(slot) + " lies outside the filespace"
+                       : "Slot #" + Num(slot) + " lies beyond the filespace's " + Num(last) + " slots and holds no file") +
+                  RepairNewLine + description + RepairNewLine + "The member is left without a file");
+  if (registry.Kind() == rkText) registry.SetMemberFormat(position, 0);
+  registry.SetMemberSlot(position, 0);
+  return false;
+}
+
 int32_t TFilespaceRepair::NewSlot() {
   // After the last slot: the empty-slot list is not trusted until the check
   // has seen every member.
@@ -302,11 +328,7 @@ bool TFilespaceRepair::VerifyRegistryFilespace(IRegistry& registry) {
     const int32_t slot = registry.GetMemberSlot(p);
     if (slot == 0) continue;
     if ((registry.Kind() == rkImage || registry.Kind() == rkSound) && format == 3) continue;
-    if (slot < 0 || slot > FilespaceCapacity) {
-      db_.ReportError("Slot #" + Num(slot) + " lies outside the filespace" + RepairNewLine +
-                      registry.DescribeMember(p));
-      continue;
-    }
+    if ((slot < 1 || slot > db_.DataRecord.LastSlot) && !TakeSlotBeyondFilespace(registry, p, slot)) continue;
     if (IsSlotNamed(slot)) ResolveSharedSlot(registry, p, slot);
     else RegisterSlot(registry, p, slot);
     if (IsListedEmpty(slot) && IsSlotNamed(slot)) {

@@ -45,6 +45,10 @@ class TFilespaceRepair {
   void MoveToNewSlot(int32_t slot, TSlotUseRecord record, const std::vector<std::string>& keeper);
   // False when the scan did not reach its end (cancelled).
   bool VerifyRegistryFilespace(IRegistry& registry);
+  // A member's slot outside the filespace's slots: with its file found there
+  // the filespace is extended to it; otherwise the member is left without a
+  // file. True when the member keeps the slot.
+  bool TakeSlotBeyondFilespace(IRegistry& registry, int32_t position, int32_t slot);
   void InspectSlots();
   // False when a file could not be transferred (it then stays).
   bool TransferStrayFiles(const std::string& slotPath, const std::vector<std::string>& files);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -331,6 +332,11 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
   const bool translations = live.Kind() == rkTranslation;
   const bool comments = live.Kind() == rkComment;
   if (texts) db_.FormattedTexts.assign(static_cast<size_t>(n) + 1, false);
+  // A plain text's slot names its font: checked against the live fonts,
+  // whose copy keeps their positions.
+  IRegistry* fonts = texts ? db_.GetRegistry(rkFont) : nullptr;
+  std::optional<TRegistryFiles> fontFiles;
+  if (fonts) fontFiles.emplace(fonts);
   if (comments) lostComments_.assign(static_cast<size_t>(n) + 1, false);
   // The tries the last duplicate of each name took: names are only added,
   // so the next duplicate starts past them instead of trying them again.
@@ -353,12 +359,16 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
     if (!deleted) {
       slot = live.GetMemberSlot(p);
       slotData = live.GetMemberSlotData(p);
+      const int32_t named = slot;
       if (RepairOptions.VerifyFilespace) live.CheckMemberStorage(p, slot);
       int32_t q = p;
       format = live.GetMemberFormat(q);
       if (texts && format > 2) format = FormatFromStorage(p, format, slot);
       else if (KeepsFormats(live.Kind()) && FileFormatName(live.Kind(), format) == "-")
         format = FormatOfItsKind(live, p, format, slot);
+      // A page whose slot was let go is plain text.
+      if (texts && format == 2 && named != 0 && slot == 0) format = 0;
+      if (texts && format == 0 && slot != 0 && fonts) slot = LinkedFont(*fonts, p, slot);
     }
     int32_t added = 0;
     std::string stored;

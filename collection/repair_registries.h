@@ -90,6 +90,10 @@ class TRegistryRepair {
   // gets one: a file's by its file, a template's by its components, else
   // the kind's first.
   uint8_t FormatOfItsKind(IRegistry& live, int32_t position, uint8_t format, int32_t slot);
+  // The font a plain text member links to, as the copy keeps it: a live
+  // member of the (live) font registry, the member a deleted one was merged
+  // into, else none, reported (repair_font_links.cpp).
+  int32_t LinkedFont(IRegistry& fonts, int32_t text, int32_t font);
   // Every live member of the font copy leads to a record of font.dat: one
   // whose record is none (0) or beyond the file gets the record no member
   // claims that its name describes, else the only one left when it alone

@@ -20,6 +20,7 @@
 #include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
+#include "foundation/stepwise_change.h"
 #include "foundation/text_utils.h"
 #include "platform/atomic_replace.h"
 #include "platform/file_changes.h"

@@ -9,9 +9,6 @@
 
 namespace kv {
 
-namespace {
-}  // namespace
-
 void CheckKnowledgeTree(TDatabase& db, std::vector<TConsistencyFault>& found) {
   const auto fault = [&found](int32_t element, std::string text) {
     found.push_back({TFaultArea::Tree, "info\\contents.dat", 0, element, std::move(text)});
@@ -74,6 +71,10 @@ void CheckKnowledgeTree(TDatabase& db, std::vector<TConsistencyFault>& found) {
   for (int32_t e = 2; e <= count; ++e)
     if (!reached[e] && records[e].Status != esDeleted)
       fault(e, "Tree: element #" + Num(e) + " is not reached from the root");
+  // The mark is 1 or 0; the two reserved fields are carried as they are
+  // read and never interpreted, so they are no fault whatever they hold.
+  for (int32_t e = 1; e <= links; ++e)
+    if (tree[e].Deleted > 1) fault(e, "Tree: element #" + Num(e) + " has the deletion mark " + Num(tree[e].Deleted));
 }
 
 }  // namespace kv

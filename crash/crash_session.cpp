@@ -180,6 +180,9 @@ std::vector<std::string> CheckRegistryUses(TDatabase& db) {
       else
         CheckUses(registry, uses[kind], faults);
     }
+    std::vector<TConsistencyFault> links;
+    CheckMemberLinks(db, links);
+    for (std::string& text : FaultTexts(links)) faults.push_back(std::move(text));
   } catch (const std::exception& e) {
     faults.push_back(std::string("Cannot check the registries: ") + e.what());
   }

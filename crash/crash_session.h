@@ -93,7 +93,8 @@ std::string RetitleOf(int32_t number);
 // each live member counts the uses of the live elements and templates that
 // name it and lists exactly those elements, no record names a deleted
 // member, and the name index finds every live member under its name and
-// holds no other. One line per fault.
+// holds no other; each file member's slot lies within the filespace and
+// each plain text's font is a live font member. One line per fault.
 std::vector<std::string> CheckRegistryUses(TDatabase& db);
 
 // A live element as a person sees it: its title and, component by

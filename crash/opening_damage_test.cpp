@@ -29,7 +29,9 @@
 #include "foundation/clock.h"
 #include "foundation/message_box.h"
 #include "foundation/seam.h"
+#include "registries/html_members.h"
 #include "registries/registry_factory.h"
+#include "registries/text_registry.h"
 #include "testing/scratch_collection.h"
 #include "testing/temp_folder.h"
 
@@ -330,6 +332,33 @@ TEST_F(OpeningOfDamagedCopies, DamageASessionMayNeverMeetIsToldAtTheOpening) {
   std::string names;
   for (const std::string& n : silent) names += "\n  " + n;
   std::printf("%zu of %zu damaged copies silent%s\n", silent.size(), damages.size(), names.c_str());
+}
+
+// A page an element shows whose member names a filespace slot beyond the
+// filespace's slots (the next new file would be given it) or outside the
+// filespace: a session may never show the page, so the opening tells it.
+TEST_F(OpeningOfDamagedCopies, APageSlotBeyondTheFilespaceIsToldAtTheOpening) {
+  ASSERT_TRUE(s_.Open());
+  const int32_t page = AddHTMLMember(dynamic_cast<TTextRegistry&>(*s_.Db.GetRegistry(rkText)), "<p>Shown page</p>");
+  ASSERT_GT(page, 0);
+  TComponentData data(&s_.Db.View());
+  ASSERT_TRUE(data.LoadElement(5));
+  data.ParentElement = 5;
+  const int component = data.ComponentNo + 1;
+  ASSERT_TRUE(data.AddComponent(component, ctHTML));
+  data.SetComponentText(component, page, false);
+  data.Save(5);
+  const int32_t last = s_.Db.DataRecord.LastSlot;
+  s_.Close();
+  Keep(pristine_);
+  ExpectSoundCopySilent();
+  const auto slotOfPage = [page](int32_t slot) {
+    return Change<TRegistryMemberRecord>("registry/text.mem", page - 1,
+                                         [slot](TRegistryMemberRecord& r, int64_t) { r.Slot = slot; });
+  };
+  OpenEach({{"text.mem a page's slot beyond the filespace's slots", slotOfPage(last + 100)},
+            {"text.mem a page's slot outside the filespace", slotOfPage(-3)}},
+           TToldAt::Opening);
 }
 
 // A member whose users are more than the opening reads for every member:

@@ -17,6 +17,7 @@
 #include "collection/component_data.h"
 #include "collection/component_store.h"
 #include "collection/consistency_check.h"
+#include "collection/contents_record.h"
 #include "collection/password_marker.h"
 #include "collection/file_guard.h"
 #include "collection/history.h"
@@ -278,6 +279,23 @@ class RepairOfDamagedFiles : public ::testing::Test {
     fs::remove(pristine_.string() + ".Kno");
     fs::copy(folder_, pristine_, fs::copy_options::recursive);
     fs::copy_file(s_.KnoPath, pristine_.string() + ".Kno");
+  }
+
+  // The damaged copy repaired with the basic checkup alone, as a user who
+  // reads every box; the report. The collection stays open after it.
+  std::string BasicCheckupReport(const TDamage& damage) {
+    Restore(damage);
+    TReadingUser user;
+    TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
+    testing::TRecordingDesktop desktop;
+    if (!s_.Open()) return "the damaged copy does not open";
+    RepairOptions = {};
+    RepairOptions.MakeBackup = true;
+    {
+      TRepairShell shell(s_);
+      RepairCollection();
+    }
+    return s_.Db.CollectionOpen ? TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt")) : std::string();
   }
 
   void RepairEach(const std::vector<TDamage>& damages) {
@@ -848,19 +866,8 @@ TEST_F(RepairOfDamagedFiles, AComponentNamingADeletedMemberNoLongerNamesIt) {
 
   // The basic checkup alone leaves the references: the report names each
   // as not mended, with the step that would have set it right.
-  Restore(emptied);
-  TReadingUser user;
-  TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
-  testing::TRecordingDesktop desktop;
-  ASSERT_TRUE(s_.Open());
-  RepairOptions = {};
-  RepairOptions.MakeBackup = true;
-  {
-    TRepairShell shell(s_);
-    RepairCollection();
-  }
+  report = BasicCheckupReport(emptied);
   ASSERT_TRUE(s_.Db.CollectionOpen);
-  report = TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt"));
   EXPECT_NE(report.find("Not mended: registry\\font.mem, " + s_.Db.ElementCaption(6) +
                         ": font #1 is deleted, but the element names it (\"Rebuild registries\", which sets it right, "
                         "was not chosen)"),
@@ -868,6 +875,131 @@ TEST_F(RepairOfDamagedFiles, AComponentNamingADeletedMemberNoLongerNamesIt) {
       << report;
   EXPECT_NE(report.find(" NOT MENDED"), std::string::npos) << report;
   s_.Close();
+}
+
+// A tree record's deletion mark is 1 or 0: the opening reads any other value
+// as a damaged record, so the repair sets a deleted element's mark to 1.
+// The two reserved fields mean nothing to any reader: whatever they hold is
+// kept, and neither the checks nor the repair take it for damage.
+TEST_F(RepairOfDamagedFiles, ATreeRecordsDeletionMarkIsOneOrNothingAndItsReservedFieldsAreKept) {
+  int32_t deleted = 0;
+  const auto deleteOne = [&](TDatabase& db) {
+    deleted = db.GetElementCount() - 1;  // an item of the last folder
+    ASSERT_FALSE(db.HasChildren(deleted));
+    db.DeleteElement(deleted);
+    ASSERT_TRUE(db.IsDeleted(deleted));
+  };
+  const auto tree = [this](int32_t element) {
+    return Records<TContentsRecord>(folder_ / "info" / "contents.dat").at(static_cast<size_t>(element) - 1);
+  };
+  const auto change = [](const fs::path& f, int32_t element, const std::function<void(TContentsRecord&)>& how) {
+    TContentsRecord r = Records<TContentsRecord>(f / "info" / "contents.dat").at(static_cast<size_t>(element) - 1);
+    how(r);
+    WriteRecord(f / "info" / "contents.dat", static_cast<size_t>(element), r);
+  };
+  RepairEach({
+      {"a deleted element's deletion mark 2",
+       [&](const fs::path& f) { change(f, deleted, [](TContentsRecord& r) { r.Deleted = 2; }); }, 0,
+       "Wrong deletion mark 2 in the hierarchy #", false, deleteOne, true,
+       [&](TDatabase&) {
+         const int mark = tree(deleted).Deleted;
+         return mark == 1 ? std::string() : "the mark is " + std::to_string(mark);
+       }},
+      {"reserved fields of a tree record not zero",
+       [&](const fs::path& f) {
+         change(f, 5, [](TContentsRecord& r) {
+           r.Reserved1 = 0x5A5A0001;
+           r.Reserved2 = -1;
+         });
+       },
+       0, "", false, nullptr, false,
+       [&](TDatabase&) {
+         const TContentsRecord r = tree(5);
+         const int32_t first = r.Reserved1, second = r.Reserved2;
+         return first == 0x5A5A0001 && second == -1 ? std::string() : std::string("the reserved fields changed");
+       }},
+  });
+}
+
+// Links registry members hold beyond their registry, damaged: a page's
+// filespace slot beyond the filespace's slots (the next new file would be
+// given it) or outside the filespace, and a plain text's font that the font
+// registry does not have. The filespace step leaves the page without its
+// file, a plain text; the registry step takes the font link off. The basic
+// checkup alone names both with the step that sets them right.
+TEST_F(RepairOfDamagedFiles, MemberLinksBeyondTheirRangesAreLetGo) {
+  int32_t page = 0, linked = 0;
+  const auto addPage = [&](TDatabase& db) {
+    page = AddHTMLMember(dynamic_cast<TTextRegistry&>(*db.GetRegistry(rkText)), "<p>A page of its own</p>");
+    ASSERT_GT(page, 0);
+  };
+  const auto setSlot = [](const fs::path& file, int32_t member, int32_t slot) {
+    std::vector<TRegistryMemberRecord> members = Records<TRegistryMemberRecord>(file);
+    ASSERT_TRUE(member >= 1 && static_cast<size_t>(member) <= members.size()) << file;
+    TRegistryMemberRecord r = members[static_cast<size_t>(member) - 1];
+    r.Slot = slot;
+    WriteRecord(file, static_cast<size_t>(member), r);
+  };
+  // Beyond what the collection record counts and what the list of empty
+  // slots holds ahead of it.
+  const auto beyondLastSlot = [this] {
+    TDataRecord kno{};
+    const std::string bytes = TTempFolder::Read(s_.KnoPath);
+    std::memcpy(&kno, bytes.data(), std::min(bytes.size(), sizeof kno));
+    return int32_t{kno.LastSlot} + 100;
+  };
+  const auto pageLetGo = [&](TDatabase& db) {
+    IRegistry& texts = *db.GetRegistry(rkText);
+    int32_t p = page;
+    const int format = texts.GetMemberFormat(p), slot = texts.GetMemberSlot(page);
+    return format == 0 && slot == 0 ? std::string()
+                                    : "the page has the format " + std::to_string(format) + " and the slot " +
+                                          std::to_string(slot);
+  };
+  const auto linkFont = [&](const fs::path& f) {
+    const auto members = Records<TRegistryMemberRecord>(f / "registry" / "text.mem");
+    for (size_t m = 0; m < members.size(); ++m)
+      if (members[m].TextOffset != 0 && members[m].Format == 0 && members[m].Slot != 0) {
+        linked = static_cast<int32_t>(m) + 1;
+        return setSlot(f / "registry" / "text.mem", linked, 77);
+      }
+    FAIL() << "no text linked to a font";
+  };
+  const auto linkTakenOff = [&](TDatabase& db) {
+    const int32_t font = db.GetRegistry(rkText)->GetMemberSlot(linked);
+    return font == 0 ? std::string() : "text #" + std::to_string(linked) + " links font #" + std::to_string(font);
+  };
+  const TDamage beyond{"a page's slot beyond the filespace's slots",
+                       [&](const fs::path& f) { setSlot(f / "registry" / "text.mem", page, beyondLastSlot()); },
+                       0, "slots and holds no file\r\n", true, addPage, true, pageLetGo};
+  const TDamage fontLink{"a plain text linked to a font beyond the font registry", linkFont, 0,
+                         "is linked to font #77, which the font registry does not have\r\n   The link is taken off",
+                         true, nullptr, true, linkTakenOff};
+  RepairEach({
+      beyond,
+      {"a page's slot outside the filespace",
+       [&](const fs::path& f) { setSlot(f / "registry" / "text.mem", page, 1 << 30); }, 0,
+       "lies outside the filespace\r\n", true, addPage, true, pageLetGo},
+      fontLink,
+  });
+
+  // The basic checkup alone: each named as not mended, with its step.
+  for (const auto& [damage, named] :
+       {std::pair{&beyond, std::string("names the filespace slot #")},
+        std::pair{&fontLink, std::string("is linked to font #77, which the font registry does not have")}}) {
+    SCOPED_TRACE(damage->Name);
+    const std::string report = BasicCheckupReport(*damage);
+    ASSERT_TRUE(s_.Db.CollectionOpen);
+    const size_t at = report.find("Not mended: registry\\text.mem: ");
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::string line = report.substr(at, report.find('\n', at) - at);
+    EXPECT_NE(line.find(named), std::string::npos) << line;
+    EXPECT_NE(line.find(damage == &beyond ? "(\"Verify filespace\", which sets it right, was not chosen)"
+                                          : "(\"Rebuild registries\", which sets it right, was not chosen)"),
+              std::string::npos)
+        << line;
+    s_.Close();
+  }
 }
 
 // The names of the category registry lost with its names file: the rebuilt

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "collection/database.h"
+#include "collection/font_links.h"
 #include "element_window/el_wind.h"
 #include "element_window/processed_styles.h"
 #include "element_window/rich_edit.h"
@@ -87,6 +88,10 @@ void TElWind::GetTextFont(int k, TFont& font) {
   try {
     int32_t member = ComponentData->GetFontMember(k);
     auto* fonts = dynamic_cast<TFontRegistry*>(db_.GetRegistry(rkFont));
+    // A font the registry does not have (a damaged record) shows as none
+    // until the repair sets the record right: the font is asked at every
+    // refresh of the commands, where no box may come.
+    if (member != 0 && fonts) member = LiveLinkedFont(*fonts, member);
     if (member != 0 && fonts) fonts->AssignToFont(member, font);
     else font = CollectionFont(IsAnswerComponent(k));
   } catch (const std::exception& e) {

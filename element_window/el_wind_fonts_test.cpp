@@ -1,6 +1,8 @@
 // Fonts of components, the font commands and the processed-text styles.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "element_window/el_wind_fixture.h"
 #include "element_window/processed_styles.h"
 #include "foundation/conversions.h"
@@ -79,6 +81,35 @@ TEST_F(ElWindFontsTest, TextFontsComeFromTheMemberOrTheCollection) {
   EXPECT_EQ(W().CollectionFont(true).Name, "New Answer");
   EXPECT_EQ(W().CollectionFont(false).Name, "Question Sans");
   EXPECT_EQ(Viewer(2)->Font.Name, "New Answer");
+}
+
+// Components naming fonts the registry does not have (damaged records, one
+// beyond its members, one deleted): the element shows with the collection's
+// fonts, the question's and the answer's, and no box comes from the font,
+// which the command refresh asks again and again. The repair sets the
+// records right.
+TEST_F(ElWindFontsTest, AFontTheRegistryDoesNotHaveShowsAsTheCollectionsFont) {
+  const int32_t gone = AddFont(Font("Gone Mono", 30));
+  Fonts().DeleteMember(gone, false);
+  ASSERT_TRUE(Fonts().IsMemberDeleted(gone));
+  const int32_t beyond = Fonts().CountMemberRecords() + 40;
+  const int32_t e = MakeElement({{ctText, "Question"}, {ctText, "Answer", {}, testing::AnswerOnlyDisplay}}, etItem, "",
+                                [&](TComponentData& d) {
+                                  // The records written as damage leaves them: no use is counted.
+                                  constexpr size_t textFont = 26;
+                                  std::memcpy(d.Slots[1].Record.data() + textFont, &beyond, sizeof beyond);
+                                  std::memcpy(d.Slots[2].Record.data() + textFont, &gone, sizeof gone);
+                                });
+  Scratch.Box.Clear();
+  W().GoToElement(e);
+  EXPECT_EQ(Viewer(1)->Font.Name, "Question Sans");
+  EXPECT_EQ(Viewer(2)->Font.Name, "Answer Serif");
+  for (int k = 1; k <= 2; ++k) {
+    TFont f;
+    W().GetComponentFont(k, f);
+    EXPECT_EQ(f.Name, k == 1 ? "Question Sans" : "Answer Serif") << k;
+  }
+  EXPECT_TRUE(Scratch.Box.Texts().empty()) << Scratch.Box.Texts().front();
 }
 
 TEST_F(ElWindFontsTest, FontCommandsOnRichTexts) {

@@ -172,6 +172,32 @@ TEST_F(MemberFileTest, LinksMarkersAndMissingFiles) {
   EXPECT_TRUE(box_.Errors().empty());
 }
 
+// A slot outside the filespace (a damaged member record) names no file: no
+// path is composed for it, and the lookup tells the damage with the repair.
+TEST_F(MemberFileTest, ASlotOutsideTheFilespaceNamesNoFile) {
+  TGenericRegistry images(rkImage, "image", folder_.Path().string());
+  TGenericRegistry texts(rkText, "text", folder_.Path().string());
+  const struct {
+    TRegistry* registry;
+    uint8_t format;
+    int32_t slot;
+  } cases[] = {{&images, 2, 1 << 30}, {&texts, 2, -4}};
+  for (const auto& c : cases) {
+    box_.Clear();
+    int32_t p = Add(*c.registry, "damaged " + std::to_string(c.slot), c.format, c.slot);
+    std::string name = "stale";
+    TMemberFileStatus status = mfsPresent;
+    c.registry->FindMemberFile(p, 0, name, false, status);
+    EXPECT_EQ(status, mfsNoSlot) << c.slot;
+    EXPECT_EQ(name, "") << c.slot;
+    ASSERT_EQ(box_.Errors().size(), 1u) << c.slot;
+    EXPECT_NE(box_.Errors()[0].find("names the filespace slot #" + std::to_string(c.slot) +
+                                    ", which lies outside the filespace\r\nRun File > Repair collection (Ctrl+F12)"),
+              std::string::npos)
+        << box_.Errors()[0];
+  }
+}
+
 TEST_F(MemberFileTest, WithoutAFilespaceTheLookupIsReported) {
   ICollectionView fallback;
   TCollectionViewGuard guard{&fallback};

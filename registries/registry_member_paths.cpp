@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "collection/collection_view.h"
+#include "collection/filespace_slots.h"
 #include "collection/registry_upgrade.h"
 #include "foundation/collection_access.h"
 #include "foundation/document_text.h"
@@ -87,6 +88,17 @@ void TRegistry::FindMemberFile(int32_t& position, int mode, std::string& fileNam
     if (deleted) status = mfsDeleted;
     if (slot == 0) return;
     ICollectionView& storage = *CollectionViewSeam;
+    // A slot outside the filespace names no file: its path would only be
+    // refused. The member's record is damaged, which the repair sets right.
+    const bool olderLayout = (kind_ == rkImage || kind_ == rkSound) && r.Format == 3;
+    if (!olderLayout && (slot < 1 || slot > FilespaceCapacity)) {
+      if (!deleted) {
+        status = mfsNoSlot;
+        storage.ReportDamageMet(DescribeMember(asked) + " names the filespace slot #" + std::to_string(slot) +
+                                ", which lies outside the filespace\r\n" + RunRepairLine);
+      }
+      return;
+    }
     if (deleted) {
       fileName = storage.GetFilespacePath(slot, "", 0) + ".del";
       if (clearDeleted) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "collection/filespace_slots.h"
 #include "foundation/collection_access.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -173,15 +174,31 @@ void TRegistry::CheckMemberStorage(int32_t position, int32_t& slot) {
   const std::string description = DescribeMember(position);
   int32_t target = slot;
   const int32_t last = storage.LastSlot();
+  // A slot no file of the collection can have (outside the filespace, or
+  // beyond its last slot without a file there) is let go in a repair: the
+  // next new file would be given it.
+  const auto noFileThere = [&](const std::string& why) {
+    storage.ReportRepairError(why + "\r\n   " + description +
+                              (RepairRunning ? "\r\n   The member is left without a file" : ""));
+    if (RepairRunning) slot = 0;
+  };
+  if (slot < 1 || slot > FilespaceCapacity) {
+    noFileThere("Slot #" + std::to_string(slot) + " lies outside the filespace");
+    return;
+  }
   std::string file;
   TMemberFileStatus status = mfsNone;
   p = position;
   FindMemberFile(p, 2, file, false, status);
   if (slot > last) {
+    if (status != mfsPresent) {
+      noFileThere("Slot #" + std::to_string(slot) + " lies beyond the filespace's " + std::to_string(last) +
+                  " slots and holds no file");
+      return;
+    }
     ShowInformation("Slot beyond file space\r\nExtending the filespace to " + std::to_string(slot) +
                     " slots\r\nFilespace=" + std::to_string(last) + "\r\nSlot=" + std::to_string(slot));
-    if (status == mfsPresent) storage.SetLastSlot(slot);
-    else target = storage.AllocateSlot();
+    storage.SetLastSlot(slot);
   }
   bool hasPar = false;
   const std::string primaryBase = storage.GetFilespacePath(slot, "", 0);

@@ -41,6 +41,11 @@ class TElWindFormFixture : public TElementsFixture {
  protected:
   TElWindFormFixture() {
     std::filesystem::create_directories(slots_);
+    // The collection record counts the slots the stand-in filespace holds,
+    // which numbers new ones on from there: the tests plant files in slots
+    // below it, which the opening would otherwise find beyond the filespace.
+    Scratch.Db.DataRecord.LastSlot = kStandInSlots;
+    Scratch.Db.WriteKnoFile(false);
     MakeForm();
   }
   ~TElWindFormFixture() override { form_.reset(); }
@@ -57,7 +62,7 @@ class TElWindFormFixture : public TElementsFixture {
     storage_.reset();
     Scratch.Close();
     ASSERT_TRUE(Scratch.Open());
-    storage_.emplace(slots_);
+    storage_.emplace(slots_, kStandInSlots);
     MakeForm();
   }
   TElWind& W() { return form_->Engine(); }
@@ -93,7 +98,8 @@ class TElWindFormFixture : public TElementsFixture {
   // The filespace lies inside the collection folder, as the program keeps it.
   std::filesystem::path slots_ = std::filesystem::path(Scratch.Db.CollectionPath) / "slots";
   // Over the collection's own view; made again when the collection opens again.
-  std::optional<TSlotFolder> storage_{std::in_place, slots_};
+  static constexpr int32_t kStandInSlots = 500;
+  std::optional<TSlotFolder> storage_{std::in_place, slots_, kStandInSlots};
   TQtMessageBus bus_;
   TSeamGuard<IMessageBus> busGuard_{MessageBusSeam, &bus_};
   std::unique_ptr<TElWindForm> form_;
