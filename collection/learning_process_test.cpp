@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "collection/component_data.h"
 #include "collection/consistency_check.h"
@@ -30,6 +31,7 @@
 #include "testing/immutable_file.h"
 #include "testing/queue_values.h"
 #include "testing/refused_writes.h"
+#include "testing/unreached_repetitions.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
 
@@ -458,18 +460,32 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
   struct TCase {
     const char* Change;
     const char* Refused;
-    std::function<void(int32_t)> Make;
+    // Of a memorized element due today, or of a pending one.
+    std::function<void(int32_t memorized, int32_t pending)> Make;
   };
-  const auto grade = [&](int32_t e) { Grade(e, 4); };
+  const auto grade = [&](int32_t e, int32_t) { Grade(e, 4); };
+  const auto remember = [&](int32_t, int32_t p) { Db.CommitElement(p, 0, false); };
+  const auto forget = [&](int32_t e, int32_t) { Db.ResetElement(e, 0); };
+  const auto erase = [&](int32_t e, int32_t) { Db.DeleteElement(e); };
+  // An item added and memorized at once, as the element window's addition
+  // does: its first repetition.
+  const auto addition = [&](int32_t, int32_t) { Db.CommitElement(NewElement(), -1, false); };
   // The files a grade writes (the test algorithm changes no optimization
-  // cell).
+  // cell), and those of the other changes of an element's learning.
   const std::vector<TCase> cases = {
       {"grade", "elinfo.dat", grade},
       {"grade", "workload.dat", grade},
       {"grade", "RepHist.dat", grade},
       {"grade", "collection.kno", grade},
-      {"forget", "workload.dat", [&](int32_t e) { Db.ResetElement(e, 0); }},
-      {"delete", "workload.dat", [&](int32_t e) { Db.DeleteElement(e); }},
+      {"remember", "elinfo.dat", remember},
+      {"remember", "intact.dat", remember},
+      {"addition", "RepHist.dat", addition},
+      {"addition", "workload.dat", addition},
+      {"forget", "workload.dat", forget},
+      {"forget", "intact.dat", forget},
+      {"dismiss", "intact.dat", [&](int32_t, int32_t p) { Db.DismissElement(p); }},
+      {"delete", "workload.dat", erase},
+      {"delete", "RepHist.dat", erase},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Change) + ", " + c.Refused + " refused");
@@ -477,11 +493,14 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
     const int32_t e = Memorized(1);
     NextDays();
     RecountOutstanding();
+    const int32_t pending = NewElement();
     S.Box.Clear();
     {
       testing::TRefusedWrites refusal(c.Refused == std::string("collection.kno") ? Db.KnoPath() : c.Refused);
-      c.Make(e);
+      c.Make(e, pending);
     }
+    // Told once, with the cause.
+    EXPECT_EQ(S.Box.Texts().size(), 1u) << testing::JoinedLines(S.Box.Texts());
     EXPECT_TRUE(Contains(S.Box.Errors(), "Operation not permitted")) << testing::JoinedLines(S.Box.Errors());
     EXPECT_TRUE(Contains(S.Box.Errors(), HalfChangeStopped)) << testing::JoinedLines(S.Box.Errors());
     // The file takes writes again, but the session writes nothing more.
@@ -499,6 +518,22 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
     ASSERT_TRUE(S.Open());
     EXPECT_FALSE(Db.IsReadOnly());
     ExpectConsistent("at the opening after the stopped change");
+    // A repetition that never reached its element is no lost piece of its
+    // history, which a repair would put back.
+    EXPECT_EQ(testing::UnreachedRepetitions(Db), std::vector<int64_t>{});
+    // Nor does the repair's rebuild of the history put the refused one
+    // back: no history holds a repetition newer than its element's record.
+    bool cancelled = true;
+    Db.RecoverRepetitionHistory(cancelled);
+    ASSERT_FALSE(cancelled);
+    for (int32_t x = 1; x <= Db.GetElementCount(); ++x) {
+      const TItemInfo r = Db.ReadItemInfo(x);
+      if (r.Status == esDeleted) continue;
+      for (const TRepetitionRecord& h : HistoryOf(x))
+        EXPECT_TRUE(h.Date < r.LastRepetition ||
+                    (h.Date == r.LastRepetition && std::pair{h.Lapses, h.Repetition} <= std::pair{r.Lapses, r.Repetitions}))
+            << "element " << x << ": repetition " << +h.Repetition << " on day " << h.Date;
+    }
     const TItemInfo reopened = Db.ReadItemInfo(e);
     if (reopened.Status != esMemorized) continue;
     // Due again, and graded whole.

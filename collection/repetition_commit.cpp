@@ -22,6 +22,7 @@
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
+#include "foundation/stepwise_change.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
@@ -228,7 +229,9 @@ bool TDatabase::CommitElement(int32_t element, int32_t interval, bool silent) {
     ++SubsetOperation.ChangedCount;
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot memorize " + ElementCaption(element), e);
+    // Within a change (an addition memorized at once) the change stops
+    // here and reports at its edge.
+    StepFailed("Cannot memorize " + ElementCaption(element), e);
     return false;
   }
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -1027,6 +1028,47 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled, TRepairSwitch
   }
   ShowInformation("Repetition history compressed from " + FormatByteSize(oldSize) + " to " + FormatByteSize(newSize));
   ProgressBox->SetReportText("Updating ItemInfo with new repetition history pointers");
+}
+
+bool TRepetitionHistory::NeverTaken(int64_t n, const TRepetitionRecord& r, const TItemInfo& element) {
+  if (element.Status == esDeleted) return true;
+  // Newer: a later day, or the same day and further on in repetitions.
+  const bool newer = r.Date > element.LastRepetition ||
+                     (r.Date == element.LastRepetition &&
+                      std::pair{r.Lapses, r.Repetition} > std::pair{element.Lapses, element.Repetitions});
+  if (!newer || n == element.HistoryHead) return false;
+  const int64_t count = RecordCount();
+  // Leads the chain the element holds (a head of 0 holds none)...
+  int64_t p = r.Next;
+  for (int steps = 0; p != element.HistoryHead; ++steps) {
+    if (p < 1 || p > count || p == n || steps >= MaxHistoryChain) return false;
+    const TRepetitionRecord link = ReadRecord(p);
+    if (link.Element != r.Element) return false;
+    p = link.Next;
+  }
+  // ...and is no part of it.
+  p = element.HistoryHead;
+  for (int steps = 0; p >= 1 && p <= count && steps < MaxHistoryChain; ++steps) {
+    if (p == n) return false;
+    const TRepetitionRecord link = ReadRecord(p);
+    if (link.Element != r.Element) break;
+    p = link.Next;
+  }
+  return true;
+}
+
+void TRepetitionHistory::ReleaseRecords(std::vector<int64_t> numbers) {
+  TRepHistGuard guard(*this);
+  std::sort(numbers.begin(), numbers.end());
+  int64_t end = RecordCount();
+  while (!numbers.empty() && numbers.back() == end) {
+    numbers.pop_back();
+    --end;
+  }
+  host_.CheckWriteAccess(TWriteKind::Learning);
+  if (end < RecordCount()) file_.Truncate(end);
+  for (int64_t n : numbers)
+    if (n >= 1 && n <= end) WriteRecord(n, TRepetitionRecord{});
 }
 
 void TRepetitionHistory::FileReplaced() {

@@ -110,6 +110,20 @@ class TRepetitionHistory {
   void RecoverRepetitionHistory(bool& cancelled, TRepairSwitch& change);
   // After the switch: a file held open is opened again.
   void FileReplaced();
+  // Whether record r (number n), which names an element of the collection,
+  // holds a repetition that element's record never took: the element is
+  // deleted (its history was being released), or it is live and r is newer
+  // than its record's last repetition, made to lead its chain (r's chain
+  // comes to the element's head) and not reached from that head. A change
+  // stopped or cut off between its repetition and its element's record
+  // leaves such a record; the opening after it releases them, so that no
+  // repair takes one for a lost piece of a history. (The repair itself
+  // cannot tell: a damaged element record looks the same.)
+  bool NeverTaken(int64_t n, const TRepetitionRecord& r, const TItemInfo& element);
+  // Releases records (numbers from 1) no chain reaches: each holds no
+  // repetition any more, as a deleted element's records, and those that
+  // end the file are cut off. Throws when the file cannot be written.
+  void ReleaseRecords(std::vector<int64_t> numbers);
 
  private:
   enum class TAction { Keep, IntervalFilled, Swap, DropC, DropN };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -27,6 +28,7 @@ struct TJournalHeader {
   uint32_t Version;
   int32_t BaseCount;
   int32_t BasePending;
+  int32_t BaseHistory;
   TDataRecord Base;
 };
 struct TEntryHead {
@@ -39,10 +41,11 @@ struct TEntryMember {
   int32_t Member;
 };
 #pragma pack(pop)
-static_assert(sizeof(TJournalHeader) == 16 + 790);
+static_assert(sizeof(TJournalHeader) == 20 + 790);
 static_assert(offsetof(TJournalHeader, BaseCount) == 8);
 static_assert(offsetof(TJournalHeader, BasePending) == 12);
-static_assert(offsetof(TJournalHeader, Base) == 16);
+static_assert(offsetof(TJournalHeader, BaseHistory) == 16);
+static_assert(offsetof(TJournalHeader, Base) == 20);
 static_assert(sizeof(TEntryHead) == 7);
 static_assert(sizeof(TEntryMember) == 5);
 
@@ -51,9 +54,9 @@ static_assert(sizeof(TEntryMember) == 5);
 enum TFound : uint8_t { fdSaid = 0, fdRecord = 1, fdNone = 2, fdDay = 3 };
 
 constexpr char kMagic[4] = {'K', 'V', 'S', 'J'};
-// Version 1 journals knew no days, version 2 not the pending queue: read as
-// damaged, they cost the whole pass.
-constexpr uint32_t kVersion = 3;
+// Version 1 journals knew no days, version 2 not the pending queue, version
+// 3 not the repetition history: read as damaged, they cost the whole pass.
+constexpr uint32_t kVersion = 4;
 constexpr int32_t kLastDay = 65535;
 // More members than a slot of 100 components and its parameters can name
 // is damage.
@@ -77,13 +80,14 @@ std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> byt
   }
   std::memcpy(&header, bytes.data(), sizeof header);
   if (std::memcmp(header.Magic, kMagic, 4) != 0 || header.Version != kVersion || header.BaseCount < 0 ||
-      header.BasePending < 0) {
+      header.BasePending < 0 || header.BaseHistory < 0) {
     fault = "the journal of the session is damaged (header)";
     return std::nullopt;
   }
   TTouchedElements touched;
   touched.BaseCount = header.BaseCount;
   touched.BasePending = header.BasePending;
+  touched.BaseHistory = header.BaseHistory;
   touched.Base = header.Base;
   // Element numbers are outside input: a set of those named, not a map
   // sized by the largest.
@@ -164,7 +168,8 @@ std::optional<TTouchedElements> ReadSessionJournal(TDatabase& db, std::string& f
   }
 }
 
-TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, int32_t pending, const TDataRecord& base)
+TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, int32_t pending, int32_t history,
+                                 const TDataRecord& base)
     : file_(TFileHandle::Open(path, TOpenMode::Create)),
       baseCount_(std::max(elements, 0)),
       days_(kLastDay + 1, false) {
@@ -173,6 +178,7 @@ TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, int3
   header.Version = kVersion;
   header.BaseCount = elements;
   header.BasePending = std::max(pending, 0);
+  header.BaseHistory = std::max(history, 0);
   header.Base = base;
   file_.WriteAt(0, &header, sizeof header);
   size_ = sizeof header;
@@ -359,9 +365,14 @@ TSessionJournal* SessionJournalOf(const TDatabase& db) {
 
 void BeginSessionJournal(TDatabase& db) {
   EndSessionJournal(db);
-  Journals()[&db] =
-      std::make_unique<TSessionJournal>(db.CollectionFile(SessionJournalFile), db.GetElementCount(),
-                                        db.PendingQueue ? db.PendingQueue->Count() : 0, db.DataRecord);
+  // The repetition records there are now: those appended later that no
+  // chain reaches are a cut-off change's.
+  const int64_t history =
+      std::max<int64_t>(FileSizeOf(std::filesystem::path(db.CollectionFile("info\\RepHist.dat"))), 0) /
+      static_cast<int64_t>(sizeof(TRepetitionRecord));
+  Journals()[&db] = std::make_unique<TSessionJournal>(
+      db.CollectionFile(SessionJournalFile), db.GetElementCount(), db.PendingQueue ? db.PendingQueue->Count() : 0,
+      static_cast<int32_t>(std::min<int64_t>(history, std::numeric_limits<int32_t>::max())), db.DataRecord);
 }
 
 void EndSessionJournal(const TDatabase& db) { Journals().erase(&db); }

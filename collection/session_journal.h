@@ -36,9 +36,9 @@
 // session began, so the opening after a cut-off session rebuilds only those
 // days and the days its touched elements were or are due on.
 //
-// Layout (little-endian): a 16-byte header (the bytes "KVSJ", version 3,
-// the element records and the length of the pending queue when the session
-// began) and the 790-byte
+// Layout (little-endian): a 20-byte header (the bytes "KVSJ", version 4,
+// the element records, the length of the pending queue and the records of
+// the repetition history when the session began) and the 790-byte
 // collection record, then entries: the element (32-bit; 0 for a template's
 // component slot), the number of members (16-bit), what it was (8-bit: 0
 // said before, 1 its 47-byte record follows, 2 it had no record; in a later
@@ -92,6 +92,7 @@ struct TStartDay {
 struct TTouchedElements {
   int32_t BaseCount = 0;          // element records when the session began
   int32_t BasePending = 0;        // the pending queue's length then
+  int32_t BaseHistory = 0;        // the repetition history's records then
   TDataRecord Base{};             // the collection record then
   std::vector<int32_t> Elements;  // touched, ascending, each once; 0: a template slot
   std::vector<TFoundElement> Found;  // each touched element once (not 0)
@@ -112,9 +113,11 @@ std::optional<TTouchedElements> ReadSessionJournal(TDatabase& db, std::string& f
 class TSessionJournal {
  public:
   // A new journal for a session of a collection of `elements` records, a
-  // pending queue of that length and that collection record: the file made
-  // anew with its header. Throws when it cannot be written.
-  TSessionJournal(const std::string& path, int32_t elements, int32_t pending, const TDataRecord& base);
+  // pending queue of that length, a repetition history of that many records
+  // and that collection record: the file made anew with its header. Throws
+  // when it cannot be written.
+  TSessionJournal(const std::string& path, int32_t elements, int32_t pending, int32_t history,
+                  const TDataRecord& base);
   // Before element e's record is written: `before` is its record (none for
   // a new one).
   void NoteRecordWrite(TDatabase& db, int32_t element, const TItemInfo* before, const TItemInfo& after);

@@ -32,7 +32,8 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 }
 // Header of a journal begun with 5 element records and 2 pending, then the
 // collection record.
-std::vector<uint8_t> Header(std::vector<uint8_t> head = Bytes({'K', 'V', 'S', 'J', 3, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0})) {
+std::vector<uint8_t> Header(
+    std::vector<uint8_t> head = Bytes({'K', 'V', 'S', 'J', 4, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0})) {
   return head + std::vector<uint8_t>(sizeof(TDataRecord), 0);
 }
 // What an entry says of its element as the session found it.
@@ -92,13 +93,18 @@ TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused)
       {"last day torn in its first element", two + Day(12, 3) + Cut(Day(13, 4), 1), true, {3, 7}, 2, 2, {{12, 3}}},
       {"empty file", {}, false, {}, 0, 0},
       {"collection record cut short", Cut(Header(), 1), false, {}, 0, 0},
-      {"wrong magic", Header(Bytes({'K', 'V', 'S', 'X', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {}, 0, 0},
+      {"wrong magic", Header(Bytes({'K', 'V', 'S', 'X', 4, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})), false, {},
+       0, 0},
       {"a journal that knew no days", Header(Bytes({'K', 'V', 'S', 'J', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {},
        0, 0},
       {"a journal that knew no pending queue",
        Header(Bytes({'K', 'V', 'S', 'J', 2, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {}, 0, 0},
-      {"a negative pending queue", Header(Bytes({'K', 'V', 'S', 'J', 3, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0x80})), false,
-       {}, 0, 0},
+      {"a journal that knew no repetition history",
+       Header(Bytes({'K', 'V', 'S', 'J', 3, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0})), false, {}, 0, 0},
+      {"a negative pending queue",
+       Header(Bytes({'K', 'V', 'S', 'J', 4, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0})), false, {}, 0, 0},
+      {"a negative repetition history",
+       Header(Bytes({'K', 'V', 'S', 'J', 4, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0x80})), false, {}, 0, 0},
       {"a day noted twice", two + Day(12, 3) + Day(12, 4), false, {}, 0, 0},
       {"day 0", two + Day(0, 3), false, {}, 0, 0},
       {"a day beyond the schedule", two + Day(65536, 3), false, {}, 0, 0},
@@ -124,6 +130,7 @@ TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused)
     }
     EXPECT_EQ(read->BaseCount, 5) << c.What;
     EXPECT_EQ(read->BasePending, 2) << c.What;
+    EXPECT_EQ(read->BaseHistory, 9) << c.What;
     EXPECT_EQ(read->Elements, c.Elements) << c.What;
     EXPECT_EQ(read->Found.size(), c.Found) << c.What;
     EXPECT_EQ(read->Released.size(), c.Released) << c.What;
@@ -147,6 +154,7 @@ TEST(SessionJournalWriter, ListsTouchedElementsTheMembersTheyStopNamingAndTheDay
   s.Close();
   ASSERT_TRUE(s.Open());
   const int32_t count = s.Db.GetElementCount();
+  const int64_t history = FileSizeOf(std::filesystem::path(s.Db.CollectionFile("info\\RepHist.dat"))) / 20;
   const int32_t memorized = s.Db.DataRecord.MemorizedElements;
   const int32_t due = s.Db.GetToday() + 3;
   int32_t items = 0, topics = 0;
@@ -160,6 +168,9 @@ TEST(SessionJournalWriter, ListsTouchedElementsTheMembersTheyStopNamingAndTheDay
   const std::optional<TTouchedElements> read = ReadSessionJournal(s.Db, fault);
   ASSERT_TRUE(read) << fault;
   EXPECT_EQ(read->BaseCount, count);
+  // The records of the repetitions made since come after those.
+  EXPECT_EQ(read->BaseHistory, std::max<int64_t>(history, 0));
+  EXPECT_GT(FileSizeOf(std::filesystem::path(s.Db.CollectionFile("info\\RepHist.dat"))) / 20, history);
   EXPECT_TRUE(std::binary_search(read->Elements.begin(), read->Elements.end(), a));
   EXPECT_TRUE(std::binary_search(read->Elements.begin(), read->Elements.end(), b));
   // Each as the session found it, and the collection record it began with.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -202,6 +203,56 @@ struct TRecovery {
       Db.ContentsFile.Write(e - 1, none);
     }
     if (removed) Lines.push_back("Additions cut off before they reached the knowledge tree, removed: " + Num(removed));
+  }
+
+  // Repetition records their elements never took (history.NeverTaken): a
+  // grade stopped or cut off between its record and its element's, whose
+  // repetition never happened, or a deletion stopped before it released the
+  // deleted element's history. They are released, so that no repair puts
+  // them back into a history. With the journal only the records the
+  // session appended and the chains of its elements as it found them can
+  // be such; without it every record is looked at. One test for both, so
+  // that the two leave the same history.
+  void ReleaseStrayRepetitions() {
+    TRepetitionHistory& history = Db.RepetitionHistory();
+    TRepHistGuard guard(history);
+    const int64_t count = history.RecordCount();
+    std::vector<int64_t> stray;
+    std::unordered_set<int64_t> seen;
+    const auto look = [&](int64_t p, const TRepetitionRecord& r) {
+      if (r.Element < 1 || r.Element > Count || !seen.insert(p).second) return;
+      if (history.NeverTaken(p, r, Records[r.Element])) stray.push_back(p);
+    };
+    // Records first..last, read in blocks.
+    const auto lookAtRange = [&](int64_t first, int64_t last) {
+      constexpr int64_t kBlock = 1 << 16;
+      std::vector<int64_t> numbers;
+      for (int64_t from = first; from <= last; from += kBlock) {
+        numbers.resize(static_cast<size_t>(std::min(kBlock, last - from + 1)));
+        std::iota(numbers.begin(), numbers.end(), from);
+        const std::vector<TRepetitionRecord> records = history.StoredRecords(numbers);
+        for (size_t i = 0; i < numbers.size(); ++i) look(numbers[i], records[i]);
+      }
+    };
+    if (!Touched) {
+      lookAtRange(1, count);
+    } else {
+      lookAtRange(std::min<int64_t>(Touched->BaseHistory, count) + 1, count);
+      for (const TFoundElement& f : Touched->Found) {
+        if (!f.Record || f.Record->Status == esDeleted) continue;
+        int64_t p = f.Record->HistoryHead;
+        for (int steps = 0; p >= 1 && p <= count && steps < MaxHistoryChain; ++steps) {
+          const TRepetitionRecord link = history.StoredRecord(p);
+          if (link.Element != f.Element) break;
+          look(p, link);
+          p = link.Next;
+        }
+      }
+    }
+    if (stray.empty()) return;
+    history.ReleaseRecords(stray);
+    Lines.push_back("Repetitions that never reached their elements, taken out of the repetition history: " +
+                    Num(static_cast<int64_t>(stray.size())));
   }
 
   // Tasks a deletion, a move or an addition of a task left behind: in the
@@ -736,6 +787,7 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
     lines.push_back("The links of the knowledge tree are damaged, so its counts were not set right: run File > Repair "
                     "collection (Ctrl+F12)");
   recovery.UnlinkDeletedLeaves();
+  recovery.ReleaseStrayRepetitions();
   recovery.RebuildDayChains();
   recovery.RecountTotals();
   recovery.RecheckQueues();

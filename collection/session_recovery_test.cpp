@@ -311,9 +311,10 @@ TEST_F(SessionRecovery, ADamagedCountInTheJournalIsRecountedNeverWrapped) {
     Db.WriteItemInfo(first, Db.ReadItemInfo(first));
     const std::string marker = Db.CollectionFile(SessionMarkerFile), log = Db.CollectionFile(SessionJournalFile);
     std::string notes = TTempFolder::Read(log);
-    ASSERT_GT(notes.size(), 16 + sizeof(TDataRecord));
+    // The collection record follows the journal's 20-byte head.
+    ASSERT_GT(notes.size(), 20 + sizeof(TDataRecord));
     S.Close();
-    std::memcpy(notes.data() + 16 + c.Field, &c.Value, sizeof c.Value);
+    std::memcpy(notes.data() + 20 + c.Field, &c.Value, sizeof c.Value);
     TTempFolder::Write(marker, "");
     TTempFolder::Write(log, notes);
     S.Box.Clear();

@@ -223,9 +223,10 @@ std::string JournalSeed() {
       static_cast<int32_t>(fs::file_size(TemplateFolder() / "fuzz/info/elinfo.dat") / sizeof(TItemInfo));
   std::string bytes = "KVSJ";
   auto put = [&bytes](const auto& value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
-  put(uint32_t{3});
+  put(uint32_t{4});
   put(elements);
   put(int32_t{0});  // the pending queue's length
+  put(int32_t{0});  // the repetition history's records
   put(TDataRecord{});
   // found: 0 said before, 1 its record follows, 2 it had none.
   auto entry = [&](int32_t element, uint8_t found, std::initializer_list<std::pair<uint8_t, int32_t>> members) {

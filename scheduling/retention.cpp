@@ -12,6 +12,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
+#include "foundation/stepwise_change.h"
 #include "platform/atomic_replace.h"
 
 namespace kv {
@@ -56,7 +57,7 @@ void WriteRetentionRecord(TRetentionFile& file, int32_t day, const TRetentionRec
     for (int64_t n = file.RecordCount(); n < day; ++n) file.WriteAt(n, zero);
     file.WriteAt(day - 1, record);
   } catch (const std::exception& e) {
-    ShowExceptionError("Error writing retention record", e);
+    StepFailed("Error writing retention record", e);
   }
 }
 
@@ -120,7 +121,8 @@ void CountRepetitionInRetention(TRetentionFiles& files, int32_t day, int32_t pre
       WriteRetentionRecord(files.BackRet, previous, r);
     }
   } catch (const std::exception& e) {
-    ShowExceptionError("Error updating retention record", e);
+    // Within a change (a grade) the change stops at this write.
+    StepFailed("Error updating retention record", e);
   }
 }
 
@@ -136,7 +138,7 @@ void CountUngradedRepetition(TRetentionFiles& files, int32_t day, int32_t previo
       WriteRetentionRecord(files.BackRet, previous, r);
     }
   } catch (const std::exception& e) {
-    ShowExceptionError("Error updating retention record", e);
+    StepFailed("Error updating retention record", e);
   }
 }
 
@@ -164,7 +166,7 @@ void CountRepetition(const TRepetitionRecord& r) {
     else
       CountRepetitionInRetention(files, day, previous, r.Repetition == 1 && r.Lapses == 0, r.Grade);
   } catch (const std::exception& e) {
-    ShowExceptionError("Error updating retention record", e);
+    StepFailed("Error updating retention record", e);
   }
 }
 
@@ -175,7 +177,7 @@ void CountElementRepetitions(int32_t element) {
     OpenCountedFiles(files);
     CountElementHistory(c, files, element, c.GetItemInfo(element).ElementType);
   } catch (const std::exception& e) {
-    ShowExceptionError("Error updating retention record", e);
+    StepFailed("Error updating retention record", e);
   }
 }
 

@@ -47,6 +47,7 @@
 #include "platform/file_handle.h"
 #include "platform/ini_file.h"
 #include "registries/registry_factory.h"
+#include "scheduling/pending_placement.h"
 #include "scheduling/scheduling_install.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "shell/collection_password.h"
@@ -59,6 +60,7 @@
 #include "testing/refused_writes.h"
 #include "testing/memorized_elements.h"
 #include "testing/queue_values.h"
+#include "testing/unreached_repetitions.h"
 
 namespace kv {
 namespace {
@@ -725,6 +727,71 @@ TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
   // The opening's information said it all.
   EXPECT_TRUE(Box.Texts().empty()) << testing::JoinedLines(Box.Texts());
   EXPECT_TRUE(p.Close());
+}
+
+// The pending-queue question of Forget, answered with the place offered.
+class TOfferedPendingPlace final : public IPendingQueueDialog {
+ public:
+  bool Execute(TPendingPlacement&) override { return true; }
+};
+
+// Alt+A adds an item and gives it its first repetition at once; Ctrl+R
+// forgets it. One of the files such a change writes refusing its write: the
+// change stops there, told once with the cause, and the next opening leaves
+// the collection whole: consistent (schedule, workload, retention, totals),
+// no repetition that its element never took left in the history file for
+// the repair to put back, and the element learned again as any.
+TEST_F(MainWindow, ALearningChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening) {
+  struct TCase {
+    const char* What;
+    const char* Refused;
+    bool Forget;  // of an item added before; else the addition itself
+  };
+  const TCase cases[] = {
+      {"addition", "RepHist.dat", false},
+      {"addition", "Ret.dat", false},
+      {"addition", "workload.dat", false},
+      {"forget", "workload.dat", true},
+  };
+  TOfferedPendingPlace place;
+  TSeamGuard<IPendingQueueDialog> placeGuard(PendingQueueDialogSeam, &place);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.What) + ", " + c.Refused + " refused");
+    {
+      TProgram p(Settings(), Bus);
+      p.Start();
+      ASSERT_TRUE(p.Db().CollectionOpen);
+      if (c.Forget) {
+        p.Key(Qt::Key_A, Qt::AltModifier);
+        ASSERT_EQ(+p.Db().ReadItemInfo(p.Window->Engine().ElementNo).Status, esMemorized);
+      }
+      Box.Clear();
+      {
+        testing::TRefusedWrites refusal(c.Refused);
+        if (c.Forget) p.Key(Qt::Key_R, Qt::ControlModifier);
+        else p.Key(Qt::Key_A, Qt::AltModifier);
+      }
+      ASSERT_EQ(Box.Errors().size(), 1u) << testing::JoinedLines(Box.Texts());
+      EXPECT_NE(Box.Errors()[0].find("Operation not permitted"), std::string::npos) << Box.Errors()[0];
+      EXPECT_TRUE(p.Db().IsReadOnly());
+      EXPECT_TRUE(p.Close());
+    }
+    Box.Clear();
+    TProgram p(Settings(), Bus);
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    EXPECT_FALSE(p.Db().IsReadOnly());
+    EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+    const std::vector<std::string> faults = CheckCollectionConsistency(p.Db());
+    EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
+    EXPECT_EQ(testing::UnreachedRepetitions(p.Db()), std::vector<int64_t>{});
+    // Learned again as any: the addition whole this time.
+    Box.Clear();
+    p.Key(Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+    EXPECT_TRUE(CheckCollectionConsistency(p.Db()).empty()) << testing::JoinedLines(CheckCollectionConsistency(p.Db()));
+    EXPECT_TRUE(p.Close());
+  }
 }
 
 // The upkeep's timer as the event loop fires it once its time has come on
