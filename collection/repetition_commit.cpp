@@ -228,7 +228,10 @@ bool TDatabase::CommitElement(int32_t element, int32_t interval, bool silent) {
     ++SubsetOperation.ChangedCount;
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot memorize " + ElementCaption(element), e);
+    // Inside a change (an addition memorizing its item) the refusal stops
+    // that change, which tells it: taken here, the change went on as if
+    // nothing had been refused, and its writes were tried again later.
+    StepFailed("Cannot memorize " + ElementCaption(element), e);
     return false;
   }
 }
