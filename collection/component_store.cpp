@@ -183,7 +183,6 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
   std::string file = fileName;
   try {
     if (host_) host_->CheckWriteAccess(TWriteKind::Content);
-    TStepwiseChange::Writing();
     if (file.empty()) file = DefaultFile();
     const std::vector<uint8_t> slot = SlotBytes();
     const size_t n = slot.size() - 4;
@@ -223,7 +222,6 @@ bool TComponentBuffer::AppendTo(TComponentStoreAppender& store, int32_t& positio
   try {
     if (host_) host_->CheckWriteAccess(TWriteKind::Content);
     const std::vector<uint8_t> slot = SlotBytes();
-    TStepwiseChange::Writing();
     position = store.AppendSlot(slot.data(), slot.size());
     slotSize = static_cast<uint16_t>(slot.size() - 4);
     return true;
@@ -350,9 +348,9 @@ bool TComponentData::Save(int32_t element) {
   if (element != ParentElement)
     ShowError("ElementNo<>ParentElement in TComponentData.Save\nElementNo=" + std::to_string(element) +
               "\nParentElement=" + std::to_string(ParentElement));
-  // The slot and the record naming it: a refused write stops the two and
-  // is told once, and the session writes nothing more (a save tried again
-  // would be refused again).
+  // The slot and the record naming it: inside a change (an addition) a
+  // refused write stops that change, which tells it. A refused slot
+  // alone leaves the data to save again, as the window keeps it.
   TStepwiseChange change;
   bool slot = false;  // the slot's write is the one refused
   try {

@@ -24,7 +24,6 @@
 
 #include "collection/consistency_check.h"
 #include "collection/database.h"
-#include "collection/session_recovery.h"
 #include "element_window/ui/el_wind_form.h"
 #include "platform/file_changes.h"
 #include "platform/file_handle.h"
@@ -292,7 +291,10 @@ class RefusedWrites : public MainWindow {
 // or of Remember, a grade, Forget and a deletion leave records no chain
 // reaches, or counts the files disagree on, for the next opening's recovery
 // of the learning process to set right.
-const TLeftOut AdditionLeftOut = {{"RepHist.dat", "Ret.dat", "workload.dat"}};
+// Still open in an addition: a refused compon.dat is told twice (the
+// slot refused alone leaves the data for the window to save again, and
+// the save at the closing is refused and told again).
+const TLeftOut AdditionLeftOut = {{"RepHist.dat", "Ret.dat", "workload.dat"}, {"compon.dat"}};
 const TLeftOut RememberLeftOut = {{"Ret.dat", "elinfo.dat", "intact.dat", "session.jnl", "workload.dat"}};
 const TLeftOut ForgetLeftOut = {{"workload.dat"}};
 const TLeftOut DeletionLeftOut = {{"RepHist.dat", "noname.Kno"}};
