@@ -11,6 +11,7 @@
 #include "collection/session_journal.h"
 #include "foundation/errors.h"
 #include "foundation/help_pages.h"
+#include "foundation/stepwise_change.h"
 #include "platform/file_handle.h"
 
 namespace kv {
@@ -212,7 +213,7 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
     slotSize = newSize;
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot save the component buffer to " + file + "\n   Element=" + std::to_string(element_), e);
+    StepFailed("Cannot save the component buffer to " + file + "\n   Element=" + std::to_string(element_), e);
     return false;
   }
 }
@@ -225,9 +226,8 @@ bool TComponentBuffer::AppendTo(TComponentStoreAppender& store, int32_t& positio
     slotSize = static_cast<uint16_t>(slot.size() - 4);
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot save the component buffer to " + store.FileName() + "\n   Element=" +
-                           std::to_string(element_),
-                       e);
+    StepFailed("Cannot save the component buffer to " + store.FileName() + "\n   Element=" + std::to_string(element_),
+               e);
     return false;
   }
 }
@@ -317,7 +317,7 @@ bool TComponentData::SaveToComponentFile(int32_t element, const std::string& fil
     Modified = false;
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot save data to component buffer", e);
+    StepFailed("Cannot save data to component buffer", e);
     return false;
   }
 }
@@ -331,7 +331,7 @@ bool AppendComponentData(TComponentData& data, int32_t element, TComponentStoreA
     data.Modified = false;
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot save data to component buffer", e);
+    StepFailed("Cannot save data to component buffer", e);
     return false;
   }
 }
@@ -342,9 +342,17 @@ bool TComponentData::Save(int32_t element) {
     return false;
   }
   if (!Modified) return true;
+  // After a change stopped nothing is written, as its telling said: the
+  // data stays unsaved without a word more.
+  if (WritesStopped()) return false;
   if (element != ParentElement)
     ShowError("ElementNo<>ParentElement in TComponentData.Save\nElementNo=" + std::to_string(element) +
               "\nParentElement=" + std::to_string(ParentElement));
+  // The slot and the record naming it: inside a change (an addition) a
+  // refused write stops that change, which tells it. A refused slot
+  // alone leaves the data to save again, as the window keeps it.
+  TStepwiseChange change;
+  bool slot = false;  // the slot's write is the one refused
   try {
     if (!Database) throw std::runtime_error("No collection is open");
     TItemInfo info = Database->GetItemInfo(element);
@@ -353,7 +361,10 @@ bool TComponentData::Save(int32_t element) {
     // What the slot names now may count the element until the new data
     // has registered; the slot may be overwritten.
     if (position >= 0) NoteSlotRewrite(Database, element, position);
-    if (SaveToComponentFile(element, "", position, slotSize)) {
+    slot = true;
+    const bool written = SaveToComponentFile(element, "", position, slotSize);
+    slot = false;
+    if (written) {
       info.ComponentPosition = position;
       info.ComponentSize = slotSize;
       Database->SetItemInfo(element, info);
@@ -366,7 +377,10 @@ bool TComponentData::Save(int32_t element) {
       return true;
     }
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot save component data", e);
+    change.Failed(slot ? "Cannot save the component buffer to " + Database->CollectionFile("info\\compon.dat") +
+                             "\n   Element=" + std::to_string(element)
+                       : std::string("Cannot save component data"),
+                  e);
   }
   return false;
 }

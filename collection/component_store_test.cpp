@@ -9,6 +9,7 @@
 #include "collection/component_data.h"
 #include "collection/component_test_host.h"
 #include "foundation/codecs.h"
+#include "foundation/stepwise_change.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
@@ -27,6 +28,9 @@ class ComponentStoreTest : public ::testing::Test {
     none.ComponentPosition = -1;
     host.infos[3] = none;
   }
+  // A refused save stops the writes of its session: the next test is a
+  // session of its own.
+  ~ComponentStoreTest() override { ResumeWrites(); }
   std::string File() { return folder / "info/compon.dat"; }
   std::string Bytes() { return TTempFolder::Read(File()); }
   // An element with a text and an image component.

@@ -26,6 +26,7 @@
 #include "foundation/clock.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
+#include "foundation/stepwise_change.h"
 #include "foundation/file_ops.h"
 #include "foundation/help_seam.h"
 #include "foundation/message_box.h"
@@ -307,11 +308,18 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
 
 void TDatabase::WriteKnoFile(bool withOptimizationRecord) {
   if (IsReadOnly()) return;
+  // Outside a change (the totals written after one, the closing) the write
+  // is a change of its own: refused, it is told once and the session writes
+  // nothing more, where the totals were written again and refused at the
+  // closing, which then marked the session closed over totals its records
+  // did not match.
+  TStepwiseChange change;
   try {
     if (!KnoFile) {
       ShowError("Cannot write to Kno file");
       return;
     }
+    TStepwiseChange::Writing();
     if (withOptimizationRecord) WriteOptimizationRecord();
     DataRecord.FormatVersion = CurrentFormatVersion;
     // A record the file holds already is not written again: closing a
@@ -333,7 +341,7 @@ void TDatabase::WriteKnoFile(bool withOptimizationRecord) {
     KnoFile.WriteAt(0, &DataRecord, sizeof DataRecord);
     knoRecordOnDisk_ = DataRecord;
   } catch (const std::exception& e) {
-    StepFailed("Cannot write system info\r\n   " + CollectionPath + ".Kno", e);
+    change.Failed("Cannot write system info\r\n   " + CollectionPath + ".Kno", e);
   }
 }
 

@@ -229,8 +229,9 @@ bool TDatabase::CommitElement(int32_t element, int32_t interval, bool silent) {
     ++SubsetOperation.ChangedCount;
     return true;
   } catch (const std::exception& e) {
-    // Within a change (an addition memorized at once) the change stops
-    // here and reports at its edge.
+    // Inside a change (an addition memorizing its item) the refusal stops
+    // that change, which tells it: taken here, the change went on as if
+    // nothing had been refused, and its writes were tried again later.
     StepFailed("Cannot memorize " + ElementCaption(element), e);
     return false;
   }

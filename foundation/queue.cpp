@@ -296,12 +296,18 @@ void TQueue::SaveIfAuto() {
   CloseAppendFile();  // the file is replaced or deleted: a held handle would name the old one
   heldValues_.clear();  // written with the rest
   if (count_ > 0 || !QueueFileExists(fileName_)) {
-    // Refused, the file stays as it was and the queue modified; inside a
-    // change the refusal stops it.
+    // Refused, the file stays as it was and the queue modified, so that
+    // the queue in memory no longer is the file's: the change it belongs
+    // to stops there as one half made, and the session writes nothing
+    // more. Outside a change (a visit written by the upkeep) the save is a
+    // change of its own. Before, the save was tried again at the next
+    // change and at the closing, refused and told again each time.
+    TStepwiseChange change;
     try {
+      TStepwiseChange::Writing();
       if (!savesInPlace_ || !items_.SaveArrayInPage(fileName_, count_)) items_.SaveArray(fileName_, count_, saveSync_);
     } catch (const std::exception& e) {
-      StepFailed("Cannot write to " + fileName_, e);
+      change.Failed("Cannot write to " + fileName_, e);
     }
   } else {
     DeleteQueueFile(fileName_);

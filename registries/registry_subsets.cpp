@@ -12,6 +12,7 @@
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
+#include "foundation/stepwise_change.h"
 #include "platform/atomic_replace.h"
 #include "platform/file_handle.h"
 #include "registries/registry_detail.h"
@@ -375,9 +376,14 @@ void TRegistry::SaveMembers(int subsetNo) {
     return;
   }
   if (!s.Modified) return;
+  // Outside a change (the upkeep's writing of the indexes) the save is a
+  // change of its own: a refused write is told once and the session writes
+  // nothing more, where the upkeep tried it again and told it at each run.
+  TStepwiseChange change;
   try {
     const fs::path file = GetSubsetFileName(subsetNo);
     CheckInsideFolder(file);
+    TStepwiseChange::Writing();
     // The index lists no member whose record is not on the disk: once it
     // is written its journal goes.
     if (subsetNo == 0) WriteHeldAdditions();
@@ -404,7 +410,7 @@ void TRegistry::SaveMembers(int subsetNo) {
       unsavedMarked_ = false;
     }
   } catch (const std::exception& e) {
-    ShowExceptionError("Error saving registry members", e);
+    change.Failed("Error saving registry members", e);
     throw;
   }
 }

@@ -10,7 +10,9 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QSignalBlocker>
 #include <QTimer>
+#include <thread>
 #include <functional>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +155,54 @@ class TProgram {
   TKV8Main Main;
   std::unique_ptr<TElWindForm> Window;
   int Halts = 0;
+};
+
+// The upkeep's timer as the event loop fires it once its time has come on
+// the test's clock: what other threads posted (a file changed) is
+// delivered first, and a sync the upkeep started on its thread is waited
+// for before the timer fires again.
+class TUpkeepTimer {
+ public:
+  explicit TUpkeepTimer(TProgram& p) : p_(p), timer_(p.Main.findChild<QTimer*>("UpkeepTimer")) {}
+  bool Found() const { return timer_ != nullptr; }
+  // The sync the upkeep started has ended.
+  void WaitForSync() {
+    while (p_.Db().Sync.Syncing()) std::this_thread::yield();
+  }
+  // Something waits for the upkeep: its timer is set.
+  bool Waiting() {
+    WaitForSync();
+    QCoreApplication::processEvents();
+    return timer_->isActive();
+  }
+  void Fire() {
+    WaitForSync();
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(timer_, "timeout", Qt::DirectConnection);
+    WaitForSync();
+  }
+  // The clock moved on until nothing waits; false when the upkeep still
+  // waits after many firings.
+  bool Settle(TFixedClock& clock) {
+    for (int i = 0; i < 50; ++i) {
+      if (!Waiting()) return true;
+      clock.AdvanceMs(timer_->interval());
+      Fire();
+    }
+    return false;
+  }
+  // The upkeep held off while a change runs, so that what the change
+  // writes does not hang on when a box's event loop lets the timer fire;
+  // Release runs what waits once the blocker is gone.
+  [[nodiscard]] QSignalBlocker Hold() { return QSignalBlocker(timer_); }
+  bool Release(TFixedClock& clock) {
+    Fire();  // a firing held off set no timer again
+    return Settle(clock);
+  }
+
+ private:
+  TProgram& p_;
+  QTimer* timer_;
 };
 
 class MainWindow : public ::testing::Test {

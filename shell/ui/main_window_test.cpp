@@ -69,6 +69,7 @@ namespace fs = std::filesystem;
 using testing::MainWindow;
 using testing::Screenshot;
 using testing::TProgram;
+using testing::TUpkeepTimer;
 
 TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
   {
@@ -793,46 +794,6 @@ TEST_F(MainWindow, ALearningChangeStoppedByARefusedWriteIsSetRightAtTheNextOpeni
     EXPECT_TRUE(p.Close());
   }
 }
-
-// The upkeep's timer as the event loop fires it once its time has come on
-// the test's clock: what other threads posted (a file changed) is
-// delivered first, and a sync the upkeep started on its thread is waited
-// for before the timer fires again.
-class TUpkeepTimer {
- public:
-  explicit TUpkeepTimer(TProgram& p) : p_(p), timer_(p.Main.findChild<QTimer*>("UpkeepTimer")) {}
-  bool Found() const { return timer_ != nullptr; }
-  // The sync the upkeep started has ended.
-  void WaitForSync() {
-    while (p_.Db().Sync.Syncing()) std::this_thread::yield();
-  }
-  // Something waits for the upkeep: its timer is set.
-  bool Waiting() {
-    WaitForSync();
-    QCoreApplication::processEvents();
-    return timer_->isActive();
-  }
-  void Fire() {
-    WaitForSync();
-    QCoreApplication::processEvents();
-    QMetaObject::invokeMethod(timer_, "timeout", Qt::DirectConnection);
-    WaitForSync();
-  }
-  // The clock moved on until nothing waits; false when the upkeep still
-  // waits after many firings.
-  bool Settle(TFixedClock& clock) {
-    for (int i = 0; i < 50; ++i) {
-      if (!Waiting()) return true;
-      clock.AdvanceMs(timer_->interval());
-      Fire();
-    }
-    return false;
-  }
-
- private:
-  TProgram& p_;
-  QTimer* timer_;
-};
 
 // The collection's upkeep (its periodic sync) runs shortly after a key that
 // changed a file, once the key's work is done and drawn, not within it nor
