@@ -755,7 +755,6 @@ TEST_F(MainWindow, ALearningChangeStoppedByARefusedWriteIsSetRightAtTheNextOpeni
       {"forget", "workload.dat", true},
   };
   TOfferedPendingPlace place;
-  TSeamGuard<IPendingQueueDialog> placeGuard(PendingQueueDialogSeam, &place);
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.What) + ", " + c.Refused + " refused");
     {
@@ -769,8 +768,13 @@ TEST_F(MainWindow, ALearningChangeStoppedByARefusedWriteIsSetRightAtTheNextOpeni
       Box.Clear();
       {
         testing::TRefusedWrites refusal(c.Refused);
-        if (c.Forget) p.Key(Qt::Key_R, Qt::ControlModifier);
-        else p.Key(Qt::Key_A, Qt::AltModifier);
+        if (c.Forget) {
+          // Over the element window's own dialog, which it installs as it opens.
+          TSeamGuard<IPendingQueueDialog> placeGuard(PendingQueueDialogSeam, &place);
+          p.Key(Qt::Key_R, Qt::ControlModifier);
+        } else {
+          p.Key(Qt::Key_A, Qt::AltModifier);
+        }
       }
       ASSERT_EQ(Box.Errors().size(), 1u) << testing::JoinedLines(Box.Texts());
       EXPECT_NE(Box.Errors()[0].find("Operation not permitted"), std::string::npos) << Box.Errors()[0];

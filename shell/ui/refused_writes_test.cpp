@@ -296,7 +296,10 @@ class RefusedWrites : public MainWindow {
 // the save at the closing is refused and told again).
 const TLeftOut AdditionLeftOut = {{"RepHist.dat", "Ret.dat", "workload.dat"}, {"compon.dat"}};
 const TLeftOut RememberLeftOut = {{"Ret.dat", "elinfo.dat", "intact.dat", "session.jnl", "workload.dat"}};
-const TLeftOut ForgetLeftOut = {{"workload.dat"}};
+// Still open in Forget: workload.dat refused after the item left its day's
+// chain leaves that day counting it, and the next opening reports the
+// workload as damage (offering the repair) where it should set it right.
+const TLeftOut ForgetLeftOut = {{}, {"workload.dat"}};
 const TLeftOut DeletionLeftOut = {{"RepHist.dat", "noname.Kno"}};
 // Still open in a grade: the visit the learning shows is written (at the
 // key that shows the answer) before the grade, and its refusal, told once,
