@@ -1,9 +1,10 @@
 // The opening's look at the record files: the first and the last record of
-// the repetition history, the pending queue and the retention files; a
-// sample of the elements (every one of a small collection) with their
-// records, tree records, component slots and the members these name,
-// histories and the retention days those histories count (where the
-// retention files are kept); the users of
+// the repetition history and the retention files; elements at places spread
+// over the pending queue; a sample of the elements (every one of a small
+// collection) with their records, tree records, component slots and the
+// members these name, histories and the
+// retention days those histories count (where the retention files are
+// kept); the users of
 // the last member of the comment and template registries, and those of
 // members spread over every registry. A bounded number of reads, whatever
 // the size of the collection; damage the sample misses is the repair's to
@@ -58,6 +59,11 @@ constexpr size_t RecordsNamed = 3;
 // The links read in all of the lists of members counting more than
 // UsersLookedAt uses.
 constexpr int32_t LongListLinksLookedAt = 1024;
+// The places of the pending queue whose elements are read (all of a queue
+// up to this length, else as many in runs spread from its first place to
+// its last).
+constexpr int32_t QueuePlacesLookedAt = 32;
+constexpr int32_t QueueRuns = 4;
 // The component slots of listed users read to count what they name, beyond
 // those of the sample, in all the registries together.
 constexpr size_t UserSlotsLookedAt = 256;
@@ -393,19 +399,51 @@ struct TEndChecks {
     }
   }
 
-  // The first and the last element of the pending queue wait to be learned.
+  // The queue's elements at places spread over it (its first and last among
+  // them) wait to be learned: one changed in the middle of the queue is
+  // what the first use may never meet. A pending element outside the queue
+  // is no damage: the pending browser saved as the queue leaves out what was
+  // added while it was open.
   void Pending() {
     const TQueue* queue = Db.PendingQueue.get();
-    if (!queue || queue->Count() == 0) return;
-    TElementInfoGuard guard(Db);
-    int64_t learned = 0;
-    for (const int32_t i : {1, queue->Count()}) {
-      const int32_t e = queue->GetItem(i);
-      if (e >= 1 && e <= Count) learned += Db.ElementInfoFile.Read(e - 1).Status != esPending;
-      if (queue->Count() == 1) break;
+    const int32_t length = queue ? queue->Count() : 0;
+    if (length == 0) return;
+    // Runs of neighbouring places: a queue in the order of the tree holds
+    // neighbouring elements there, whose records are read together.
+    std::vector<int32_t> places;
+    if (length <= QueuePlacesLookedAt) {
+      for (int32_t place = 1; place <= length; ++place) places.push_back(place);
+    } else {
+      constexpr int32_t run = QueuePlacesLookedAt / QueueRuns;
+      for (int32_t k = 0; k < QueueRuns; ++k) {
+        const auto from = static_cast<int32_t>(1 + int64_t{length - run} * k / (QueueRuns - 1));
+        for (int32_t i = 0; i < run; ++i) places.push_back(from + i);
+      }
     }
+    std::vector<int64_t> indices;
+    // Elements the collection does not have are told by the opening's look
+    // at the whole queue.
+    std::erase_if(places, [&](int32_t place) {
+      const int32_t e = queue->GetItem(place);
+      return e < 1 || e > Count;
+    });
+    for (const int32_t place : places) indices.push_back(queue->GetItem(place) - 1);
+    TElementInfoGuard guard(Db);
+    const std::vector<TItemInfo> records = Db.ElementInfoFile.ReadScattered(indices);
+    bool ends = false;
+    int64_t learned = 0;
+    int32_t firstLearned = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].Status == esPending) continue;
+      if (places[i] == 1 || places[i] == length)
+        ends = true;
+      else if (learned++ == 0)
+        firstLearned = static_cast<int32_t>(indices[i] + 1);
+    }
+    if (ends) Report("The pending queue (info\\intact.dat) begins or ends with an element that is not pending");
     if (learned)
-      Report("The pending queue (info\\intact.dat) begins or ends with an element that is not pending");
+      Report("The pending queue (info\\intact.dat) holds " + Num(learned) + " elements that are not pending among the " +
+             Num(static_cast<int64_t>(records.size())) + " looked at, the first #" + Num(firstLearned));
   }
 
   // A day's counts of the retention files: at most one new item per element,

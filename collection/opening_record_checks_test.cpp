@@ -134,6 +134,15 @@ TEST_F(OpeningRecordChecks, DamageAtTheEndsOfTheFilesIsReportedOnceWithTheRepair
          Patch(f, static_cast<int64_t>(fs::file_size(f)) - 4, &memorized, 4);
        },
        "The pending queue (info\\intact.dat) begins or ends with an element that is not pending"},
+      // An element changed in the middle of the queue: its first and last
+      // elements tell nothing.
+      {"an element in the middle of the pending queue changed to a memorized one",
+       [](OpeningRecordChecks& t) {
+         const int32_t memorized = t.Items[0];
+         ASSERT_GE(fs::file_size(t.Info("intact.dat")), 12u);
+         Patch(t.Info("intact.dat"), 4, &memorized, 4);
+       },
+       "The pending queue (info\\intact.dat) holds 1 elements that are not pending among the "},
       {"the last day of Ret.dat overwritten",
        [](OpeningRecordChecks& t) {
          const fs::path f = t.Info(RetentionFileName);

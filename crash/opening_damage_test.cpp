@@ -305,11 +305,18 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
   std::printf("%zu of %zu damaged copies silent%s\n", silent.size(), damages.size(), names.c_str());
 }
 
-// Damage a session may never meet (a history it does not read, a day of
-// the retention files, a branch of the tree): the opening itself tells it.
+// Damage a session may never meet (a pending queue holding elements that
+// are not pending, a history it does not read, a day of the retention
+// files, a branch of the tree): the opening itself tells it.
 TEST_F(OpeningOfDamagedCopies, DamageASessionMayNeverMeetIsToldAtTheOpening) {
   const size_t ret = sizeof(TRetentionRecord), history = sizeof(TRepetitionRecord);
+  const auto queueEntry = [](int64_t at, int32_t element) {
+    return Change<int32_t>("info/intact.dat", at, [=](int32_t& e, int64_t) { e = element; });
+  };
   const std::vector<TOpeningDamage> damages = {
+      {"intact.dat zeroed", ZeroWhole("info/intact.dat")},
+      // Element 6, the seed's first item, is memorized.
+      {"intact.dat an element changed", queueEntry(1, 6)},
       {"BackRet.dat records swapped", Swap("info/BackRet.dat", ret, 0, 1)},
       {"RepHist.dat a record copied over another", [history](const fs::path& folder) {
          Rewrite(folder / "info/RepHist.dat", [&](std::string& bytes) {
