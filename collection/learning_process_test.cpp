@@ -507,9 +507,10 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
     EXPECT_TRUE(Db.IsReadOnly());
     const std::string elements = TTempFolder::Read(Db.CollectionFile("info\\elinfo.dat"));
     ASSERT_FALSE(elements.empty());
+    // A grade after it is refused quietly: the first box said so.
     S.Box.Clear();
     Grade(e, 4);
-    EXPECT_TRUE(Contains(S.Box.Errors(), HalfChangeStopped)) << testing::JoinedLines(S.Box.Errors());
+    EXPECT_TRUE(S.Box.Texts().empty()) << testing::JoinedLines(S.Box.Texts());
     EXPECT_EQ(TTempFolder::Read(Db.CollectionFile("info\\elinfo.dat")), elements);
 
     S.Close();

@@ -20,7 +20,7 @@ bool MayWrite(TWriteKind kind, bool readOnly) {
 
 void CheckWriteAccess(TWriteKind kind, bool readOnly) {
   if (MayWrite(kind, readOnly)) return;
-  if (WritesStopped()) throw std::runtime_error(HalfChangeStopped);
+  if (WritesStopped()) throw TWritesStoppedError();
   if (readOnly || CollectionAccess == amReadOnly) throw std::runtime_error("The collection is read-only");
   throw std::runtime_error("The collection is open for learning only");
 }

@@ -23,6 +23,9 @@ bool MediumFull(const std::exception& e) {
          text.find(std::strerror(EDQUOT)) != std::string::npos;
 }
 
+// Told once already, by the change that stopped the writes.
+bool StoppedBefore(const std::exception& e) { return dynamic_cast<const TWritesStoppedError*>(&e) != nullptr; }
+
 }  // namespace
 
 TStepwiseChange::TStepwiseChange() {
@@ -37,6 +40,7 @@ void TStepwiseChange::Writing() {
 
 void TStepwiseChange::Failed(const std::string& what, const std::exception& e) {
   if (depth > 1) throw;
+  if (StoppedBefore(e)) return;
   if (stopped || (!halfMade && !MediumFull(e))) {
     ShowExceptionError(what, e);
     return;
@@ -49,6 +53,7 @@ bool InStepwiseChange() { return depth > 0; }
 
 void StepFailed(const std::string& what, const std::exception& e) {
   if (depth > 0) throw;
+  if (StoppedBefore(e)) return;
   ShowExceptionError(what, e);
 }
 

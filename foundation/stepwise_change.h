@@ -18,6 +18,7 @@
 // the session marker stays at closing, so that the next opening sets right
 // what the change left, as after a kill.
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace kv {
@@ -27,6 +28,15 @@ namespace kv {
 inline constexpr const char* HalfChangeStopped =
     "The change stopped at the write that failed. Nothing more is written to this collection until it is opened "
     "again; the opening then sets right what the change left";
+
+// The refusal of a write tried after a change stopped (CheckWriteAccess).
+// The change that stopped told it once, saying that nothing more is
+// written: a change refused so is refused quietly, its state left for the
+// next opening.
+class TWritesStoppedError : public std::runtime_error {
+ public:
+  TWritesStoppedError() : std::runtime_error(HalfChangeStopped) {}
+};
 
 class TStepwiseChange {
  public:
@@ -39,14 +49,16 @@ class TStepwiseChange {
   static void Writing();
   // Called in the change's catch: an inner change rethrows the exception
   // being handled; the outermost reports it once and, when the change was
-  // half made or the medium is full, stops the writes.
+  // half made or the medium is full, stops the writes. A change refused
+  // because the writes were stopped says nothing.
   void Failed(const std::string& what, const std::exception& e);
 };
 
 // True while a change runs.
 bool InStepwiseChange();
 // Called in the catch of a step that may belong to a change: inside one it
-// rethrows the exception being handled, else it reports it.
+// rethrows the exception being handled, else it reports it (a step refused
+// because the writes were stopped says nothing).
 void StepFailed(const std::string& what, const std::exception& e);
 
 // A change stopped halfway since the collection was opened.

@@ -303,12 +303,7 @@ const TLeftOut RememberLeftOut = {{"Ret.dat", "elinfo.dat", "intact.dat", "sessi
 const TLeftOut ForgetLeftOut = {{}, {"workload.dat"}};
 const TLeftOut DismissLeftOut = {{}, {"workload.dat"}};
 const TLeftOut DeletionLeftOut = {{"RepHist.dat", "noname.Kno"}};
-// Still open in a grade: the visit the learning shows is written (at the
-// key that shows the answer) before the grade, and its refusal, told once,
-// stops the writes; the grade committed after it is told again that
-// nothing is written, so that a refused visit history, and a full medium,
-// make two boxes.
-const TLeftOut GradeLeftOut = {{"BackRet.dat", "Ret.dat", "elinfo.dat", "session.jnl", "workload.dat"}, {"history.sub"}, true};
+const TLeftOut GradeLeftOut = {{"BackRet.dat", "Ret.dat", "elinfo.dat", "session.jnl", "workload.dat"}};
 
 TEST_F(RefusedWrites, AnAddition) { ExpectEveryRefusalStopsTheChange(Addition(), TRows::Others, AdditionLeftOut); }
 
