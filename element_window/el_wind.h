@@ -117,6 +117,10 @@ class TElWind : public IElementChoiceCaller {
   // Element type of the shown element (3 for none).
   virtual uint8_t GetElementType();
   virtual void SaveComponents();
+  // What the last save refused before its first write told, while its
+  // changes wait in the window: the same refusal of the next save (the
+  // closing's) says nothing new.
+  std::string SaveRefusalTold;
   // Makes what is shown a topic, an item or a task.
   virtual void SetElementType(uint8_t type, bool ask);
   // True in the template registry's window, whose menus offer no template

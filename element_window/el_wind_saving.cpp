@@ -6,14 +6,24 @@
 #include "foundation/choice_dialogs.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
+#include "foundation/stepwise_change.h"
 
 namespace kv {
+
+namespace {
+// Said with a save refused before its first write: the window keeps what it
+// would have written, and the next save tries it again.
+constexpr const char* ChangesWaitInTheWindow =
+    "The changes wait in the element window for its next save; showing another element or closing the collection "
+    "before a save succeeds loses them";
+}  // namespace
 
 void TElWind::SetModifyStatus(uint8_t bits) {
   try {
     if (bits == 0) {
       ComponentData->Modified = false;
       ModifyStatus = 0;
+      SaveRefusalTold.clear();  // nothing waits
       return;
     }
     uint8_t extras = ComponentData->Parameters.TemplateFlags;
@@ -48,6 +58,10 @@ std::optional<uint8_t> TElWind::GetChangeKind(bool sourceExtra, bool templateExt
 
 void TElWind::SaveComponents() {
   if (Access() != amFullAccess || !Shown() || !CollectionOpen()) return;
+  // The element's texts, its slot and record, and its template are one
+  // change: the first refused write stops it, said once.
+  const bool alone = !InStepwiseChange();
+  TStepwiseChange change;
   try {
     SaveEditors();
     if (!ComponentData->Modified && ModifyStatus != 0)
@@ -88,7 +102,7 @@ void TElWind::SaveComponents() {
       own.Modified = true;
       saved = own.Save(ElementNo);
     }
-    if ((status & mbTemplate) && hasTemplate) {
+    if (saved && (status & mbTemplate) && hasTemplate) {
       // The template keeps its own links; the window gives the look.
       merged.Parameters = templateData.Parameters;
       merged.MergeComponentData(*ComponentData, false);
@@ -105,7 +119,17 @@ void TElWind::SaveComponents() {
     ComponentData->ReleaseHeld();
     SetModifyStatus(0);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot save components at " + ElementCaption(), e);
+    const std::string what = "Cannot save components at " + ElementCaption();
+    // Within a larger change the save is told here, as that change goes on.
+    if (!alone) {
+      ShowExceptionError(what, e);
+      return;
+    }
+    // Refused again as it was told, the changes still waiting here.
+    const std::string told = what + "\n" + e.what();
+    if (told == SaveRefusalTold) return;
+    change.Failed(what, e, ChangesWaitInTheWindow);
+    if (!WritesStopped()) SaveRefusalTold = told;
   }
 }
 

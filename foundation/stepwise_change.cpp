@@ -38,11 +38,11 @@ void TStepwiseChange::Writing() {
   if (depth > 0) halfMade = true;
 }
 
-void TStepwiseChange::Failed(const std::string& what, const std::exception& e) {
+void TStepwiseChange::Failed(const std::string& what, const std::exception& e, const std::string& kept) {
   if (depth > 1) throw;
   if (StoppedBefore(e)) return;
   if (stopped || (!halfMade && !MediumFull(e))) {
-    ShowExceptionError(what, e);
+    ShowExceptionError(stopped || kept.empty() ? what : what + "\r\n" + kept, e);
     return;
   }
   stopped = true;

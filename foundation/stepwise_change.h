@@ -50,8 +50,10 @@ class TStepwiseChange {
   // Called in the change's catch: an inner change rethrows the exception
   // being handled; the outermost reports it once and, when the change was
   // half made or the medium is full, stops the writes. A change refused
-  // because the writes were stopped says nothing.
-  void Failed(const std::string& what, const std::exception& e);
+  // because the writes were stopped says nothing. kept: said with a change
+  // that stopped before its first write, the writes going on, of what its
+  // caller keeps to write again.
+  void Failed(const std::string& what, const std::exception& e, const std::string& kept = {});
 };
 
 // True while a change runs.

@@ -7,6 +7,7 @@
 #include "collection/database.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/errors.h"
+#include "foundation/stepwise_change.h"
 
 namespace kv {
 
@@ -123,7 +124,9 @@ int32_t OverwriteTemplateData(IRegistry& templates, int32_t member, TComponentDa
     source.UnregisterMembers();
     return position;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot overwrite template data", e);
+    // Within a change (the element window's save) the change stops here
+    // and reports at its edge.
+    StepFailed("Cannot overwrite template data", e);
     return -1;
   }
 }

@@ -730,6 +730,49 @@ TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
   EXPECT_TRUE(p.Close());
 }
 
+// A person's addition: Alt+A, the question typed, Tab, the answer typed,
+// Escape, and the main window turned to, which saves the element; its
+// component file refuses the write from the typing on, through the closing.
+// The save stops at the element's slot (its template is not tried) and is
+// told once, with its cause and that the changes wait in the window; the
+// closing's save, refused again, says nothing new. The next opening finds
+// the addition whole.
+TEST_F(MainWindow, ATypedAdditionWhoseComponentFileRefusesIsToldOnce) {
+  {
+    TProgram p(Settings(), Bus);
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    p.Key(Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(p.Db().IsItem(p.Window->Engine().ElementNo));
+    Box.Clear();
+    testing::TRefusedWrites refusal("compon.dat");
+    const auto press = [](Qt::Key key) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      QApplication::processEvents();
+    };
+    QTest::keyClicks(QApplication::focusWidget(), "Question");
+    press(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "Answer");
+    press(Qt::Key_Escape);
+    p.Activate();
+    ASSERT_EQ(Box.Texts().size(), 1u) << testing::JoinedLines(Box.Texts());
+    ASSERT_EQ(Box.Errors().size(), 1u);
+    EXPECT_NE(Box.Errors()[0].find("compon.dat: Operation not permitted"), std::string::npos) << Box.Errors()[0];
+    EXPECT_NE(Box.Errors()[0].find("The changes wait in the element window"), std::string::npos) << Box.Errors()[0];
+    Box.Clear();
+    EXPECT_TRUE(p.Close());
+    EXPECT_TRUE(Box.Texts().empty()) << "at the closing: " << testing::JoinedLines(Box.Texts());
+  }
+  Box.Clear();
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+  EXPECT_EQ(CheckCollectionConsistency(p.Db()), std::vector<std::string>{});
+  EXPECT_EQ(p.Db().GetElementCount(), 2);
+  EXPECT_TRUE(p.Close());
+}
+
 // The pending-queue question of Forget, answered with the place offered.
 class TOfferedPendingPlace final : public IPendingQueueDialog {
  public:

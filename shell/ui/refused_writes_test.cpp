@@ -291,10 +291,7 @@ class RefusedWrites : public MainWindow {
 // or of Remember, a grade, Forget and a deletion leave records no chain
 // reaches, or counts the files disagree on, for the next opening's recovery
 // of the learning process to set right.
-// Still open in an addition: a refused compon.dat is told twice (the
-// slot refused alone leaves the data for the window to save again, and
-// the save at the closing is refused and told again).
-const TLeftOut AdditionLeftOut = {{"RepHist.dat", "Ret.dat", "workload.dat"}, {"compon.dat"}};
+const TLeftOut AdditionLeftOut = {{"RepHist.dat", "Ret.dat", "workload.dat"}};
 const TLeftOut RememberLeftOut = {{"Ret.dat", "elinfo.dat", "intact.dat", "session.jnl", "workload.dat"}};
 // Still open in Forget and Dismiss: workload.dat refused after the item left
 // its day's chain leaves that day counting it, and the next opening (on some
