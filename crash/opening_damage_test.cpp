@@ -259,6 +259,9 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"comment.lst users zeroed", Zero("registry/comment.lst", 4, 2, 3)},
       {"template.lst users zeroed", Zero("registry/template.lst", 4, 1, 2)},
       {"category.lst users zeroed", Zero("registry/category.lst", 4, 2, 3)},
+      // The users and older links of the list's first two links: the
+      // members they list keep their counts and their titles.
+      {"text.lst users zeroed", Zero("registry/text.lst", 4, 0, 4)},
       {"text.mem records of titles zeroed", Zero("registry/text.mem", sizeof(TRegistryMemberRecord), 4, 2)},
       {"font.mem of one member deleted", Remove("registry/font.mem")},
       // An empty member file beside a name that the index lists is no
