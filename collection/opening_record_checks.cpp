@@ -28,6 +28,7 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/filespace_slots.h"
+#include "collection/font_links.h"
 #include "collection/registry_services.h"
 #include "collection/component_store.h"
 #include "collection/element_member_uses.h"
@@ -677,6 +678,14 @@ struct TEndChecks {
     }
   }
 
+  // The default text font is a font the registry has: new text components
+  // take it, and one it does not have is refused at each.
+  void DefaultTextFont() {
+    IRegistry* fonts = Db.GetRegistry(rkFont);
+    if (!fonts || fonts->DamageReported()) return;
+    if (std::string fault = DefaultTextFontFault(*fonts, Db.Settings.TextFont); !fault.empty()) Report(fault);
+  }
+
   void LastMemberUsers(IRegistry* registry, const std::string& name, bool comment, int32_t p) {
     std::vector<int32_t> users;
     registry->GetNoOfUser(p, users, false);
@@ -708,7 +717,7 @@ void CheckEndRecords(TDatabase& db, std::vector<std::string>& damage) {
   for (const TCheck check :
        {&TEndChecks::Elements, &TEndChecks::Components, &TEndChecks::Tree, &TEndChecks::History, &TEndChecks::Histories,
         &TEndChecks::Pending, &TEndChecks::Retention, &TEndChecks::RetentionDays,
-        &TEndChecks::RegistryUsers}) {
+        &TEndChecks::RegistryUsers, &TEndChecks::DefaultTextFont}) {
     try {
       (checks.*check)();
     } catch (const std::exception& e) {

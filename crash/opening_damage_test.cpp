@@ -273,6 +273,15 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"category.lst lists of two members crossed", Swap("registry/category.lst", 8, 0, 1)},
       // One user of the font's eight lost, the others kept.
       {"font.lst a user zeroed", Zero("registry/font.lst", 4, 2, 1)},
+      // New text components would take a font the registry never had.
+      {"collection.ini the default text font beyond the font registry",
+       [](const fs::path& folder) {
+         Rewrite(folder / "collection.ini", [](std::string& text) {
+           const size_t at = text.find("Text Font=0");
+           ASSERT_NE(at, std::string::npos) << text;
+           text.replace(at, 11, "Text Font=77");
+         });
+       }},
       {"compon.dat a category beyond the registry",
        [](const fs::path& folder) {
          const TItemInfo firstFolder = [&] {
