@@ -748,12 +748,14 @@ class TDatabase {
   bool CollectOutstandingDays(TQueue& queue, int32_t firstDay, bool mayCancel, int kind, int32_t lastDay);
   // Stores new question and answer texts in the element's components.
   void UpdateElementTexts(int32_t element, const std::string& question, const std::string& answer);
+  // Unlinked from the tree (the deletion mark 1: any other is damage the
+  // repair sets right), or its record deleted. The one test of a deletion
+  // in the tree, the tree window's too.
+  bool DeletedInTree(int32_t element);
 
  protected:
   // Raises when the element number lies outside the tree file.
   void CheckTreeElement(int32_t element);
-  // Unlinked from the tree, or its record deleted.
-  bool DeletedInTree(int32_t element);
   bool ReadOnlyMedium() const;
 
  private:
