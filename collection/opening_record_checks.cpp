@@ -413,8 +413,7 @@ struct TEndChecks {
   // The queue's elements at places spread over it (its first and last among
   // them) wait to be learned: one changed in the middle of the queue is
   // what the first use may never meet. A pending element outside the queue
-  // is no damage: the pending browser saved as the queue leaves out what was
-  // added while it was open.
+  // is told by the first use that runs the queue out.
   void Pending() {
     const TQueue* queue = Db.PendingQueue.get();
     const int32_t length = queue ? queue->Count() : 0;

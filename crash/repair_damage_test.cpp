@@ -328,6 +328,23 @@ TEST_F(RepairOfDamagedFiles, AnElementFileCutShortOrEmptiedGetsItsElementsBackFr
   });
 }
 
+// The pending elements the queue lost are queued again from the element
+// records.
+TEST_F(RepairOfDamagedFiles, APendingQueueLostOrCutIsRebuiltFromTheElementRecords) {
+  const auto queue = [](const fs::path& f) { return f / "info" / "intact.dat"; };
+  RepairEach({
+      {"intact.dat deleted", [&](const fs::path& f) { ASSERT_TRUE(fs::remove(queue(f))); }, 0,
+       "to pending queue"},
+      {"intact.dat emptied", [&](const fs::path& f) { CutTo(queue(f), 0); }, 0, "to pending queue"},
+      {"intact.dat cut",
+       [&](const fs::path& f) {
+         ASSERT_GT(fs::file_size(queue(f)), 4u);
+         CutTo(queue(f), fs::file_size(queue(f)) / 8 * 4);
+       },
+       0, "to pending queue"},
+  });
+}
+
 TEST_F(RepairOfDamagedFiles, RecordFilesEndingInAPartialRecordAreCutBackToWholeRecords) {
   RepairEach({
       {"bytes appended to contents.dat",
