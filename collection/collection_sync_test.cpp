@@ -26,6 +26,19 @@ std::vector<std::string> Names(const std::vector<fs::path>& files) {
   return names;
 }
 
+// Runs the upkeep as the program's timer runs it, the clock moved to each
+// time asked, until nothing waits for it; false when something still does.
+bool SettleUpkeep(testing::TScratchCollection& c) {
+  for (int i = 0; i < 20; ++i) {
+    while (c.Db.Sync.Syncing()) std::this_thread::yield();
+    const std::optional<double> again = CollectionUpkeep(c.Db);
+    if (!again) return true;
+    EXPECT_GE(*again, 0.0);
+    c.Clock.AdvanceMs(static_cast<int64_t>(*again * 1000) + 1);
+  }
+  return false;
+}
+
 TEST(CollectionSync, ChangedFilesAreSyncedDataFirstThenTheCollectionRecord) {
   testing::TScratchCollection c;
   ASSERT_TRUE(c.Open());
@@ -163,17 +176,7 @@ TEST(CollectionSync, TheUpkeepWaitsForNothingOnceTheChangesAreSynced) {
   auto wait = [&] {
     while (c.Db.Sync.Syncing()) std::this_thread::yield();
   };
-  // Run as the program's timer runs it, the clock moved to each time asked.
-  auto settle = [&] {
-    for (int i = 0; i < 20; ++i) {
-      wait();
-      const std::optional<double> again = CollectionUpkeep(c.Db);
-      if (!again) return true;
-      EXPECT_GE(*again, 0.0);
-      c.Clock.AdvanceMs(static_cast<int64_t>(*again * 1000) + 1);
-    }
-    return false;
-  };
+  auto settle = [&] { return SettleUpkeep(c); };
   ASSERT_TRUE(settle());
   EXPECT_FALSE(synced.empty()) << "what the opening and the addition wrote";
   // A file changed behind the file layer's back is not looked for: no
@@ -216,15 +219,7 @@ TEST(CollectionSync, APeriodicSyncTakesTheFilesTheChangesPassed) {
   const int32_t e = c.AddPendingElement();
   ASSERT_GT(e, 1);
   c.Db.Sync.SyncFilesWith([&](const fs::path& file) { synced.push_back(file.filename().string()); });
-  auto settle = [&] {
-    for (int i = 0; i < 20; ++i) {
-      while (c.Db.Sync.Syncing()) std::this_thread::yield();
-      const std::optional<double> again = CollectionUpkeep(c.Db);
-      if (!again) return true;
-      c.Clock.AdvanceMs(static_cast<int64_t>(*again * 1000) + 1);
-    }
-    return false;
-  };
+  auto settle = [&] { return SettleUpkeep(c); };
   ASSERT_TRUE(settle());
   const std::string kno = fs::path(c.KnoPath).filename().string();
   auto count = [&](const std::string& name) { return std::count(synced.begin(), synced.end(), name); };
