@@ -18,6 +18,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "foundation/stepwise_change.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
@@ -142,7 +143,8 @@ void TDatabase::UpdateWorkloadCounts(const TItemInfo& info, int8_t delta) {
     TWorkloadRecord w = WorkloadFile.Read(day - 1);
     if (CountOnDay(w, info, delta)) WriteDay(*this, day, w);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot upldate workload statistics for day " + Num(day), e);
+    // A step of a change: a refused write stops it.
+    StepFailed("Cannot upldate workload statistics for day " + Num(day), e);
   }
 }
 
@@ -321,20 +323,23 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
     }
     TItemInfo r = ReadItemInfo(element);
     const int32_t successor = r.NextScheduled;
-    TDayCount counted = TDayCount::Update;
-    // The chain passes the element by before the element lets go of the
-    // rest: a crash between the writes leaves the chain whole.
+    // A memorized element counted on this day (its due day) leaves the
+    // day's count here, with the head when it is the head; any other
+    // element's count is its due day's, left to UpdateLearningParameters.
+    const bool countedHere = r.Status == esMemorized && DueDay(r) == day;
+    const TDayCount counted = countedHere ? TDayCount::Counted : TDayCount::Update;
+    // The chain passes the element by, then the day lets go of its count,
+    // then the element lets go of the rest: a crash between the writes
+    // leaves the chain whole, and each write refused throws on to the
+    // change, which stops there (the day is in the session's journal before
+    // its write, so the opening recounts it from the chain).
     if (previous != 0) {
       previousRecord.NextScheduled = successor;
       WriteItemInfo(previous, previousRecord);
+      if (countedHere && CountOnDay(w, r, -1)) WriteDay(*this, day, w);
     } else {
       w.FirstScheduled = successor;
-      // A memorized element counted on this day (its due day) leaves the
-      // count with the head, in one write.
-      if (r.Status == esMemorized && DueDay(r) == day) {
-        CountOnDay(w, r, -1);
-        counted = TDayCount::Counted;
-      }
+      if (countedHere) CountOnDay(w, r, -1);
       WriteDay(*this, day, w);
     }
     switch (own) {
