@@ -462,6 +462,9 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
     const char* Refused;
     // Of a memorized element due today, or of a pending one.
     std::function<void(int32_t memorized, int32_t pending)> Make;
+    // Another item due that day heads its chain: the memorized element
+    // is one the chain passes by, whose day count is a write of its own.
+    bool Behind = false;
   };
   const auto grade = [&](int32_t e, int32_t) { Grade(e, 4); };
   const auto remember = [&](int32_t, int32_t p) { Db.CommitElement(p, 0, false); };
@@ -484,6 +487,9 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
       {"forget", "workload.dat", forget},
       {"forget", "intact.dat", forget},
       {"dismiss", "intact.dat", [&](int32_t, int32_t p) { Db.DismissElement(p); }},
+      {"grade behind the head", "workload.dat", grade, true},
+      {"forget behind the head", "workload.dat", forget, true},
+      {"dismiss behind the head", "workload.dat", [&](int32_t e, int32_t) { Db.DismissElement(e); }, true},
       {"delete", "workload.dat", erase},
       {"delete", "RepHist.dat", erase},
   };
@@ -491,6 +497,10 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
     SCOPED_TRACE(std::string(c.Change) + ", " + c.Refused + " refused");
     ASSERT_TRUE(Db.CollectionOpen);
     const int32_t e = Memorized(1);
+    if (c.Behind) {
+      Memorized(1);
+      ASSERT_NE(Chain(DueDay(e)).front(), e);
+    }
     NextDays();
     RecountOutstanding();
     const int32_t pending = NewElement();
