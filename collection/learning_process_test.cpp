@@ -286,6 +286,41 @@ TEST_F(LearningProcess, CircularChainsStopTheWalks) {
   (void)b;
 }
 
+// A chain cut before the element (a write lost before a recovery): the
+// change still takes the element's count off its day and its values off
+// the totals, which a grade then adds again where it schedules it. Only the
+// damage of the element the cut left behind stays, for the repair.
+TEST_F(LearningProcess, AChangeOfAnElementItsDayChainLostLetsGoOfItsCountAndTotals) {
+  const std::vector<std::pair<const char*, std::function<void(int32_t)>>> changes = {
+      {"grade", [&](int32_t e) { Grade(e, 4); }},
+      {"forget", [&](int32_t e) { Db.ResetElement(e, 0); }},
+      {"dismiss", [&](int32_t e) { Db.DismissElement(e); }},
+  };
+  // The damage each row leaves behind stays with the rows after it.
+  std::set<std::string> left;
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    NextDays(10);  // past the day the row before scheduled its element on
+    const int32_t a = Memorized(1), b = Memorized(1), c = Memorized(1);
+    NextDays();
+    RecountOutstanding();
+    const int32_t day = DueDay(a);
+    ASSERT_EQ(Chain(day), (std::vector<int32_t>{c, b, a}));
+    TItemInfo r = Db.ReadItemInfo(c);
+    r.NextScheduled = 0;
+    Db.WriteItemInfo(c, r);
+    S.Box.Clear();
+    change(a);
+    EXPECT_TRUE(Contains(S.Box.Errors(), "Missing element in the repetition schedule")) << testing::JoinedLines(S.Box.Texts());
+    left.insert("Day " + std::to_string(day) + ": counts 2/0, chain 1/0");
+    left.insert("Memorized element #" + std::to_string(b) + " is in no day chain");
+    TConsistencyOptions options;
+    options.Retention = false;
+    const std::vector<std::string> faults = CheckCollectionConsistency(Db, options);
+    EXPECT_EQ(std::set<std::string>(faults.begin(), faults.end()), left);
+  }
+}
+
 TEST_F(LearningProcess, CollectingADayFiltersByKind) {
   const int32_t item = Memorized(2), topic = Memorized(2, etTopic);
   const int32_t day = DueDay(item);

@@ -278,13 +278,30 @@ void TDatabase::RemoveFromSchedule(int32_t element, TOwnLink own) {
     }
     RemoveFromSubsetLearning(element, r.ElementType);
     if (day <= 0) day = 1;
-    RemoveFromDaySchedule(day, element, own);
+    switch (RemoveFromDaySchedule(day, element, own)) {
+      case TChainRemoval::Unlinked:
+      case TChainRemoval::Failed:
+        break;
+      case TChainRemoval::NotReached:
+        // A chain cut before the element (a write lost before a recovery):
+        // the element still leaves its day's count and the totals, which
+        // the caller counts it in again where it goes next; only the cut
+        // is left to the repair.
+        if (r.Status != esMemorized) break;
+        if (DueDay(r) == day) {
+          TWorkloadRecord w = WorkloadFile.Read(day - 1);
+          if ((r.ElementType == etItem ? w.ScheduledItems : w.ScheduledTopics) > 0 && CountOnDay(w, r, -1))
+            WriteDay(*this, day, w);
+        }
+        UpdateLearningParameters(r, -1, TDayCount::Counted);
+        break;
+    }
   } catch (const std::exception& e) {
     StepFailed("Cannot remove item " + Num(element) + " from schedule", e);
   }
 }
 
-void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own) {
+TDatabase::TChainRemoval TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own) {
   try {
     TWorkloadGuard workload(*this);
     TElementInfoGuard info(*this);
@@ -296,7 +313,7 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
     // kept, it would be found again and again.
     if (count == 0 && w.FirstScheduled != element) {
       ShowError("No elements found scheduled on day " + DayToString(day));
-      return;
+      return TChainRemoval::NotReached;
     }
     TItemInfo previousRecord{};
     int32_t previous = DayChains.Active() ? NotedPredecessor(day, element, w, previousRecord) : -1;
@@ -307,14 +324,14 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
         if (current == 0) {
           ReportDamageMet("Missing element in the repetition schedule on " + DayToString(day) +
                     "\r\nNot found: " + ElementCaption(element) + "\r\nRun File > Repair collection (Ctrl+F12)");
-          return;
+          return TChainRemoval::NotReached;
         }
         ++looked;
         if (count < looked / 2) {
           ReportDamageMet("Circular queue of outstanding items\r\nDay=" + Num(day) + "\r\nElement=" + Num(current) +
                     "\r\nQueue length=" + Num(count) + "\r\nElements searched: " + Num(looked) +
                     "\r\n\r\nUse File > Repair collection (Ctrl+F12)!!!");
-          return;
+          return TChainRemoval::NotReached;
         }
         previousRecord = ReadItemInfo(current);
         previous = current;
@@ -354,8 +371,10 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
     }
     DayChains.Unlinked(day, element, previous, successor);
     UpdateLearningParameters(r, -1, counted);
+    return TChainRemoval::Unlinked;
   } catch (const std::exception& e) {
     StepFailed("Cannot remove element " + Num(element) + " from " + DayToString(day), e);
+    return TChainRemoval::Failed;
   }
 }
 
