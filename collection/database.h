@@ -519,7 +519,11 @@ class TDatabase {
   // record (ScheduleRecord) links it anew.
   enum class TOwnLink : uint8_t { Cleared, LeftToCaller };
   void RemoveFromSchedule(int32_t element, TOwnLink own = TOwnLink::Cleared);
-  void RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own = TOwnLink::Cleared);
+  // Whether the element left the day's chain and with it the day's count
+  // and the totals, or the chain did not reach it (the damage is reported,
+  // nothing written), or a step failed outside a change (reported).
+  enum class TChainRemoval : uint8_t { Unlinked, NotReached, Failed };
+  TChainRemoval RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own = TOwnLink::Cleared);
   // The element's predecessor in the day's chain as DayChains notes it (the
   // chain noted first when it may be), confirmed by the files: 0 for the
   // head, -1 when no note holds (the chain is walked then).
