@@ -2,8 +2,8 @@
 // A program a benchmark starts beside itself to measure it from outside:
 // started with the environment given (the benchmark's own, with some names
 // set or changed), its output to a file, and ended by the benchmark when
-// done (asked with SIGTERM, killed after a second). Throws when the program
-// cannot be started.
+// done (asked with SIGTERM, killed after a second, unless the benchmark says
+// otherwise). Throws when the program cannot be started.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -65,10 +65,11 @@ class TChildProcess {
   }
   int ExitStatus() const { return status_; }
 
-  void Stop() {
+  // Asked with `signal`, killed when still running `waitMs` later.
+  void Stop(int signal = SIGTERM, int waitMs = 1000) {
     if (!Running()) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 100 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid_, signal);
+    for (int i = 0; i < waitMs / 10 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!Running()) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, &status_, 0);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -677,6 +678,16 @@ void BM_OpenAfterKill(benchmark::State& state) {
     int status = 0;
     ::waitpid(child, &status, 0);
     if (fault.empty() && !WIFSIGNALED(status)) fault = "the session was not killed";
+    // KV_KEEP_KILLED=<folder on the same file system>: each killed
+    // collection is moved there unopened (named after the iteration), for a
+    // profile of its opening. Moved, not copied: a copy's files are others
+    // than those the killed session wrote, which its opening tells.
+    if (const char* keep = std::getenv("KV_KEEP_KILLED"); keep && fault.empty()) {
+      fs::rename(fs::path(kno).parent_path(), fs::path(keep) / std::to_string(iteration));
+      state.SetIterationTime(0);
+      walls.push_back(0);
+      continue;
+    }
     std::optional<TFreshRun> r;
     if (fault.empty()) r = RunFreshProcess("open", kno, fault);
     // One message at most: a kill between two grades leaves nothing to set right.

@@ -19,7 +19,10 @@
 // counted from outside: the pages it writes (/proc/<pid>/io write_bytes)
 // and its CPU (/proc/<pid>/stat) over the steps and the upkeep that
 // follows them, then its CPU while nothing is done. KV_PACE_STRACE=<file>
-// runs the program under strace, its file writes listed in that file.
+// runs the program under strace, its file writes listed in that file;
+// KV_PACE_PERF=<file> records the steps with `perf record -g` into that
+// file; KV_PACE_THREADS=1 tells each thread's CPU and turns on a CPU (its
+// wake-ups) a step.
 //
 // The collections: 10,000 memorized items with real registries (built on
 // first use and kept, as the million of the other learning benchmarks is),
@@ -43,6 +46,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -353,6 +357,42 @@ struct TProcessUse {
   }
 };
 
+// Each thread's time on a CPU and its turns there (a turn a wake-up, or a
+// time slice ended), by name and id, the threads alive.
+struct TThreadUse {
+  std::string Name;
+  int64_t RunNs = 0;
+  int64_t Turns = 0;
+};
+
+std::map<std::string, TThreadUse> ThreadsOf(pid_t pid) {
+  std::map<std::string, TThreadUse> threads;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    TThreadUse use;
+    std::ifstream comm(task.path() / "comm");
+    std::getline(comm, use.Name);
+    std::ifstream schedstat(task.path() / "schedstat");
+    int64_t wait = 0;
+    if (!(schedstat >> use.RunNs >> wait >> use.Turns)) continue;
+    threads[task.path().filename().string()] = use;
+  }
+  return threads;
+}
+
+// The threads' use between two readings, a step at a time, on stderr.
+void TellThreads(const std::map<std::string, TThreadUse>& before, const std::map<std::string, TThreadUse>& after,
+                 int steps) {
+  std::cerr << "each thread a step (ms on a CPU, turns):";
+  for (const auto& [tid, use] : after) {
+    const auto was = before.find(tid);
+    const TThreadUse from = was != before.end() ? was->second : TThreadUse{};
+    std::cerr << " " << use.Name << "[" << tid << "] " << static_cast<double>(use.RunNs - from.RunNs) / 1e6 / steps
+              << " ms " << static_cast<double>(use.Turns - from.Turns) / steps;
+  }
+  std::cerr << "\n";
+}
+
 // The time of day as strace -tt writes it (local, to the microsecond).
 std::string TraceTime(std::chrono::system_clock::time_point t) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
@@ -455,11 +495,19 @@ void BM_OutsideStepAtPersonsPace(benchmark::State& state) {
         std::this_thread::sleep_for(kSettle);
         const pid_t pid = program.ProgramPid();
         const TProcessUse before = TProcessUse::Of(pid);
+        const auto threadsBefore = ThreadsOf(pid);
+        std::optional<kv::bench::TChildProcess> perf;
+        if (const char* file = std::getenv("KV_PACE_PERF"))
+          perf.emplace(std::vector<std::string>{"/usr/bin/perf", "record", "-g", "-p", std::to_string(pid), "-o", file},
+                       std::map<std::string, std::string>{}, std::string(file) + ".log");
         const auto began = Clock::now();
         const std::string tracedFrom = TraceTime(std::chrono::system_clock::now());
         for (int i = 0; i < stepCount && program.Step(i, kPause, grades, nexts); ++i) ++steps;
         std::this_thread::sleep_for(kSettle);
         const TProcessUse after = TProcessUse::Of(pid);
+        // perf writes its file as it ends.
+        if (perf) perf->Stop(SIGINT, 30'000);
+        if (std::getenv("KV_PACE_THREADS") && steps > 0) TellThreads(threadsBefore, ThreadsOf(pid), steps);
         const std::string tracedTo = TraceTime(std::chrono::system_clock::now());
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - began).count());
         // Left alone with the answer shown (no stopwatch ticks then), once

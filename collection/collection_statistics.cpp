@@ -208,10 +208,13 @@ void TDatabase::UpdateLearningParameters(const TItemInfo& info, int8_t delta, TD
     ResetNegativeValue("Item Burden", DataRecord.ItemBurden);
     ResetNegativeValue("Topic Burden", DataRecord.TopicBurden);
     ResetNegativeValue("Lapses", DataRecord.AverageLapses);
-    if (day == TDayCount::Update) UpdateWorkloadCounts(info, delta);
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating learning parameters", e);
+    return;
   }
+  // Out of the catch: a refused write of the day stops the change this is
+  // a step of.
+  if (day == TDayCount::Update) UpdateWorkloadCounts(info, delta);
 }
 
 // ---- figures of the windows ----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -47,11 +48,16 @@ bool IsRecordOfTheCollection(const fs::path& file) {
 
 }  // namespace
 
-TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db) {
+TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db, TListing listing) {
   if (!db.CollectionOpen || db.CollectionPath.empty()) return {};
   // A file listed below and changed within the grain is listed again at
   // the next sync, which a change through the file layer brings.
   changesListed_ = FileChangesSoFar();
+  // Taken after the count: every change counted is among them.
+  const std::optional<std::vector<fs::path>> passed = TakeChangedFiles();
+  // After the opening or a failed sync, what changed is not all known from
+  // the changes passed since: the folders are listed.
+  if (unsynced_ || !passed) listing = TListing::Folders;
   unsynced_ = false;
   const fs::path folder(db.CollectionPath);
   std::vector<fs::path> folders{folder, folder / "info", folder / "registry"};
@@ -73,9 +79,11 @@ TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db) {
     synced_[path] = changed > recent ? -1 : changed;
     return !asOpened;
   };
-  auto consider = [&](const fs::path& file) {
+  // `written`: a change passed it, whatever its times say.
+  auto consider = [&](const fs::path& file, bool written) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !changedSinceSync(file, st)) return;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (!changedSinceSync(file, st) && !written) return;
     // Journals go first: what they list must not reach the disk before them
     // (the session's .jnl files, the registries' name index journals .pjn).
     if (file.extension() == ".jnl" || file.extension() == ".pjn")
@@ -83,10 +91,29 @@ TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db) {
     else
       (IsRecordOfTheCollection(file) ? records : data).push_back(file);
   };
-  consider(db.KnoPath());
-  for (const fs::path& f : folders) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(f, ec)) consider(entry.path());
+  switch (listing) {
+    case TListing::Folders: {
+      consider(db.KnoPath(), false);
+      for (const fs::path& f : folders) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(f, ec)) consider(entry.path(), false);
+      }
+      break;
+    }
+    case TListing::Passed: {
+      // The files the folder listing would meet: the collection record and
+      // the files in the three folders.
+      const fs::path kno = fs::path(db.KnoPath()).lexically_normal();
+      std::vector<fs::path> normalFolders;
+      for (const fs::path& f : folders) normalFolders.push_back(f.lexically_normal());
+      for (const fs::path& file : *passed) {
+        const fs::path normal = file.lexically_normal();
+        const fs::path parent = normal.parent_path();
+        if (normal == kno || std::find(normalFolders.begin(), normalFolders.end(), parent) != normalFolders.end())
+          consider(file, true);
+      }
+      break;
+    }
   }
   // A folder is synced when its entries changed (a file made, renamed over
   // or removed), not when a file in it changed in place.
@@ -106,7 +133,7 @@ std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
     // Its files are listed again below and synced once more; a failure
     // then is this sync's, reported by its caller.
   }
-  TSyncJob job = ChangedFiles(db);
+  TSyncJob job = ChangedFiles(db, TListing::Folders);
   try {
     for (const fs::path& f : job.Files) syncOne_(f);
     for (const fs::path& f : job.Folders) SyncFolder(f);
@@ -142,7 +169,7 @@ void TCollectionSync::SyncIfDue(const TDatabase& db, double now) {
   // Every few seconds the queues' held files are checked again at their
   // next addition, for a hand that replaced one meanwhile.
   TQueue::FilesMayHaveChanged();
-  TSyncJob job = ChangedFiles(db);
+  TSyncJob job = ChangedFiles(db, TListing::Passed);
   if (job.Files.empty() && job.Folders.empty()) return;
   running_ = job.Files;
   worker_.Start(std::move(job));

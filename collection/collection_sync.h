@@ -20,11 +20,14 @@
 //    never counts more than the files it describes hold.
 //
 // The periodic sync runs on a thread of its own (platform/sync_worker.h):
-// the files changed are listed on the caller's thread, then synced in that
-// order while the program goes on; a change of any file waits until the
-// sync ends, so the order above holds for what the sync pushes and the
-// changes after it reach the medium after it. A failure is reported at the
-// next periodic call or at closing, and its files are synced again then.
+// the files changed are listed on the caller's thread (those the file
+// layer's changes passed since the last sync, which it keeps; at closing,
+// after the opening and after a failure every file of the folders is
+// looked at), then synced in that order while the program goes on; a
+// change of any file waits until the sync ends, so the order above holds
+// for what the sync pushes and the changes after it reach the medium after
+// it. A failure is reported at the next periodic call or at closing, and
+// its files are synced again then.
 //
 // The program's upkeep runs only while something waits for it (NextDue):
 // with nothing changed, no file is listed and no thread woken.
@@ -88,9 +91,13 @@ class TCollectionSync {
   void Reset();
 
  private:
+  // Where the files changed are found: the changes passed through the file
+  // layer (a few files; a grade's dozen) or the folders listed (every file
+  // of the collection looked at).
+  enum class TListing : uint8_t { Passed, Folders };
   // The files that changed since they were last synced, in the order a
   // sync takes them.
-  TSyncJob ChangedFiles(const TDatabase& db);
+  TSyncJob ChangedFiles(const TDatabase& db, TListing listing);
   // Files a failed sync left off the medium: synced again next time.
   void Unsynced(const std::vector<std::filesystem::path>& files);
 

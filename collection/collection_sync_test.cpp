@@ -11,6 +11,7 @@
 
 #include "collection/database.h"
 #include "collection/registry_indexes.h"
+#include "platform/file_changes.h"
 #include "platform/file_handle.h"
 #include "testing/scratch_collection.h"
 
@@ -23,6 +24,19 @@ std::vector<std::string> Names(const std::vector<fs::path>& files) {
   std::vector<std::string> names;
   for (const auto& f : files) names.push_back(f.filename().string());
   return names;
+}
+
+// Runs the upkeep as the program's timer runs it, the clock moved to each
+// time asked, until nothing waits for it; false when something still does.
+bool SettleUpkeep(testing::TScratchCollection& c) {
+  for (int i = 0; i < 20; ++i) {
+    while (c.Db.Sync.Syncing()) std::this_thread::yield();
+    const std::optional<double> again = CollectionUpkeep(c.Db);
+    if (!again) return true;
+    EXPECT_GE(*again, 0.0);
+    c.Clock.AdvanceMs(static_cast<int64_t>(*again * 1000) + 1);
+  }
+  return false;
 }
 
 TEST(CollectionSync, ChangedFilesAreSyncedDataFirstThenTheCollectionRecord) {
@@ -162,17 +176,7 @@ TEST(CollectionSync, TheUpkeepWaitsForNothingOnceTheChangesAreSynced) {
   auto wait = [&] {
     while (c.Db.Sync.Syncing()) std::this_thread::yield();
   };
-  // Run as the program's timer runs it, the clock moved to each time asked.
-  auto settle = [&] {
-    for (int i = 0; i < 20; ++i) {
-      wait();
-      const std::optional<double> again = CollectionUpkeep(c.Db);
-      if (!again) return true;
-      EXPECT_GE(*again, 0.0);
-      c.Clock.AdvanceMs(static_cast<int64_t>(*again * 1000) + 1);
-    }
-    return false;
-  };
+  auto settle = [&] { return SettleUpkeep(c); };
   ASSERT_TRUE(settle());
   EXPECT_FALSE(synced.empty()) << "what the opening and the addition wrote";
   // A file changed behind the file layer's back is not looked for: no
@@ -199,6 +203,54 @@ TEST(CollectionSync, TheUpkeepWaitsForNothingOnceTheChangesAreSynced) {
   EXPECT_TRUE(synced.empty()) << "synced within the interval";
   ASSERT_TRUE(settle());
   EXPECT_EQ(std::count(synced.begin(), synced.end(), "elinfo.dat"), 1);
+  EXPECT_TRUE(c.Box.Texts().empty());
+}
+
+// The periodic sync takes the files the changes passed through the file
+// layer instead of looking at every file of the collection's folders (a
+// listing and a stat of each of a hundred files on the program's thread at
+// every sync): a file written behind the layer's back waits for the
+// closing, which looks at them all, and so does everything when more files
+// were passed than the layer keeps.
+TEST(CollectionSync, APeriodicSyncTakesTheFilesTheChangesPassed) {
+  std::vector<std::string> synced;  // outlives the collection, which syncs as it closes
+  testing::TScratchCollection c;
+  ASSERT_TRUE(c.Open());
+  const int32_t e = c.AddPendingElement();
+  ASSERT_GT(e, 1);
+  c.Db.Sync.SyncFilesWith([&](const fs::path& file) { synced.push_back(file.filename().string()); });
+  auto settle = [&] { return SettleUpkeep(c); };
+  ASSERT_TRUE(settle());
+  const std::string kno = fs::path(c.KnoPath).filename().string();
+  auto count = [&](const std::string& name) { return std::count(synced.begin(), synced.end(), name); };
+  auto at = [&](const std::string& name) { return std::find(synced.begin(), synced.end(), name) - synced.begin(); };
+  const fs::path other = c.Db.CollectionFile("info\\other.dat");
+  const fs::path outside = fs::path(c.KnoPath).parent_path() / "outside.dat";
+  const fs::path page = c.Db.CollectionFile("html\\page.htm");
+  fs::create_directories(page.parent_path());
+  for (const bool tooMany : {false, true}) {
+    SCOPED_TRACE(tooMany ? "more files passed than kept" : "a grade's files");
+    synced.clear();
+    std::ofstream(other) << (tooMany ? "yz" : "x");
+    TFileHandle::Open(outside, TOpenMode::Create).Write("x", 1);
+    TFileHandle::Open(page, TOpenMode::Create).Write("x", 1);
+    if (tooMany)
+      for (size_t i = 0; i <= ChangedFilesKept; ++i)
+        PassFileChange(fs::path(c.KnoPath).parent_path() / ("never" + std::to_string(i)), TFileChange::Bytes);
+    c.Db.SetOrdinal(e, tooMany ? 4.0 : 3.0);
+    c.Db.WriteKnoFile(true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(count("elinfo.dat"), 1);
+    EXPECT_LT(at("elinfo.dat"), at(kno)) << "the record that counts the elements goes last";
+    EXPECT_LT(at(kno), static_cast<long>(synced.size()));
+    EXPECT_EQ(count("other.dat"), tooMany ? 1 : 0) << "written behind the file layer's back";
+    EXPECT_EQ(count("outside.dat"), 0) << "beside the collection, not in it";
+    EXPECT_EQ(count("page.htm"), 0) << "the work folders are not synced";
+  }
+  synced.clear();
+  std::ofstream(other) << "xyz";
+  c.Db.Sync.SyncChangedFiles(c.Db);
+  EXPECT_EQ(count("other.dat"), 1) << "the closing looks at every file";
   EXPECT_TRUE(c.Box.Texts().empty());
 }
 

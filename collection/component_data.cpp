@@ -1027,6 +1027,11 @@ void TComponentData::SetCategory(int32_t category, bool updateUsers) {
 
 // ---- registry users ------------------------------------------------------------------------
 
+int32_t HtmlRecordFont(const uint8_t* record, size_t size) {
+  const int at = FieldOffset(ctHTML, TField::Font);
+  return at >= 0 && static_cast<size_t>(at) + sizeof(uint16_t) <= size ? LoadLE<uint16_t>(record + at) : 0;
+}
+
 TNamedMembers ComponentRecordMembers(uint8_t type, const uint8_t* record, size_t size) {
   TNamedMembers named;
   auto name = [&](uint8_t kind, TField field) {
@@ -1106,6 +1111,18 @@ std::vector<TComponentData::TResolvedMember> TComponentData::RegisterResolvedMem
     TComponentSlot& s = Slots[i];
     for (const TNamedMember& m : ComponentRecordMembers(s.Type, s.Record.data(), s.Record.size()))
       if (const int32_t now = add(i, m); now != m.Member) Poke<int32_t>(s, m.Offset, now);
+    // An HTML component's font counts no use: it is held to the font
+    // registry alone, and follows a merge.
+    IRegistry* fonts = s.Type == ctHTML && Database ? Database->GetRegistry(rkFont) : nullptr;
+    if (const int32_t font = fonts ? GetFontMember(i) : 0; font > 0) {
+      int32_t now = LiveLinkedFont(*fonts, font);
+      if (now >= 65535) now = 0;  // beyond what the record holds
+      if (now != font) {
+        const int at = FieldOffset(ctHTML, TField::Font);
+        resolved.push_back({i, {rkFont, font, at}, now});
+        Poke<uint16_t>(s, at, static_cast<uint16_t>(now));
+      }
+    }
   }
   if (!resolved.empty()) Modified = true;
   return resolved;

@@ -264,6 +264,10 @@ struct TNamedMembers {
 // The record of a component of the type, of `size` bytes (a shorter record
 // names no member in the fields it lacks).
 TNamedMembers ComponentRecordMembers(uint8_t type, const uint8_t* record, size_t size);
+// The font member an HTML component's record names (0: none, or a record
+// too short for the field): a setting of its viewer, never a counted use,
+// so nothing but the font registry itself tells a damaged one.
+int32_t HtmlRecordFont(const uint8_t* record, size_t size);
 // The background image, the tasklist and the category of an element (its
 // task's description lies in the tasklist, not here).
 TNamedMembers ParameterMembers(const TElementParameters& parameters);

@@ -30,7 +30,7 @@ enum class TFaultArea {
   Schedule, PendingQueue, FinalDrill, Subset, ElementRecord, Totals, Tree, RecordFile, History, Retention,
   MemberUses,  // what a registry member counts against what names it
   Filespace,   // a member's file slot against the filespace's slots
-  FontLinks,   // a plain text's font against the font registry
+  FontLinks,   // a plain text's, an HTML component's or the default text font against the font registry
   Unreadable   // the check itself could not read the collection
 };
 
@@ -53,14 +53,15 @@ std::vector<std::string> FaultTexts(const std::vector<TConsistencyFault>& faults
 
 // The registry members the live elements and templates name against the
 // members: none named is deleted, and each live member counts the uses that
-// name it (where no task's description may use it unseen). Faults are added
-// to the list.
+// name it (where no task's description may use it unseen); the font an
+// HTML component names is a live font. Faults are added to the list.
 void CheckMemberUses(TDatabase& db, std::vector<TConsistencyFault>& faults);
 
 // The links registry members hold beyond their registry: each file
 // member's filespace slot lies within the filespace's slots (a slot beyond
 // them is handed out again to the next new file), and each plain text's
-// font is a live member of the font registry. Faults are added to the list.
+// font is a live member of the font registry, as is the default text font.
+// Faults are added to the list.
 void CheckMemberLinks(TDatabase& db, std::vector<TConsistencyFault>& faults);
 
 // The knowledge tree: every branch reached once from the root, links that

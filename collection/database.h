@@ -519,7 +519,11 @@ class TDatabase {
   // record (ScheduleRecord) links it anew.
   enum class TOwnLink : uint8_t { Cleared, LeftToCaller };
   void RemoveFromSchedule(int32_t element, TOwnLink own = TOwnLink::Cleared);
-  void RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own = TOwnLink::Cleared);
+  // Whether the element left the day's chain and with it the day's count
+  // and the totals, or the chain did not reach it (the damage is reported,
+  // nothing written), or a step failed outside a change (reported).
+  enum class TChainRemoval : uint8_t { Unlinked, NotReached, Failed };
+  TChainRemoval RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own = TOwnLink::Cleared);
   // The element's predecessor in the day's chain as DayChains notes it (the
   // chain noted first when it may be), confirmed by the files: 0 for the
   // head, -1 when no note holds (the chain is walked then).
@@ -748,12 +752,14 @@ class TDatabase {
   bool CollectOutstandingDays(TQueue& queue, int32_t firstDay, bool mayCancel, int kind, int32_t lastDay);
   // Stores new question and answer texts in the element's components.
   void UpdateElementTexts(int32_t element, const std::string& question, const std::string& answer);
+  // Unlinked from the tree (the deletion mark 1: any other is damage the
+  // repair sets right), or its record deleted. The one test of a deletion
+  // in the tree, the tree window's too.
+  bool DeletedInTree(int32_t element);
 
  protected:
   // Raises when the element number lies outside the tree file.
   void CheckTreeElement(int32_t element);
-  // Unlinked from the tree, or its record deleted.
-  bool DeletedInTree(int32_t element);
   bool ReadOnlyMedium() const;
 
  private:

@@ -242,7 +242,8 @@ TEST(DatabaseComponents, ComponentsSavedToTheStoreLoadAfterReopening) {
   TScratchCollection s;
   ASSERT_TRUE(s.Open());
   EXPECT_EQ(s.Db.GetComponentFileSize(), 4u);  // the unused slot of a new store
-  const int32_t element = s.AddElement(etItem, 1, "capital");
+  const int32_t element = s.AddPendingElement(etItem, 1);
+  s.Db.SetTitleText(element, "capital");
   const int32_t text = s.Db.Registries.TextRegistry->AddMember("Paris");
   TComponentData& data = *s.Db.ComponentData;
   data.DisposeComponents();
@@ -284,7 +285,7 @@ TEST(DatabaseComponents, ComponentsSavedToTheStoreLoadAfterReopening) {
 TEST(DatabaseHistory, TheCollectionObjectOwnsTheOneHistory) {
   TScratchCollection s;
   ASSERT_TRUE(s.Open());
-  const int32_t a = s.AddElement(etItem, 1), b = s.AddElement(etItem, 1);
+  const int32_t a = s.AddPendingElement(etItem, 1), b = s.AddPendingElement(etItem, 1);
   for (int32_t e : {a, b}) {
     TItemInfo r = s.Db.GetItemInfo(e);
     int32_t head = r.HistoryHead;

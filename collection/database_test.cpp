@@ -92,7 +92,8 @@ TEST(Database, CreateOpenCloseAndReopen) {
   } files[] = {{"info/elinfo.dat", 47}, {"info/contents.dat", 37}, {"info/compon.dat", 4},
                {"info/workload.dat", 0}, {"info/kv8opt.dat", 18876}};
   for (auto& f : files) EXPECT_EQ(fs::file_size(s.Folder.Path() / "scratch" / f.File), f.Size) << f.File;
-  int32_t a = s.AddElement(etItem, 1, "Capital of France?");
+  int32_t a = s.AddPendingElement(etItem, 1);
+  db.SetTitleText(a, "Capital of France?");
   db.CloseCollection();
   EXPECT_FALSE(CollectionInfoSeam->CollectionOpen());
   std::string kno = TTempFolder::Read(s.KnoPath);
@@ -327,7 +328,8 @@ TEST(Database, PathChecks) {
 TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {
   TScratchCollection s;
   ASSERT_TRUE(s.Open());
-  int32_t a = s.AddElement(etTopic, 1, "Topic");
+  int32_t a = s.AddPendingElement(etTopic, 1);
+  s.Db.SetTitleText(a, "Topic");
   s.Close();
   const fs::path folder = s.Folder.Path() / "scratch";
   fs::rename(folder / "info", folder / "INFO");
@@ -340,7 +342,7 @@ TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {
 TEST(Database, ACollectionFileAndFolderInAnyCaseOpenWithFullAccess) {
   TScratchCollection s;
   ASSERT_TRUE(s.Open());
-  const int32_t a = s.AddElement(etTopic, 1);
+  const int32_t a = s.AddPendingElement(etTopic, 1);
   s.Close();
   struct Case {
     const char* Kno;
@@ -441,7 +443,7 @@ TEST(Database, OpeningLoadsHistoryAndEmptySlotsAndClosingReservesTheNextSlot) {
   ASSERT_TRUE(s.Db.EmptySlots);
   EXPECT_EQ(s.Db.EmptySlots->Count(), 1) << "a new list is built with the next slot in reserve";
   s.Db.History->Add(1);
-  s.AddElement(etItem, 1);
+  s.AddPendingElement(etItem, 1);
   ASSERT_TRUE(s.Db.BeginBranchLearning(1));
   ASSERT_TRUE(s.Db.IsSubsetLearning());
   s.Close();
@@ -474,7 +476,7 @@ TEST(Database, DamagedCountersAreReportedAtOpening) {
     TScratchCollection s;
     ASSERT_TRUE(s.Open());
     // Element records enough for each total.
-    for (int i = 0; i < 8; ++i) s.AddElement(etTopic, 1);
+    for (int i = 0; i < 8; ++i) s.AddPendingElement(etTopic, 1);
     s.Close();
     TDataRecord r = NewDataRecord(DateTimeToDay(Date()));
     r.TotalElements = c.Total;

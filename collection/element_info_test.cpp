@@ -206,7 +206,7 @@ TEST_F(ElementRecords, TypeAndAFactorChanges) {
 
 TEST_F(ElementRecords, OldTitleRegistryMovesIntoTheTextRegistry) {
   auto& db = s.Db;
-  int32_t a = s.AddElement(etItem, 1), b = s.AddElement(etItem, 1), c = s.AddElement(etItem, 1);
+  int32_t a = s.AddPendingElement(etItem, 1), b = s.AddPendingElement(etItem, 1), c = s.AddPendingElement(etItem, 1);
   auto set = [&](int32_t n, int32_t title) {
     TItemInfo r = db.GetItemInfo(n);
     r.Title = title;

@@ -60,11 +60,14 @@ class TStoreWindow {
 struct TSlotMembers {
   TElementParameters Parameters{};
   std::vector<TNamedMember> Members;
+  // The fonts its HTML components name (no uses).
+  std::vector<int32_t> HtmlFonts;
 };
 
 bool ReadSlot(TStoreWindow& store, int64_t position, TSlotMembers& slot) {
   slot.Parameters = TElementParameters{};
   slot.Members.clear();
+  slot.HtmlFonts.clear();
   const uint8_t* head = store.Bytes(position, 4);
   if (!head) return false;
   uint16_t marker = 0, length = 0;
@@ -98,6 +101,8 @@ bool ReadSlot(TStoreWindow& store, int64_t position, TSlotMembers& slot) {
     if (!take(&type, 1) || type > ctNone || !take(&size, 2) || size > ComponentRecordSize(type)) break;
     if (size > length - at) break;  // the loader keeps the component without its record
     for (const TNamedMember& m : ComponentRecordMembers(type, payload + at, size)) slot.Members.push_back(m);
+    if (type == ctHTML)
+      if (const int32_t font = HtmlRecordFont(payload + at, size); font > 0) slot.HtmlFonts.push_back(font);
     at += size;
   }
   return true;
@@ -148,6 +153,7 @@ TCollectionUses Gather(TDatabase& db, int32_t count, const RecordOf& record, con
     for (const TSlotOwner& owner : slots) {
       if (!ReadSlot(store, owner.Position, slot)) continue;
       for (const TNamedMember& m : slot.Members) add(m.Kind, m.Member, owner.User, false);
+      for (const int32_t font : slot.HtmlFonts) gathered.HtmlFonts.push_back({font, owner.User, false});
       if (owner.User != 0 && slot.Parameters.Task != 0 && uses[rkText].Registry) uses[rkText].Unseen.push_back(owner.User);
     }
   } catch (const std::exception&) {

@@ -26,6 +26,9 @@ struct TCollectionUses {
   // give are missing, and only the registries that records alone name
   // (comments, templates) can be recounted.
   bool ComponentsRead = true;
+  // The fonts HTML components name, each with its element (0: a
+  // template's): settings of their viewers, not uses of the fonts.
+  std::vector<TMemberUse> HtmlFonts;
 };
 
 // records[e] is element e's record (records[0] is not used).

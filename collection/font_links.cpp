@@ -14,4 +14,10 @@ int32_t LiveLinkedFont(IRegistry& fonts, int32_t font) {
   return target != font && live(target) ? target : 0;
 }
 
+std::string DefaultTextFontFault(IRegistry& fonts, int32_t font) {
+  if (font <= 0 || LiveLinkedFont(fonts, font) != 0) return {};
+  return "The default text font (collection.ini) is font #" + std::to_string(font) +
+         ", which the font registry does not have";
+}
+
 }  // namespace kv

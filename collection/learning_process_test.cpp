@@ -286,6 +286,41 @@ TEST_F(LearningProcess, CircularChainsStopTheWalks) {
   (void)b;
 }
 
+// A chain cut before the element (a write lost before a recovery): the
+// change still takes the element's count off its day and its values off
+// the totals, which a grade then adds again where it schedules it. Only the
+// damage of the element the cut left behind stays, for the repair.
+TEST_F(LearningProcess, AChangeOfAnElementItsDayChainLostLetsGoOfItsCountAndTotals) {
+  const std::vector<std::pair<const char*, std::function<void(int32_t)>>> changes = {
+      {"grade", [&](int32_t e) { Grade(e, 4); }},
+      {"forget", [&](int32_t e) { Db.ResetElement(e, 0); }},
+      {"dismiss", [&](int32_t e) { Db.DismissElement(e); }},
+  };
+  // The damage each row leaves behind stays with the rows after it.
+  std::set<std::string> left;
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    NextDays(10);  // past the day the row before scheduled its element on
+    const int32_t a = Memorized(1), b = Memorized(1), c = Memorized(1);
+    NextDays();
+    RecountOutstanding();
+    const int32_t day = DueDay(a);
+    ASSERT_EQ(Chain(day), (std::vector<int32_t>{c, b, a}));
+    TItemInfo r = Db.ReadItemInfo(c);
+    r.NextScheduled = 0;
+    Db.WriteItemInfo(c, r);
+    S.Box.Clear();
+    change(a);
+    EXPECT_TRUE(Contains(S.Box.Errors(), "Missing element in the repetition schedule")) << testing::JoinedLines(S.Box.Texts());
+    left.insert("Day " + std::to_string(day) + ": counts 2/0, chain 1/0");
+    left.insert("Memorized element #" + std::to_string(b) + " is in no day chain");
+    TConsistencyOptions options;
+    options.Retention = false;
+    const std::vector<std::string> faults = CheckCollectionConsistency(Db, options);
+    EXPECT_EQ(std::set<std::string>(faults.begin(), faults.end()), left);
+  }
+}
+
 TEST_F(LearningProcess, CollectingADayFiltersByKind) {
   const int32_t item = Memorized(2), topic = Memorized(2, etTopic);
   const int32_t day = DueDay(item);
@@ -462,6 +497,9 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
     const char* Refused;
     // Of a memorized element due today, or of a pending one.
     std::function<void(int32_t memorized, int32_t pending)> Make;
+    // Another item due that day heads its chain: the memorized element
+    // is one the chain passes by, whose day count is a write of its own.
+    bool Behind = false;
   };
   const auto grade = [&](int32_t e, int32_t) { Grade(e, 4); };
   const auto remember = [&](int32_t, int32_t p) { Db.CommitElement(p, 0, false); };
@@ -484,6 +522,9 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
       {"forget", "workload.dat", forget},
       {"forget", "intact.dat", forget},
       {"dismiss", "intact.dat", [&](int32_t, int32_t p) { Db.DismissElement(p); }},
+      {"grade behind the head", "workload.dat", grade, true},
+      {"forget behind the head", "workload.dat", forget, true},
+      {"dismiss behind the head", "workload.dat", [&](int32_t e, int32_t) { Db.DismissElement(e); }, true},
       {"delete", "workload.dat", erase},
       {"delete", "RepHist.dat", erase},
   };
@@ -491,6 +532,10 @@ TEST_F(LearningProcess, AChangeStoppedByARefusedWriteIsSetRightAtTheNextOpening)
     SCOPED_TRACE(std::string(c.Change) + ", " + c.Refused + " refused");
     ASSERT_TRUE(Db.CollectionOpen);
     const int32_t e = Memorized(1);
+    if (c.Behind) {
+      Memorized(1);
+      ASSERT_NE(Chain(DueDay(e)).front(), e);
+    }
     NextDays();
     RecountOutstanding();
     const int32_t pending = NewElement();

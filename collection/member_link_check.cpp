@@ -31,6 +31,9 @@ void CheckMemberLinks(TDatabase& db, std::vector<TConsistencyFault>& faults) {
   IRegistry* fonts = db.GetRegistry(rkFont);
   std::optional<TRegistryFiles> fontFiles;
   if (fonts) fontFiles.emplace(fonts);
+  if (fonts)
+    if (std::string fault = DefaultTextFontFault(*fonts, db.Settings.TextFont); !fault.empty())
+      faults.push_back({TFaultArea::FontLinks, "collection.ini", 0, 0, std::move(fault)});
   for (const TRegistryKind kind : kFileKinds) {
     IRegistry* registry = db.GetRegistry(kind);
     if (!registry) continue;

@@ -6,10 +6,26 @@
 #include "collection/database.h"
 #include "collection/element_member_uses.h"
 #include "collection/file_guard.h"
+#include "collection/font_links.h"
 #include "collection/registry_services.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
+
+namespace {
+// An HTML component's font is a live font member (or one merged into a
+// live one): a damaged slot can name a font the registry never had.
+void HtmlFontFaults(TDatabase& db, const std::vector<TMemberUse>& fonts, std::vector<TConsistencyFault>& faults) {
+  IRegistry* registry = db.GetRegistry(rkFont);
+  if (registry == nullptr || fonts.empty()) return;
+  const TRegistryFiles files(registry);
+  for (const TMemberUse& f : fonts)
+    if (LiveLinkedFont(*registry, f.Member) == 0)
+      faults.push_back({TFaultArea::FontLinks, "info\\compon.dat", 0, f.User,
+                        std::string(f.User == 0 ? "A template's" : "An") + " HTML component names font #" +
+                            Num(f.Member) + ", which the font registry does not have"});
+}
+}  // namespace
 
 void CheckMemberUses(TDatabase& db, std::vector<TConsistencyFault>& faults) {
   TElementInfoGuard info(db);
@@ -17,6 +33,7 @@ void CheckMemberUses(TDatabase& db, std::vector<TConsistencyFault>& faults) {
   std::vector<TItemInfo> records(static_cast<size_t>(count) + 1);
   if (count > 0) db.ElementInfoFile.ReadRange(0, count, &records[1]);
   const TCollectionUses gathered = GatherMemberUses(db, records);
+  HtmlFontFaults(db, gathered.HtmlFonts, faults);
   for (const TRegistryUses& uses : gathered.ByKind) {
     IRegistry* registry = uses.Registry;
     if (registry == nullptr) continue;

@@ -14,16 +14,23 @@ std::vector<std::string> MendMissingPages(IRegistry& texts, std::vector<int32_t>
   TRegistryFiles files(&texts);
   const int32_t count = texts.CountMemberRecords();
   int64_t mended = 0;
-  for (const int32_t position : members) {
-    if (position < 1 || position > count || texts.IsMemberDeleted(position)) continue;
-    int32_t p = position;
-    if (texts.GetMemberFormat(p) != 2 || p != position) continue;
-    std::string file;
-    TMemberFileStatus status = mfsNone;
-    texts.FindMemberFile(p, 0, file, false, status);
-    if (status == mfsPresent) continue;
-    texts.SetTextPage(position, 0);
-    ++mended;
+  std::erase_if(members, [count](int32_t p) { return p < 1 || p > count; });
+  // The records read together, a run of them at a time: a look after a
+  // cut-off import meets tens of thousands of members, few with a page.
+  constexpr size_t kRun = 1 << 16;
+  std::vector<int32_t> run;
+  for (size_t from = 0; from < members.size(); from += kRun) {
+    run.assign(members.begin() + static_cast<std::ptrdiff_t>(from),
+               members.begin() + static_cast<std::ptrdiff_t>(std::min(members.size(), from + kRun)));
+    for (const int32_t position : texts.MembersOfFormat(run, 2)) {
+      int32_t p = position;
+      std::string file;
+      TMemberFileStatus status = mfsNone;
+      texts.FindMemberFile(p, 0, file, false, status);
+      if (status == mfsPresent) continue;
+      texts.SetTextPage(position, 0);
+      ++mended;
+    }
   }
   if (mended == 0) return {};
   return {"Text members whose page file was missing, made plain texts: " + Num(mended)};

@@ -28,6 +28,7 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/filespace_slots.h"
+#include "collection/font_links.h"
 #include "collection/registry_services.h"
 #include "collection/component_store.h"
 #include "collection/element_member_uses.h"
@@ -126,9 +127,19 @@ struct TEndChecks {
   TRecordFaults MemberFaults{Damage, " more elements (info\\compon.dat) name members their registries do not have"};
   // The links of lists longer than UsersLookedAt left to read.
   int32_t LongListLinks = LongListLinksLookedAt;
-  // What the component slots read so far name, by element; nullopt for a
-  // deleted element.
-  std::map<int32_t, std::optional<std::vector<TNamedMember>>> Slots{};
+  // What an element names: its title, and what its component slot names
+  // (its parameters among them).
+  struct TUserNames {
+    int32_t Title = 0;
+    bool Task = false;
+    std::vector<TNamedMember> Members;
+  };
+  static TUserNames NamesOf(const TItemInfo& r, std::vector<TNamedMember> members) {
+    return {r.Title, r.ElementType == etTask, std::move(members)};
+  }
+  // What the elements read so far name, by element; nullopt for a deleted
+  // element.
+  std::map<int32_t, std::optional<TUserNames>> Slots{};
   // The slots read for users beyond the sample.
   size_t UserSlotsRead = 0;
   // The component store, opened once for every slot the checks read.
@@ -214,7 +225,7 @@ struct TEndChecks {
         faults.Add("Element #" + Num(n) + " (info\\elinfo.dat) points to component data at " +
                    Num(r.ComponentPosition) + " that is not its own (info\\compon.dat)");
       else
-        ComponentMembers(n, r.ComponentPosition);
+        ComponentMembers(n, r);
     }
   }
 
@@ -224,10 +235,10 @@ struct TEndChecks {
   // merged into another, which the component then shows. A registry that
   // told of damage to its own files may have lost members the elements
   // rightly name.
-  void ComponentMembers(int32_t n, int64_t position) {
+  void ComponentMembers(int32_t n, const TItemInfo& r) {
     // Kept for the look at the users of the members it names.
-    const std::optional<std::vector<TNamedMember>>& slot = Slots.emplace(n, StoredSlotMembers(position)).first->second;
-    for (const TNamedMember& m : *slot) {
+    const TUserNames& slot = *Slots.emplace(n, NamesOf(r, StoredSlotMembers(r.ComponentPosition))).first->second;
+    for (const TNamedMember& m : slot.Members) {
       IRegistry* registry = m.Member > 0 ? Db.GetRegistry(m.Kind) : nullptr;
       if (!registry || registry->DamageReported()) continue;
       if (m.Member <= registry->CountMemberRecords()) {
@@ -402,8 +413,7 @@ struct TEndChecks {
   // The queue's elements at places spread over it (its first and last among
   // them) wait to be learned: one changed in the middle of the queue is
   // what the first use may never meet. A pending element outside the queue
-  // is no damage: the pending browser saved as the queue leaves out what was
-  // added while it was open.
+  // is told by the first use that runs the queue out.
   void Pending() {
     const TQueue* queue = Db.PendingQueue.get();
     const int32_t length = queue ? queue->Count() : 0;
@@ -523,44 +533,60 @@ struct TEndChecks {
     return uses;
   }
 
-  // What the component slot of element e names (read once), none for a
-  // deleted element; false when the slots to read are used up.
-  bool ReadUserSlot(int32_t e, const std::optional<std::vector<TNamedMember>>*& slot) {
+  // What element e names (read once), none for a deleted element; false
+  // when the slots to read are used up.
+  bool ReadUserSlot(int32_t e, const std::optional<TUserNames>*& slot) {
     auto it = Slots.find(e);
     if (it == Slots.end()) {
       if (UserSlotsRead++ >= UserSlotsLookedAt) return false;
       TElementInfoGuard guard(Db);
       const TItemInfo r = Db.ElementInfoFile.Read(e - 1);
-      std::optional<std::vector<TNamedMember>> members;
+      std::optional<TUserNames> names;
       if (r.Status != esDeleted)
-        members = r.ComponentPosition < 0 ? std::vector<TNamedMember>{} : StoredSlotMembers(r.ComponentPosition);
-      it = Slots.emplace(e, std::move(members)).first;
+        names = NamesOf(r, r.ComponentPosition < 0 ? std::vector<TNamedMember>{} : StoredSlotMembers(r.ComponentPosition));
+      it = Slots.emplace(e, std::move(names)).first;
     }
     slot = &it->second;
     return true;
   }
 
-  // How the listed users of a member of the components' kinds hold with
-  // what their component slots name.
+  // How the listed users of a member of the components' kinds (and of the
+  // text registry, whose members titles name too) hold with what their
+  // titles and component slots name.
   enum class TListedUsers { Sound, Lost, Strangers, Unknown };
   TListedUsers ComponentUsers(IRegistry* registry, int kind, int32_t m, int32_t uses,
                               const std::vector<int32_t>& users, int64_t templateUses) {
     // An element may name a member more than once, each a use and one user:
     // the uses the users' slots name add up to the count.
     int64_t named = templateUses;
+    // A member merged into this one passes its users on while the elements
+    // go on naming it: what they count is not known here.
+    const auto merged = [&](int32_t x) {
+      return x > 0 && x != m && x <= registry->CountMemberRecords() && registry->IsMemberDeleted(x);
+    };
     for (const int32_t e : users) {
-      const std::optional<std::vector<TNamedMember>>* slot = nullptr;
+      // A link that lists no user names nothing: the uses stay short.
+      if (e < 1) continue;
+      const std::optional<TUserNames>* slot = nullptr;
       if (!ReadUserSlot(e, slot)) return TListedUsers::Unknown;
       // A deleted user is let go by the recount of an interrupted session.
       if (!slot->has_value()) continue;
+      const TUserNames& names = **slot;
       int64_t n = 0;
-      for (const TNamedMember& x : **slot) {
+      if (kind == rkText) {
+        // A task is listed by its description, which its tasklist's files
+        // name.
+        if (names.Task || std::any_of(names.Members.begin(), names.Members.end(), [](const TNamedMember& x) {
+              return x.Kind == rkTasklist && x.Member > 0;
+            }))
+          return TListedUsers::Unknown;
+        if (merged(names.Title)) return TListedUsers::Unknown;
+        n += names.Title == m;
+      }
+      for (const TNamedMember& x : names.Members) {
         if (x.Kind != kind || x.Member <= 0) continue;
         if (x.Member == m) ++n;
-        // A member merged into this one passes its users on while the
-        // components go on naming it: what they count is not known here.
-        else if (x.Member <= registry->CountMemberRecords() && registry->IsMemberDeleted(x.Member))
-          return TListedUsers::Unknown;
+        else if (merged(x.Member)) return TListedUsers::Unknown;
       }
       if (n == 0) return TListedUsers::Strangers;
       named += n;
@@ -623,11 +649,6 @@ struct TEndChecks {
         TListedUsers listed = TListedUsers::Sound;
         if (named) {
           if (static_cast<int64_t>(users.size()) < uses) listed = TListedUsers::Lost;
-        } else if (kind == rkText) {
-          // Titles name texts too, and a task's element is listed by its
-          // description without naming it: only a list that lost every
-          // user tells there.
-          if (users.empty() && unlinked < uses) listed = TListedUsers::Lost;
         } else {
           listed = ComponentUsers(registry, kind, m, uses, users, unlinked);
           // Past the slots to read, only a list that lost every user tells.
@@ -654,6 +675,14 @@ struct TEndChecks {
         Report("The " + name + " registry lists users that do not name them for " + Num(crossed) +
                " members, the first #" + Num(firstCrossed) + " (registry\\" + name + ".lst)");
     }
+  }
+
+  // The default text font is a font the registry has: new text components
+  // take it, and one it does not have is refused at each.
+  void DefaultTextFont() {
+    IRegistry* fonts = Db.GetRegistry(rkFont);
+    if (!fonts || fonts->DamageReported()) return;
+    if (std::string fault = DefaultTextFontFault(*fonts, Db.Settings.TextFont); !fault.empty()) Report(fault);
   }
 
   void LastMemberUsers(IRegistry* registry, const std::string& name, bool comment, int32_t p) {
@@ -687,7 +716,7 @@ void CheckEndRecords(TDatabase& db, std::vector<std::string>& damage) {
   for (const TCheck check :
        {&TEndChecks::Elements, &TEndChecks::Components, &TEndChecks::Tree, &TEndChecks::History, &TEndChecks::Histories,
         &TEndChecks::Pending, &TEndChecks::Retention, &TEndChecks::RetentionDays,
-        &TEndChecks::RegistryUsers}) {
+        &TEndChecks::RegistryUsers, &TEndChecks::DefaultTextFont}) {
     try {
       (checks.*check)();
     } catch (const std::exception& e) {

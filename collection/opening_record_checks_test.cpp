@@ -202,6 +202,33 @@ TEST_F(OpeningRecordChecks, ACommentMemberListingAnElementThatDoesNotNameItIsRep
       << errors[0];
 }
 
+// A text titling two elements lists both as users: one lost from its list
+// while its count and the titles stay (a link of text.lst zeroed) is told at
+// the opening, which counts the titles of the users listed beside their
+// components.
+TEST_F(OpeningRecordChecks, ATextListThatLostAUserItsTitleNamesIsReported) {
+  ASSERT_TRUE(S.Open());
+  for (const int32_t e : {Items[0], Items[1]}) S.Db.SetTitleText(e, "Shared title");
+  const int32_t m = S.Db.ReadItemInfo(Items[0]).Title;
+  ASSERT_GT(m, 0);
+  const int32_t other = S.Db.ReadItemInfo(Items[1]).Title;
+  ASSERT_EQ(other, m);
+  IRegistry* texts = S.Db.GetRegistry(rkText);
+  ASSERT_EQ(texts->GetUseCount(m), 2);
+  texts->SetMemberUsers(m, 2, {Items[1]}, TLeftWithoutUsers::GoesAsItsKindLets);
+  S.Close();
+  S.Box.Clear();
+  S.Box.Answer(mrNo, RepairNowQuestion);
+  ASSERT_TRUE(S.Open());
+  EXPECT_EQ(S.Box.PendingAnswers(), 0u) << "the repair is offered";
+  std::string shown;
+  for (const std::string& e : S.Box.Errors()) shown += e + "\n";
+  EXPECT_NE(shown.find("The text registry lists fewer users than it counts for 1 members, the first #" +
+                        std::to_string(m)),
+            std::string::npos)
+      << shown;
+}
+
 // Two elements whose components name the same text: one pointing to the
 // other's component data shows that element's texts for its own. The
 // slot's marker is sound and the text lists both users as before: only the

@@ -16,6 +16,16 @@ int32_t IRegistry::AppendedMemberNamed(const std::string& stored) {
   return FindIndex(stored, index) ? PositionAtIndex(index) : 0;
 }
 
+std::vector<int32_t> IRegistry::MembersOfFormat(const std::vector<int32_t>& positions, uint8_t format) {
+  std::vector<int32_t> found;
+  for (const int32_t position : positions) {
+    if (IsMemberDeleted(position)) continue;
+    int32_t p = position;
+    if (GetMemberFormat(p) == format && p == position) found.push_back(position);
+  }
+  return found;
+}
+
 int32_t IRegistry::AppendNamedMember(const std::string& name) {
   // The name index is in the order of the stored names.
   int32_t index = 0;

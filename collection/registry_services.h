@@ -227,6 +227,11 @@ class IRegistry {
   virtual std::string DescribeMember(int32_t position) = 0;
   virtual bool IsMemberDeleted(int32_t position) = 0;
   virtual uint8_t GetMemberFormat(int32_t& position) = 0;
+  // Of the positions (ascending, distinct, each within the member file),
+  // those whose member is live and has the format, ascending: for a look at
+  // thousands of members (the recovery after a cut-off import), whose
+  // records a registry reads in runs rather than one call each.
+  virtual std::vector<int32_t> MembersOfFormat(const std::vector<int32_t>& positions, uint8_t format);
   virtual int32_t GetMemberSlot(int32_t position) = 0;
   virtual int32_t GetMemberSlotData(int32_t position) = 0;
   virtual int32_t GetTextOffset(int32_t position) = 0;

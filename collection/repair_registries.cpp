@@ -314,7 +314,10 @@ void TRegistryRepair::RebuildRegistries() {
     IRegistry* live = LiveField(i).get();
     if (!copy || !live) continue;
     RebuildRegistry(*live, *copy);
-    if (i == rrFont && !db_.Cancelled) MendFontRecords(*copy);
+    if (i == rrFont && !db_.Cancelled) {
+      MendFontRecords(*copy);
+      MendDefaultTextFont();
+    }
   }
 }
 

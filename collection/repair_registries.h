@@ -94,6 +94,8 @@ class TRegistryRepair {
   // member of the (live) font registry, the member a deleted one was merged
   // into, else none, reported (repair_font_links.cpp).
   int32_t LinkedFont(IRegistry& fonts, int32_t text, int32_t font);
+  // The same for the collection's default text font setting.
+  void MendDefaultTextFont();
   // Every live member of the font copy leads to a record of font.dat: one
   // whose record is none (0) or beyond the file gets the record no member
   // claims that its name describes, else the only one left when it alone

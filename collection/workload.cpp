@@ -18,6 +18,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "foundation/stepwise_change.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
@@ -142,7 +143,8 @@ void TDatabase::UpdateWorkloadCounts(const TItemInfo& info, int8_t delta) {
     TWorkloadRecord w = WorkloadFile.Read(day - 1);
     if (CountOnDay(w, info, delta)) WriteDay(*this, day, w);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot upldate workload statistics for day " + Num(day), e);
+    // A step of a change: a refused write stops it.
+    StepFailed("Cannot upldate workload statistics for day " + Num(day), e);
   }
 }
 
@@ -276,13 +278,30 @@ void TDatabase::RemoveFromSchedule(int32_t element, TOwnLink own) {
     }
     RemoveFromSubsetLearning(element, r.ElementType);
     if (day <= 0) day = 1;
-    RemoveFromDaySchedule(day, element, own);
+    switch (RemoveFromDaySchedule(day, element, own)) {
+      case TChainRemoval::Unlinked:
+      case TChainRemoval::Failed:
+        break;
+      case TChainRemoval::NotReached:
+        // A chain cut before the element (a write lost before a recovery):
+        // the element still leaves its day's count and the totals, which
+        // the caller counts it in again where it goes next; only the cut
+        // is left to the repair.
+        if (r.Status != esMemorized) break;
+        if (DueDay(r) == day) {
+          TWorkloadRecord w = WorkloadFile.Read(day - 1);
+          if ((r.ElementType == etItem ? w.ScheduledItems : w.ScheduledTopics) > 0 && CountOnDay(w, r, -1))
+            WriteDay(*this, day, w);
+        }
+        UpdateLearningParameters(r, -1, TDayCount::Counted);
+        break;
+    }
   } catch (const std::exception& e) {
     StepFailed("Cannot remove item " + Num(element) + " from schedule", e);
   }
 }
 
-void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own) {
+TDatabase::TChainRemoval TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own) {
   try {
     TWorkloadGuard workload(*this);
     TElementInfoGuard info(*this);
@@ -294,7 +313,7 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
     // kept, it would be found again and again.
     if (count == 0 && w.FirstScheduled != element) {
       ShowError("No elements found scheduled on day " + DayToString(day));
-      return;
+      return TChainRemoval::NotReached;
     }
     TItemInfo previousRecord{};
     int32_t previous = DayChains.Active() ? NotedPredecessor(day, element, w, previousRecord) : -1;
@@ -305,14 +324,14 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
         if (current == 0) {
           ReportDamageMet("Missing element in the repetition schedule on " + DayToString(day) +
                     "\r\nNot found: " + ElementCaption(element) + "\r\nRun File > Repair collection (Ctrl+F12)");
-          return;
+          return TChainRemoval::NotReached;
         }
         ++looked;
         if (count < looked / 2) {
           ReportDamageMet("Circular queue of outstanding items\r\nDay=" + Num(day) + "\r\nElement=" + Num(current) +
                     "\r\nQueue length=" + Num(count) + "\r\nElements searched: " + Num(looked) +
                     "\r\n\r\nUse File > Repair collection (Ctrl+F12)!!!");
-          return;
+          return TChainRemoval::NotReached;
         }
         previousRecord = ReadItemInfo(current);
         previous = current;
@@ -321,20 +340,23 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
     }
     TItemInfo r = ReadItemInfo(element);
     const int32_t successor = r.NextScheduled;
-    TDayCount counted = TDayCount::Update;
-    // The chain passes the element by before the element lets go of the
-    // rest: a crash between the writes leaves the chain whole.
+    // A memorized element counted on this day (its due day) leaves the
+    // day's count here, with the head when it is the head; any other
+    // element's count is its due day's, left to UpdateLearningParameters.
+    const bool countedHere = r.Status == esMemorized && DueDay(r) == day;
+    const TDayCount counted = countedHere ? TDayCount::Counted : TDayCount::Update;
+    // The chain passes the element by, then the day lets go of its count,
+    // then the element lets go of the rest: a crash between the writes
+    // leaves the chain whole, and each write refused throws on to the
+    // change, which stops there (the day is in the session's journal before
+    // its write, so the opening recounts it from the chain).
     if (previous != 0) {
       previousRecord.NextScheduled = successor;
       WriteItemInfo(previous, previousRecord);
+      if (countedHere && CountOnDay(w, r, -1)) WriteDay(*this, day, w);
     } else {
       w.FirstScheduled = successor;
-      // A memorized element counted on this day (its due day) leaves the
-      // count with the head, in one write.
-      if (r.Status == esMemorized && DueDay(r) == day) {
-        CountOnDay(w, r, -1);
-        counted = TDayCount::Counted;
-      }
+      if (countedHere) CountOnDay(w, r, -1);
       WriteDay(*this, day, w);
     }
     switch (own) {
@@ -349,8 +371,10 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
     }
     DayChains.Unlinked(day, element, previous, successor);
     UpdateLearningParameters(r, -1, counted);
+    return TChainRemoval::Unlinked;
   } catch (const std::exception& e) {
     StepFailed("Cannot remove element " + Num(element) + " from " + DayToString(day), e);
+    return TChainRemoval::Failed;
   }
 }
 

@@ -33,12 +33,33 @@ bool ReplaceQueue(TDatabase& db, std::unique_ptr<TQueue>& queue, const char* fil
   return written;
 }
 
+// The pending queue in the browser's order: the elements of the set still
+// queued as it shows them, then those the queue gained while the browser was
+// open (an addition, a Forget), which would otherwise never be introduced.
+// What left the queue meanwhile (learned, dismissed, deleted) is not pending
+// and stays out; an element is written once.
+void TakePendingInSetOrder(const TQueue& set, const TQueue& queue, int32_t elements, TQueue& into) {
+  std::vector<bool> queued(static_cast<size_t>(elements) + 1, false), taken(queued.size(), false);
+  for (int32_t i = 1; i <= queue.Count(); ++i)
+    if (const int32_t e = queue.GetItem(i); e >= 1 && e <= elements) queued[e] = true;
+  const auto take = [&](int32_t e) {
+    if (e < 1 || e > elements || !queued[e] || taken[e]) return;
+    taken[e] = true;
+    into.SetItem(into.Count() + 1, e);
+  };
+  for (int32_t i = 1; i <= set.Count(); ++i) take(set.GetItem(i));
+  for (int32_t i = 1; i <= queue.Count(); ++i) take(queue.GetItem(i));
+}
+
 }  // namespace
 
 void TBrowser::SavePending() {
-  if (model_.Items() == nullptr || CollectionAccess == amReadOnly) return;
+  // The set was filled from the queue: without one there is nothing to save.
+  if (model_.Items() == nullptr || !db_.PendingQueue || CollectionAccess == amReadOnly) return;
   if (AskYesNo("Overwrite pending queue?") != mrYes) return;
-  ReplaceQueue(db_, db_.PendingQueue, "info\\intact.dat", model_.Items()->Elements);
+  TQueue pending("", false);
+  TakePendingInSetOrder(model_.Items()->Elements, *db_.PendingQueue, db_.GetElementCount(), pending);
+  ReplaceQueue(db_, db_.PendingQueue, "info\\intact.dat", pending);
 }
 
 std::vector<int32_t> TBrowser::SetElements() const {

@@ -297,8 +297,11 @@ void TContentsTree::Move(TContentsNode* node, TContentsNode* parent, int row) {
 
 TContentsNode* TContentsTree::AddLinkedNode(int32_t element) {
   if (!root_ || element <= 1 || !db_.CollectionOpen) return nullptr;
+  // The collection's own test of a deletion: a damaged mark other than 1
+  // leaves the element in the tree, as the database takes it.
+  if (db_.DeletedInTree(element)) return nullptr;
   const TContentsRecord r = db_.GetContentsRecord(element);
-  if (r.Deleted != 0 || r.Parent <= 0) return nullptr;
+  if (r.Parent <= 0) return nullptr;
   TContentsNode* parent = Find(r.Parent);
   if (parent == nullptr) return nullptr;
   if (!parent->Restored) {

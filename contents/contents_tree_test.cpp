@@ -159,6 +159,28 @@ TEST_F(ContentsTree, LinkedElementsTakeTheirPlaceAmongLoadedSiblings) {
   EXPECT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
 }
 
+// The tree window takes a deletion as the collection does: only the mark 1
+// (or a deleted record) takes an element out of the tree. An element whose
+// damaged mark reads otherwise stays linked in, and the repair sets the mark
+// to 1.
+TEST_F(ContentsTree, OnlyTheCollectionsDeletionMarkKeepsALinkedElementOut) {
+  tree_.Restore(tree_.Root());
+  tree_.Restore(tree_.Find(Alpha));
+  const int32_t marked = S.AddElement(etItem, Alpha, "Alpha three");
+  const int32_t deleted = S.AddElement(etItem, Alpha, "Alpha four");
+  TContentsRecord r = S.Db.GetContentsRecord(marked);
+  r.Deleted = 2;
+  S.Db.SetContentsRecord(marked, r);
+  r = S.Db.GetContentsRecord(deleted);
+  r.Deleted = 1;
+  S.Db.SetContentsRecord(deleted, r);
+  ASSERT_FALSE(S.Db.DeletedInTree(marked));
+  ASSERT_TRUE(S.Db.DeletedInTree(deleted));
+  ASSERT_NE(tree_.AddLinkedNode(marked), nullptr);
+  EXPECT_EQ(tree_.AddLinkedNode(deleted), nullptr);
+  EXPECT_EQ(ChildElements(tree_.Find(Alpha)), (std::vector<int32_t>{AlphaOne, AlphaTwo, marked}));
+}
+
 // Find takes a node by its element's number: the index follows every node
 // read, linked in, moved, sorted, removed and dropped, and where a damaged
 // tree lists an element at two places it answers the first in tree order.

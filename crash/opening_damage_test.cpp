@@ -259,6 +259,9 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"comment.lst users zeroed", Zero("registry/comment.lst", 4, 2, 3)},
       {"template.lst users zeroed", Zero("registry/template.lst", 4, 1, 2)},
       {"category.lst users zeroed", Zero("registry/category.lst", 4, 2, 3)},
+      // The users and older links of the list's first two links: the
+      // members they list keep their counts and their titles.
+      {"text.lst users zeroed", Zero("registry/text.lst", 4, 0, 4)},
       {"text.mem records of titles zeroed", Zero("registry/text.mem", sizeof(TRegistryMemberRecord), 4, 2)},
       {"font.mem of one member deleted", Remove("registry/font.mem")},
       // An empty member file beside a name that the index lists is no
@@ -270,6 +273,15 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
       {"category.lst lists of two members crossed", Swap("registry/category.lst", 8, 0, 1)},
       // One user of the font's eight lost, the others kept.
       {"font.lst a user zeroed", Zero("registry/font.lst", 4, 2, 1)},
+      // New text components would take a font the registry never had.
+      {"collection.ini the default text font beyond the font registry",
+       [](const fs::path& folder) {
+         Rewrite(folder / "collection.ini", [](std::string& text) {
+           const size_t at = text.find("Text Font=0");
+           ASSERT_NE(at, std::string::npos) << text;
+           text.replace(at, 11, "Text Font=77");
+         });
+       }},
       {"compon.dat a category beyond the registry",
        [](const fs::path& folder) {
          const TItemInfo firstFolder = [&] {

@@ -328,6 +328,23 @@ TEST_F(RepairOfDamagedFiles, AnElementFileCutShortOrEmptiedGetsItsElementsBackFr
   });
 }
 
+// The pending elements the queue lost are queued again from the element
+// records.
+TEST_F(RepairOfDamagedFiles, APendingQueueLostOrCutIsRebuiltFromTheElementRecords) {
+  const auto queue = [](const fs::path& f) { return f / "info" / "intact.dat"; };
+  RepairEach({
+      {"intact.dat deleted", [&](const fs::path& f) { ASSERT_TRUE(fs::remove(queue(f))); }, 0,
+       "to pending queue"},
+      {"intact.dat emptied", [&](const fs::path& f) { CutTo(queue(f), 0); }, 0, "to pending queue"},
+      {"intact.dat cut",
+       [&](const fs::path& f) {
+         ASSERT_GT(fs::file_size(queue(f)), 4u);
+         CutTo(queue(f), fs::file_size(queue(f)) / 8 * 4);
+       },
+       0, "to pending queue"},
+  });
+}
+
 TEST_F(RepairOfDamagedFiles, RecordFilesEndingInAPartialRecordAreCutBackToWholeRecords) {
   RepairEach({
       {"bytes appended to contents.dat",
@@ -817,6 +834,20 @@ TEST_F(RepairOfDamagedFiles, ACommentRegistryCutShortIsCountedAgainFromTheElemen
               {"comment.reg cut short", half("comment.reg"), 0, "Its text is lost: comment.reg was cut short", true}});
 }
 
+// The text list's first links zeroed (the users of titles, the counts kept),
+// which the opening tells: the registry step lists every user again.
+TEST_F(RepairOfDamagedFiles, ATextListWithUsersZeroedListsThemAgain) {
+  RepairEach({{"text.lst users zeroed",
+               [](const fs::path& f) {
+                 const fs::path file = f / "registry" / "text.lst";
+                 std::string bytes = TTempFolder::Read(file);
+                 ASSERT_GE(bytes.size(), 16u);
+                 std::fill_n(bytes.begin(), 16, '\0');
+                 TTempFolder::Write(file, bytes);
+               },
+               0, "Rebuilding text registry (", true}});
+}
+
 // Member records lost while the names file still names their positions:
 // the repair's own opening gives them back from their names without a
 // question that would stop it (a member file deleted, emptied or with
@@ -998,6 +1029,64 @@ TEST_F(RepairOfDamagedFiles, MemberLinksBeyondTheirRangesAreLetGo) {
                                           : "(\"Rebuild registries\", which sets it right, was not chosen)"),
               std::string::npos)
         << line;
+    s_.Close();
+  }
+}
+
+// Fonts the font registry does not have named where no use is counted: the
+// default text font setting (new text components take it) and an HTML
+// component's font (a setting of its viewer). The registry step lets go of
+// each, reported; the basic checkup alone names each with that step.
+TEST_F(RepairOfDamagedFiles, FontsTheRegistryLacksAsTheDefaultOrAnHTMLComponentsAreLetGo) {
+  constexpr int32_t beyond = 200;
+  constexpr int32_t element = 5;
+  int component = 0;
+  const auto htmlFont = [&](TDatabase& db) {
+    ASSERT_LT(db.GetRegistry(rkFont)->CountMemberRecords(), beyond);
+    const int32_t page = AddHTMLMember(dynamic_cast<TTextRegistry&>(*db.GetRegistry(rkText)), "<p>A page</p>");
+    TComponentData data(&db.View());
+    ASSERT_TRUE(data.LoadElement(element));
+    data.ParentElement = element;
+    component = data.ComponentNo + 1;
+    ASSERT_TRUE(data.AddComponent(component, ctHTML));
+    data.SetComponentText(component, page, false);
+    // Written as damage leaves it: an HTML font counts no use.
+    ASSERT_TRUE(data.SetComponentFont(component, beyond));
+    data.Save(element);
+  };
+  const auto htmlFontLetGo = [&](TDatabase& db) {
+    TComponentData data(&db.View());
+    if (!data.LoadElement(element) || data.ComponentNo < component) return std::string("the component is gone");
+    const int32_t font = data.GetFontMember(component);
+    return font == 0 ? std::string() : "the page's font is #" + std::to_string(font);
+  };
+  const auto defaultFont = [&](TDatabase& db) {
+    ASSERT_LT(db.GetRegistry(rkFont)->CountMemberRecords(), beyond);
+    db.Settings.TextFont = beyond;
+  };
+  const auto defaultFontLetGo = [](TDatabase& db) {
+    const int32_t font = db.Settings.TextFont;
+    return font == 0 ? std::string() : "the default text font is #" + std::to_string(font);
+  };
+  const auto none = [](const fs::path&) {};
+  const TDamage html{"an HTML component's font beyond the font registry", none, 0,
+                     "font #200 named by component", true, htmlFont, false, htmlFontLetGo};
+  const TDamage setting{"the default text font beyond the font registry", none, 0,
+                        "The default text font is font #200, which the font registry does not have\r\n"
+                        "   The setting is cleared",
+                        true, defaultFont, true, defaultFontLetGo};
+  RepairEach({html, setting});
+
+  for (const auto& [damage, named] :
+       {std::pair{&html, std::string("Not mended: info\\compon.dat, ")},
+        std::pair{&setting, std::string("Not mended: collection.ini: The default text font (collection.ini) is font #200")}}) {
+    SCOPED_TRACE(damage->Name);
+    const std::string report = BasicCheckupReport(*damage);
+    const size_t at = report.find(named);
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::string line = report.substr(at, report.find('\n', at) - at);
+    EXPECT_NE(line.find("font #200, which the font registry does not have"), std::string::npos) << line;
+    EXPECT_NE(line.find("(\"Rebuild registries\", which sets it right, was not chosen)"), std::string::npos) << line;
     s_.Close();
   }
 }

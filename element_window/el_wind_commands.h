@@ -9,6 +9,7 @@
 // the one dispatcher of the commands, whoever triggers them.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <span>
 
 class QString;
@@ -127,6 +128,15 @@ const TElementCommandRow& CommandRow(TElementCommand command);
 const TCommandGroupRow& GroupRow(TCommandGroup group);
 
 // What decides the availability of the commands.
+// How the main window's menus carry the commands, seen where they are kept;
+// equal when they carry them alike.
+struct TMenuOffers : std::span<const TMenuOffer> {
+  using std::span<const TMenuOffer>::span;
+  friend bool operator==(const TMenuOffers& a, const TMenuOffers& b) { return std::ranges::equal(a, b); }
+};
+
+// Everything the commands' states are made of: equal contexts give equal
+// states.
 struct TCommandContext {
   TAccessMode Access = amFullAccess;
   TUserLevel Level = ulProfessional;
@@ -191,7 +201,8 @@ struct TCommandContext {
   bool TranscribeOnMouseMove = false;
   // How the main window's menus carry the commands (element i:
   // TElementCommand i); empty without a main window.
-  std::span<const TMenuOffer> MenuOffers;
+  TMenuOffers MenuOffers;
+  friend bool operator==(const TCommandContext&, const TCommandContext&) = default;
 };
 
 TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "collection/database.h"
+#include "collection/font_links.h"
 #include "element_window/component_drawing.h"
 #include "element_window/el_wind.h"
 #include "foundation/errors.h"
@@ -62,7 +63,11 @@ void TElWind::CreateComponentFromDrag(int x, int y) {
   MakeNewComponent([&] {
     if (!CreateComponent(r.Left, r.Top, type, r.Height, r.Width)) return false;
     const int n = GetComponentNo();
-    if (type == ctText && db_.Settings.TextFont > 0) ComponentData->SetComponentFont(n, db_.Settings.TextFont);
+    // A default font the registry does not have (a damaged setting, told at
+    // the opening) leaves the component in the collection's font.
+    IRegistry* fonts = db_.GetRegistry(rkFont);
+    const int32_t font = type == ctText && fonts && db_.Settings.TextFont > 0 ? LiveLinkedFont(*fonts, db_.Settings.TextFont) : 0;
+    if (font != 0) ComponentData->SetComponentFont(n, font);
     if (type == ctSound) ComponentData->SetDisplayAt(n, db_.Settings.SoundDisplayAt);
     return true;
   });

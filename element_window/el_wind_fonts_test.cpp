@@ -93,15 +93,23 @@ TEST_F(ElWindFontsTest, AFontTheRegistryDoesNotHaveShowsAsTheCollectionsFont) {
   Fonts().DeleteMember(gone, false);
   ASSERT_TRUE(Fonts().IsMemberDeleted(gone));
   const int32_t beyond = Fonts().CountMemberRecords() + 40;
-  const int32_t e = MakeElement({{ctText, "Question"}, {ctText, "Answer", {}, testing::AnswerOnlyDisplay}}, etItem, "",
-                                [&](TComponentData& d) {
+  const int32_t e = MakeElement({{ctText, "Question"}, {ctText, "Answer", {}, testing::AnswerOnlyDisplay},
+                                 {ctHTML, "A page"}},
+                                etItem, "", [&](TComponentData& d) {
                                   // The records written as damage leaves them: no use is counted.
                                   constexpr size_t textFont = 26;
                                   std::memcpy(d.Slots[1].Record.data() + textFont, &beyond, sizeof beyond);
                                   std::memcpy(d.Slots[2].Record.data() + textFont, &gone, sizeof gone);
+                                  // An HTML component's font counts no use either.
+                                  d.SetComponentFont(3, beyond);
                                 });
+  Db().Settings.UseHTMLFont = true;
   Scratch.Box.Clear();
   W().GoToElement(e);
+  ASSERT_EQ(Stored(e)->GetFontMember(3), beyond);
+  const std::optional<TFont>& pageFont = dynamic_cast<TWeb&>(*Viewer(3)->Document).EditingFont;
+  ASSERT_TRUE(pageFont.has_value());
+  EXPECT_EQ(pageFont->Name, "Question Sans");
   EXPECT_EQ(Viewer(1)->Font.Name, "Question Sans");
   EXPECT_EQ(Viewer(2)->Font.Name, "Answer Serif");
   for (int k = 1; k <= 2; ++k) {
@@ -110,6 +118,29 @@ TEST_F(ElWindFontsTest, AFontTheRegistryDoesNotHaveShowsAsTheCollectionsFont) {
     EXPECT_EQ(f.Name, k == 1 ? "Question Sans" : "Answer Serif") << k;
   }
   EXPECT_TRUE(Scratch.Box.Texts().empty()) << Scratch.Box.Texts().front();
+}
+
+// A new text component drawn on the window takes the default text font, but
+// not one the registry does not have (a damaged setting, which the opening
+// tells): that one leaves it in the collection's font, without a box.
+TEST_F(ElWindFontsTest, ANewTextTakesTheDefaultTextFontOnlyWhereTheRegistryHasIt) {
+  const int32_t live = AddFont(Font("Default Mono", 14));
+  const int32_t e = MakeElement({{ctText, "Question"}});
+  W().GoToElement(e);
+  for (const int32_t font : {live, Fonts().CountMemberRecords() + 40}) {
+    SCOPED_TRACE(font);
+    Db().Settings.TextFont = font;
+    Scratch.Box.Clear();
+    const int before = W().GetComponentNo();
+    W().StartCreation(ctText, 10, 10);
+    W().CreateComponentFromDrag(200, 80);
+    ASSERT_EQ(W().GetComponentNo(), before + 1);
+    EXPECT_EQ(W().ComponentData->GetFontMember(before + 1), font == live ? live : 0);
+    TFont shown;
+    W().GetComponentFont(before + 1, shown);
+    EXPECT_EQ(shown.Name, font == live ? "Default Mono" : "Question Sans");
+    EXPECT_TRUE(Scratch.Box.Texts().empty()) << Scratch.Box.Texts().front();
+  }
 }
 
 TEST_F(ElWindFontsTest, FontCommandsOnRichTexts) {

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "collection/database.h"
+#include "collection/font_links.h"
 #include "element_window/el_wind.h"
 #include "collection/internal_links.h"
 #include "element_window/web.h"
@@ -60,8 +61,13 @@ IWebHost& TElWind::WebHost() {
 void TElWind::SetEditingFont(int k, int32_t fontMember) {
   TWeb* web = WebOf(k);
   if (!web) return;
+  auto* fonts = dynamic_cast<TFontRegistry*>(db_.GetRegistry(rkFont));
+  // A font the registry does not have (a damaged slot) is none until the
+  // repair sets the slot right: the page is shown at each refresh, where no
+  // box may come.
+  if (fontMember != 0 && fonts) fontMember = LiveLinkedFont(*fonts, fontMember);
   if (fontMember != 0) {
-    if (auto* fonts = dynamic_cast<TFontRegistry*>(db_.GetRegistry(rkFont))) {
+    if (fonts) {
       TFont font;
       fonts->AssignToFont(fontMember, font);
       web->EditingFont = font;

@@ -10,6 +10,7 @@
 #include "exchange/text_export.h"
 #include "foundation/file_copy.h"
 #include "foundation/document_text.h"
+#include "registries/registry_factory.h"
 #include "testing/memorized_elements.h"
 #include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
@@ -40,7 +41,11 @@ class LearningBackupExport : public ::testing::Test {
     EXPECT_TRUE(ExportBranchAsText(S.Db, root, file, o));
     return ReadFileToString(file);
   }
-  testing::TScratchCollection S;
+  // The registries in the collection's files: a copy of the folder is a
+  // copy of the whole collection. Registries kept in memory outlived the
+  // copy put back, whose elements then no longer named what they listed.
+  TRegistryFactory Registries;
+  testing::TScratchCollection S{0, &Registries};
 };
 
 TEST_F(LearningBackupExport, HeaderRecordsAndHistoriesOfTheChosenElements) {

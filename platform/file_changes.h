@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace kv {
 
@@ -33,6 +35,13 @@ void PassFileChange(const std::filesystem::path& file, TFileChange change);
 // The changes passed since the process began, on any thread: whether a
 // piece of work changed a file at all.
 uint64_t FileChangesSoFar();
+// The files passed since the last call, each once (the periodic sync takes
+// what the changes wrote instead of listing the collection's folders). A
+// file passed before FileChangesSoFar counted it is in the next call's
+// files. None when more files were passed than are kept (ChangedFilesKept):
+// the caller lists what it needs itself.
+std::optional<std::vector<std::filesystem::path>> TakeChangedFiles();
+constexpr size_t ChangedFilesKept = 4096;
 
 // `call` runs once, at the next change of a file (on the thread that makes
 // it, before the change) or at PassChangeToCome, whichever comes first: the

@@ -16,6 +16,7 @@
 #include "testing/immutable_file.h"
 #include "testing/scratch_collection.h"
 #include "testing/temp_folder.h"
+#include "testing/text_components.h"
 
 namespace kv {
 namespace {
@@ -34,8 +35,11 @@ TEST(CollectionRegistries, MembersSurviveClosingAndReopening) {
   const int32_t topic = s.AddElement(etTopic, 1, "Photosynthesis");
   const int32_t item = s.AddElement(etItem, topic, "Light reactions");
   IRegistry* texts = s.Db.Registries.TextRegistry.get();
-  const int32_t shared = texts->AddItem("Chlorophyll", topic);
-  EXPECT_EQ(texts->AddItem("Chlorophyll  \r\n", item), shared);
+  const int32_t shared = texts->AddMember("Chlorophyll");
+  EXPECT_EQ(texts->AddMember("Chlorophyll  \r\n"), shared);
+  // Each user names the text in its components, as the opening checks.
+  testing::AddTextComponent(s.Db, topic, shared);
+  testing::AddTextComponent(s.Db, item, shared);
   s.Close();
 
   ASSERT_TRUE(s.Open());

@@ -17,6 +17,7 @@
 #include "platform/atomic_replace.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "registries/folder_names.h"
 #include "registries/registry_detail.h"
 #include "platform/file_changes.h"
 
@@ -121,19 +122,15 @@ void TRegistry::SurveyFiles() {
   // of the registry's names is asked of the disk when it is asked about.
   std::unordered_map<std::string, int64_t> files;
   std::error_code ec;
-  fs::directory_iterator it(Folder(), ec);
-  if (ec) {
+  const std::optional<std::unordered_map<std::string, bool>> names = FolderNames(Folder(), ec);
+  if (!names) {
     // A folder not made yet holds nothing; any other failure leaves every
     // question to the disk.
     if (ec == std::errc::no_such_file_or_directory) survey_.emplace();
     else survey_.reset();
     return;
   }
-  for (const fs::directory_entry& entry : it) {
-    std::error_code typeError;
-    const bool plain = entry.is_regular_file(typeError) && !entry.is_symlink(typeError);
-    files.emplace(entry.path().filename().string(), plain ? kUnknownSize : kUnknownSize - 1);
-  }
+  for (const auto& [name, plain] : *names) files.emplace(name, plain ? kUnknownSize : kUnknownSize - 1);
   survey_ = std::move(files);
 }
 

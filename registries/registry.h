@@ -130,6 +130,7 @@ class TRegistry : public virtual IRegistry {
   std::string DescribeMember(int32_t position) override;
   bool IsMemberDeleted(int32_t position) override;
   uint8_t GetMemberFormat(int32_t& position) override;
+  std::vector<int32_t> MembersOfFormat(const std::vector<int32_t>& positions, uint8_t format) override;
   int32_t GetMemberSlot(int32_t position) override;
   int32_t GetMemberSlotData(int32_t position) override;
   int32_t GetTextOffset(int32_t position) override;

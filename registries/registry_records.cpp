@@ -473,6 +473,23 @@ uint8_t TRegistry::GetMemberFormat(int32_t& position) {
   }
 }
 
+std::vector<int32_t> TRegistry::MembersOfFormat(const std::vector<int32_t>& positions, uint8_t format) {
+  std::vector<int32_t> inside;
+  for (const int32_t p : positions)
+    if (p >= 1 && p <= highest_) inside.push_back(p);
+  std::vector<int32_t> found;
+  if (inside.empty()) return found;
+  try {
+    TFilesBracket files(*this);
+    for (const auto& [p, r] : ReadRecordsAt(memFile_, inside))
+      if (r.TextOffset != 0 && r.Format == format) found.push_back(p);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine the format of " + std::to_string(inside.size()) + " registry members", e);
+    return {};
+  }
+  return found;
+}
+
 int32_t TRegistry::GetMemberSlot(int32_t position) {
   try {
     TRegistryMemberRecord r;

@@ -12,6 +12,7 @@
 
 #include "collection/component_data.h"
 #include "collection/element_member_uses.h"
+#include "collection/opening_checks.h"
 #include "collection/repair_database.h"
 #include "foundation/clock.h"
 #include "foundation/progress_box.h"
@@ -383,9 +384,12 @@ TEST_F(CollectionRepair, ACancelOrAFailureLeavesTheLiveRegistriesAndStoreAsTheyW
   const int32_t label = texts.AddMember("Label");
   const int32_t a = s_.AddElement(etItem, 1, "a");
   AddTextComponent(a, label);
-  // A fault a finished rebuild would mend.
+  // A fault a finished rebuild would mend, which the opening reports.
   texts.SetMemberUsers(label, 5, {a}, TLeftWithoutUsers::GoesAsItsKindLets);
   s_.Close();
+  // Asked at this opening and at each reopening after the cancel and the
+  // failure.
+  for (int i = 0; i < 3; ++i) s_.Box.Answer(mrNo, RepairNowQuestion);
   ASSERT_TRUE(s_.Open());
   const auto before = StoredFiles();
 
@@ -404,6 +408,7 @@ TEST_F(CollectionRepair, ACancelOrAFailureLeavesTheLiveRegistriesAndStoreAsTheyW
   const int32_t added = Registry(rkText).AddMember("Still usable");
   ASSERT_GT(added, 0);
   EXPECT_EQ(NameOf(Registry(rkText), added), "Still usable");
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u) << "the fault is reported at each opening";
 }
 
 // Task references that do not fit the element's type are cleared as they

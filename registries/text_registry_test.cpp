@@ -196,6 +196,38 @@ TEST_F(TextRegistryTest, RichTextsNeverOverwriteAnotherMembersFormatting) {
   EXPECT_TRUE(box_.Errors().empty()) << box_.Errors().front();
 }
 
+// The members of a format among many, their records read together, are
+// those the look at each member one by one finds: live, of the format, in
+// the member file.
+TEST_F(TextRegistryTest, MembersOfAFormatAreTheLiveOnesOfThatFormat) {
+  TTextRegistry r(rkText, nullptr, "text", dir_.string());
+  const int32_t plain = r.AddMember("Plain words");
+  const int32_t rich = r.AddRtf("{\\rtf1\\ansi\\b Rich words" + std::string(100, ' ') + "}");
+  const int32_t page = r.AddObjectMember("Page words", 9);
+  r.SetMemberFormat(page, 2);
+  const int32_t gone = r.AddMember("Gone page");
+  const int32_t last = r.AddObjectMember("Last page", 11);
+  r.SetMemberFormat(last, 2);
+  // A deleted record that still says it has a page.
+  r.DeleteMember(gone, false);
+  r.SetMemberFormat(gone, 2);
+  ASSERT_TRUE(r.IsMemberDeleted(gone));
+  int32_t at = gone;
+  ASSERT_EQ(r.GetMemberFormat(at), 2);
+  const std::vector<int32_t> all{plain, rich, page, gone, last};
+  const struct {
+    uint8_t format;
+    std::vector<int32_t> found;
+  } cases[] = {{2, {page, last}}, {1, {rich}}, {0, {plain}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(r.MembersOfFormat(all, c.format), c.found) << int{c.format};
+    EXPECT_EQ(r.IRegistry::MembersOfFormat(all, c.format), c.found) << int{c.format};
+  }
+  EXPECT_EQ(r.MembersOfFormat({page, r.CountMemberRecords() + 1}, 2), std::vector<int32_t>{page})
+      << "a position beyond the member file names no member";
+  EXPECT_TRUE(box_.Errors().empty()) << box_.Errors().front();
+}
+
 // Slot files lie in the folder itself.
 class TFlatSlots final : public ICollectionView {
  public:

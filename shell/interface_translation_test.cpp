@@ -10,6 +10,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "shell/shell_fixture.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 

@@ -6,14 +6,19 @@
 #include "collection/database.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "shell/file_look.h"
 
 namespace kv {
 
 namespace {
 
 bool SubsetFileExists(TDatabase& db, const char* name) {
-  std::error_code ec;
-  return std::filesystem::exists(db.CollectionFile(std::string("subsets\\") + name), ec);
+  // The states are read after every key; the subsets folder seldom changes.
+  static TFileLook subsets;
+  return subsets.Exists(db.CollectionPath, std::filesystem::path("subsets") / name, [&] {
+    std::error_code ec;
+    return std::filesystem::exists(db.CollectionFile(std::string("subsets\\") + name), ec);
+  });
 }
 
 bool OfType(uint8_t type, std::initializer_list<uint8_t> types) {

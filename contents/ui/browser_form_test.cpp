@@ -196,7 +196,7 @@ TEST(BrowserOfADamagedCollection, ShowsNoMessagePerTitle) {
   TRegistryFactory factory;
   testing::TScratchCollection s(0, &factory);
   ASSERT_TRUE(s.Open());
-  for (int i = 1; i <= 40; ++i) s.AddElement(etTopic, 1, "Topic " + std::to_string(i));
+  for (int i = 1; i <= 40; ++i) s.Db.SetTitleText(s.AddPendingElement(etTopic, 1), "Topic " + std::to_string(i));
   s.Close();
   std::filesystem::resize_file(s.Folder.Path() / "scratch" / "registry" / "text.mem", 0);
   s.Box.Clear();

@@ -505,5 +505,36 @@ TEST_F(BrowserSelection, SavePendingAsksAndAnEmptyDrillIsOverwrittenUnasked) {
   for (const std::string& text : s_.Box.Texts()) EXPECT_EQ(text.find("drill"), std::string::npos) << text;
 }
 
+// The queue changes while the pending browser is open: what Save pending
+// writes keeps the elements made pending meanwhile after the browser's
+// order, and leaves out those no longer pending.
+TEST_F(BrowserSelection, SavePendingKeepsWhatWasMadePendingWhileTheBrowserWasOpen) {
+  const int32_t p1 = s_.AddPendingElement(), p2 = s_.AddPendingElement(), p3 = s_.AddPendingElement();
+  const int32_t memorized = s_.AddPendingElement();
+  ASSERT_TRUE(s_.Db.CommitElement(memorized, 5, true));
+  ASSERT_FALSE(s_.Db.PendingQueue->Contains(memorized));
+  windows_.OpenBrowser(bkPending, {});
+  TBrowserForm* pending = windows_.Browser(bkPending);
+  ASSERT_NE(pending, nullptr);
+  pending->Engine().Run(TBrowserCommand::SortByElementNumber);
+  ASSERT_EQ(pending->Engine().ElementAtRow(1), p3);
+  // A new item added, a memorized element forgotten, a pending one learned.
+  const int32_t added = s_.AddPendingElement();
+  s_.Db.ForgetElement(memorized, esMemorized);
+  ASSERT_TRUE(s_.Db.CommitElement(p2, 5, true));
+  ASSERT_EQ(s_.Db.PendingQueue->Count(), 4);
+  QAction* save = testing::MenuPathItem(pending->PopupMenu1, {"Save &pending"});
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(save->isEnabled());
+  s_.Box.Answer(mrYes, "Overwrite pending queue?");
+  save->trigger();
+  const std::vector<int32_t> expected{p3, p1, added, memorized};
+  std::vector<int32_t> queue;
+  for (int32_t i = 1; i <= s_.Db.PendingQueue->Count(); ++i) queue.push_back(s_.Db.PendingQueue->GetItem(i));
+  EXPECT_EQ(queue, expected);
+  EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\intact.dat")), expected);
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+}
+
 }  // namespace
 }  // namespace kv

@@ -277,6 +277,28 @@ TEST_F(ElWindCommandsTest, BrowserMenuShowsThePagesOwnMenu) {
 // window's own items (without any other refresh) and the states the main
 // window asks for. The clipboard is read once per change, so a state left
 // from an earlier content would be a real fault.
+// The menus' states are set again only when what they are made of changed
+// (a learning step's keys mostly change nothing of it); a switch the person
+// chooses is turned over by the menu before its command runs, so a command
+// that changes nothing leaves it as the table says, and one that changes
+// something moves the others of its kind too.
+TEST_F(ElWindCommandsTest, ASwitchChosenShowsWhatItsCommandLeft) {
+  W().GoToElement(MakeElement({{ctText, "Words", {10, 10, 300, 40}}}, etItem, "An item"));
+  ProcessEvents();
+  struct TCase {
+    C chosen;
+    bool item, topic;
+  };
+  const TCase cases[] = {{C::SetItem, true, false}, {C::SetItem, true, false}, {C::SetTopic, false, true},
+                         {C::SetTopic, false, true}, {C::SetItem, true, false}};
+  for (const TCase& c : cases) {
+    Click(c.chosen);
+    EXPECT_EQ(form_->CommandAction(C::SetItem)->isChecked(), c.item) << CommandRow(c.chosen).Name;
+    EXPECT_EQ(form_->CommandAction(C::SetTopic)->isChecked(), c.topic) << CommandRow(c.chosen).Name;
+  }
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
 TEST_F(ElWindCommandsTest, PasteCommandsFollowTheClipboard) {
   const int32_t e = MakeElement({{ctText, "Plain", {10, 10, 300, 40}}, {ctImage, "", {10, 60, 50, 50}}});
   W().GoToElement(e);

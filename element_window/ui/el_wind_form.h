@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <optional>
 #include <vector>
 
 #include "element_window/component_objects.h"
@@ -251,6 +252,20 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   // The bottom buttons alone, for the default button while a key works.
   void RefreshButtonsNow();
   void ApplyButtonStates(const TCommandContext& context, bool trimmed);
+  // The menus' and the keys' states.
+  void ApplyCommandStates(const TCommandContext& context, bool trimmed);
+  // What the menus' and the keys' states set last were made of: they are
+  // set again only when it changed (a learning step's keys mostly change
+  // nothing of it; the few buttons are set each time). A switch the person
+  // chooses has its state set again whatever it is made of.
+  struct TStatesMadeOf {
+    TCommandContext Context;  // its menu offers in Offers
+    std::vector<TMenuOffer> Offers;
+    bool Trimmed = false;
+    friend bool operator==(const TStatesMadeOf&, const TStatesMadeOf&) = default;
+  };
+  static TStatesMadeOf StatesMadeOf(const TCommandContext& context, bool trimmed);
+  std::optional<TStatesMadeOf> commandsMadeOf_;
   // The bottom page asked for while a key works, shown as it ends; -1: none.
   void ShowPendingPage();
   int pendingPage_ = -1;

@@ -117,7 +117,12 @@ void TElWindForm::AddCommandAction(const TElementCommandRow& row) {
     addAction(action);
   }
   const TElementCommand command = row.Id;
-  connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+  connect(action, &QAction::triggered, this, [this, command, action] {
+    // Qt has turned a switch over already: its state is set again after the
+    // command, which may refuse.
+    if (action->isCheckable()) commandsMadeOf_.reset();
+    RunCommand(command);
+  });
   if (row.Group != TCommandGroup::Hidden) {
     if (row.Shortcut && !(row.Flags & cfShortcutShown)) {
       // A hidden action gives no key: the key goes to this one while the
@@ -135,6 +140,7 @@ void TElWindForm::AddCommandAction(const TElementCommandRow& row) {
     menu->addAction(action);
   }
   actions_.emplace_back(command, action);
+  commandsMadeOf_.reset();
 }
 
 void TElWindForm::AddCommandButton(const TElementCommandRow& row) {
@@ -274,6 +280,12 @@ void TElWindForm::RunCommand(TElementCommand command) {
   RunHeld([this, command] { RunElementCommand(*engine_, command); });
 }
 
+TElWindForm::TStatesMadeOf TElWindForm::StatesMadeOf(const TCommandContext& context, bool trimmed) {
+  TStatesMadeOf made{context, std::vector<TMenuOffer>(context.MenuOffers.begin(), context.MenuOffers.end()), trimmed};
+  made.Context.MenuOffers = {};
+  return made;
+}
+
 void TElWindForm::RefreshCommandsNow() {
   refreshWanted_ = false;
   if (!engine_ || actions_.empty()) return;
@@ -281,40 +293,48 @@ void TElWindForm::RefreshCommandsNow() {
     TCommandContext context = GatherCommandContext(*engine_);
     context.MenuOffers = SharedMenuOffers();
     const bool trimmed = ShellSeam->TrimShortcuts();
-    for (const auto& [command, action] : actions_) {
-      TElementCommandState state = CommandAvailability(command, context);
-      const TElementCommandRow& row = CommandRow(command);
-      // The entry follows the level as the main window's menus do.
-      const bool levelHides = state.Visible && !ShownAtLevel(command, context);
-      state.Visible = state.Visible && !levelHides;
-      Apply(action, state);
-      if (const auto key = levelKeys_.find(command); key != levelKeys_.end()) {
-        // Its key works on, from the twin while the level hides the entry.
-        QAction* twin = key->second;
-        twin->setEnabled(levelHides && state.Enabled);
-        ApplyShortcut(levelHides ? twin : action, row, trimmed);
-        (levelHides ? action : twin)->setShortcut({});
-      } else if (row.Flags & cfTrimmable) {
-        ApplyShortcut(action, row, trimmed);
-      }
-    }
+    TStatesMadeOf made = StatesMadeOf(context, trimmed);
+    if (commandsMadeOf_ != made) ApplyCommandStates(context, trimmed);
     ApplyButtonStates(context, trimmed);
-    for (const auto& [group, menu] : menus_) {
-      const TElementCommandState state = GroupAvailability(group, context);
-      menu->menuAction()->setVisible(state.Visible);
-      menu->menuAction()->setEnabled(state.Enabled);
-    }
-    // A submenu left without an entry goes too.
-    for (const auto& [group, menu] : menus_)
-      if (GroupRow(group).Parent != TCommandGroup::None && !ShowsEntry(*menu)) menu->menuAction()->setVisible(false);
-    if (QMenu* sound = Menu(TCommandGroup::ComponentSound))
-      sound->setTitle(QString::fromStdString(SoundAndVideoCaption(context.Type)));
+    commandsMadeOf_ = std::move(made);
+    // The caption follows the component's media, which the context does
+    // not hold.
     if (QAction* play = CommandAction(TElementCommand::PlayOnClick))
       play->setText(QString::fromStdString(engine_->ClickPlayCaption(engine_->CurrentComponent)));
-    if (QMenu* mct = Menu(TCommandGroup::ComponentMCT)) mct->setTitle(QString::fromStdString(MCTMenuCaption(context.TestRole)));
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting up component pop-up menu", e);
   }
+}
+
+void TElWindForm::ApplyCommandStates(const TCommandContext& context, bool trimmed) {
+  for (const auto& [command, action] : actions_) {
+    TElementCommandState state = CommandAvailability(command, context);
+    const TElementCommandRow& row = CommandRow(command);
+    // The entry follows the level as the main window's menus do.
+    const bool levelHides = state.Visible && !ShownAtLevel(command, context);
+    state.Visible = state.Visible && !levelHides;
+    Apply(action, state);
+    if (const auto key = levelKeys_.find(command); key != levelKeys_.end()) {
+      // Its key works on, from the twin while the level hides the entry.
+      QAction* twin = key->second;
+      twin->setEnabled(levelHides && state.Enabled);
+      ApplyShortcut(levelHides ? twin : action, row, trimmed);
+      (levelHides ? action : twin)->setShortcut({});
+    } else if (row.Flags & cfTrimmable) {
+      ApplyShortcut(action, row, trimmed);
+    }
+  }
+  for (const auto& [group, menu] : menus_) {
+    const TElementCommandState state = GroupAvailability(group, context);
+    menu->menuAction()->setVisible(state.Visible);
+    menu->menuAction()->setEnabled(state.Enabled);
+  }
+  // A submenu left without an entry goes too.
+  for (const auto& [group, menu] : menus_)
+    if (GroupRow(group).Parent != TCommandGroup::None && !ShowsEntry(*menu)) menu->menuAction()->setVisible(false);
+  if (QMenu* sound = Menu(TCommandGroup::ComponentSound))
+    sound->setTitle(QString::fromStdString(SoundAndVideoCaption(context.Type)));
+  if (QMenu* mct = Menu(TCommandGroup::ComponentMCT)) mct->setTitle(QString::fromStdString(MCTMenuCaption(context.TestRole)));
 }
 
 void TElWindForm::RefreshButtonsNow() {

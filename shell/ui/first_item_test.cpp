@@ -16,6 +16,7 @@
 namespace kv {
 namespace {
 
+using testing::MainWindow;
 using testing::TProgram;
 
 // Keys typed where the keyboard focus is.

@@ -37,6 +37,7 @@
 #include "shell/main_window_view.h"
 #include "shell/exchange_commands.h"
 #include "shell/main_commands.h"
+#include "shell/file_look.h"
 #include "shell/upkeep_schedule.h"
 #include "shell/window_layouts.h"
 
@@ -418,6 +419,7 @@ class TKV8Main final : public QMainWindow,
   IHelpPages* previousHelp_ = nullptr;
   // The level whose pop-up table the element windows follow (-1: none yet).
   int offersLevel_ = -1;
+  TFileLook tipsLook_;  // the question-of-the-day file, looked for at every refresh
   // The tree's and the browsers' exports while this window lives.
   std::unique_ptr<TElementExports> exports_;
   std::unique_ptr<IMailAnswer> mailAnswer_;

@@ -27,6 +27,7 @@
 #include "foundation/path_texts.h"
 #include "gui/qt_fonts.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "shell/interface_translation.h"
 #include "shell/main_window_state.h"
 #include "contents/ui/browser_windows.h"
@@ -125,7 +126,8 @@ TMainWindowState TKV8Main::CurrentState() {
   IReadingServices& reading = *ReadingServicesSeam;
   s.CurrentType = reading.CurrentComponentType();
   s.CurrentState = reading.CurrentComponentState();
-  s.TipsFile = FileExistsPlain(GetTipsFileName());
+  s.TipsFile = tipsLook_.Exists(ProgramFolder(), std::filesystem::path("bin") / "tips.txt",
+                                 [] { return FileExistsPlain(GetTipsFileName()); });
   s.RegistryWindowOpen = AnyRegistryWindowOpen();
   s.TasklistChosen = s.CollectionOpen && CurrentTasklist > 0;
   return s;

@@ -30,6 +30,7 @@
 #include "contents/ui/interval_dialog_form.h"
 #include "scheduling/ui/pending_queue_dialog.h"
 #include "shell/ui/main_window_fixture.h"
+#include "testing/fixed_draws.h"
 #include "testing/unreached_repetitions.h"
 
 namespace kv {
@@ -104,6 +105,7 @@ class RefusedWrites : public MainWindow {
   // wait in the pending queue. Kept aside, so that every case begins with
   // it as it is.
   void SetUp() override {
+    noDispersion_.RepeatAfterwards(0);
     {
       TProgram p(Settings(), Bus);
       p.Start();
@@ -118,6 +120,14 @@ class RefusedWrites : public MainWindow {
         ASSERT_TRUE(Forget(p));
       }
       ASSERT_EQ(p.Db().PendingQueue->Count(), 2);
+      // Undispersed, the three memorized items share a day, the newest
+      // first in its chain: Forget (#2) and Dismiss (#3) take an item the
+      // chain passes by, not its head.
+      const TItemInfo last = p.Db().ReadItemInfo(4);
+      for (int32_t e : {2, 3}) {
+        const TItemInfo r = p.Db().ReadItemInfo(e);
+        ASSERT_EQ(r.LastRepetition + r.Interval, last.LastRepetition + last.Interval) << "#" << e;
+      }
       base_ = p.Db().CollectionPath;
       ASSERT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
       EXPECT_TRUE(p.Close());
@@ -282,23 +292,25 @@ class RefusedWrites : public MainWindow {
             4};
   }
 
+  // The intervals undispersed, so that the days the items are due on (and
+  // with them which item heads its day's chain) are the same on every run.
+  testing::TFixedDraws noDispersion_;
+  TSeamGuard<IRandom> draws_{RandomSeam, &noDispersion_};
   std::string base_;
   std::set<std::string> said_;  // by the change when nothing is refused
 };
 
 // Stopped at the repetition history, the retention records, the element
 // records, the journal or the schedule, the first repetition of an addition
-// or of Remember, a grade, Forget and a deletion leave records no chain
+// or of Remember, a grade, Forget, Dismiss and a deletion leave records no chain
 // reaches, or counts the files disagree on, for the next opening's recovery
 // of the learning process to set right.
 const TLeftOut AdditionLeftOut = {{"RepHist.dat", "Ret.dat", "workload.dat"}};
 const TLeftOut RememberLeftOut = {{"Ret.dat", "elinfo.dat", "intact.dat", "session.jnl", "workload.dat"}};
-// Still open in Forget and Dismiss: workload.dat refused after the item left
-// its day's chain leaves that day counting it, and the next opening (on some
-// runs, as the upkeep falls) reports the workload as damage, offering the
-// repair, where it should set it right.
-const TLeftOut ForgetLeftOut = {{}, {"workload.dat"}};
-const TLeftOut DismissLeftOut = {{}, {"workload.dat"}};
+// Forget and Dismiss of an item its day's chain passes by: the day's count,
+// written after the link that passes it, refused.
+const TLeftOut ForgetLeftOut = {{"workload.dat"}};
+const TLeftOut DismissLeftOut = {{"workload.dat"}};
 const TLeftOut DeletionLeftOut = {{"RepHist.dat", "noname.Kno"}};
 const TLeftOut GradeLeftOut = {{"BackRet.dat", "Ret.dat", "elinfo.dat", "session.jnl", "workload.dat"}};
 
@@ -334,6 +346,10 @@ TEST_F(RefusedWrites, GradeAndDeletionLeftToTheRecovery) {
   }
   SCOPED_TRACE("a deletion");
   ExpectEveryRefusalStopsTheChange(Deletion(), TRows::LeftToTheRecovery, DeletionLeftOut);
+}
+
+TEST_F(RefusedWrites, DismissLeftToTheRecovery) {
+  ExpectEveryRefusalStopsTheChange(Dismissal(), TRows::LeftToTheRecovery, DismissLeftOut);
 }
 
 }  // namespace
