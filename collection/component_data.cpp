@@ -608,6 +608,7 @@ void TComponentData::AddUser(int kind, int32_t member) {
   if (member <= 0 || !Database) return;
   if (IRegistry* r = Database->GetRegistry(kind)) {
     NoteMemberUse(Database, ParentElement, {static_cast<uint8_t>(kind), member});
+    countedAhead_ = true;
     r->AddMemberUser(member, ParentElement);
   }
 }
@@ -625,6 +626,7 @@ void TComponentData::RemoveUser(int kind, int32_t member) {
 }
 
 void TComponentData::ReleaseHeld() {
+  countedAhead_ = false;  // the saved slot names what was counted
   std::vector<THeldRelease> held;
   held.swap(held_);
   for (const THeldRelease& h : held) {
@@ -760,6 +762,7 @@ bool TComponentData::AdoptComponentText(int component, int32_t member) {
 
 void TComponentData::NoteTextUse(int32_t member) {
   NoteMemberUse(Database, ParentElement, {static_cast<uint8_t>(rkText), member});
+  countedAhead_ = true;
 }
 
 bool TComponentData::SetComponentFont(int component, int32_t member) {
@@ -1097,6 +1100,7 @@ std::vector<TComponentData::TResolvedMember> TComponentData::RegisterResolvedMem
     IRegistry* r = m.Member > 0 && Database ? Database->GetRegistry(m.Kind) : nullptr;
     if (r == nullptr) return int32_t{m.Member};
     NoteMemberUse(Database, ParentElement, {m.Kind, m.Member});
+    countedAhead_ = true;
     int32_t position = m.Member;
     r->AddMemberUser(position, ParentElement);
     if (position != m.Member) resolved.push_back({component, m, position});

@@ -464,6 +464,10 @@ class TComponentData {
   // anew gives up what it held: the stored slot still names those members.
   bool HoldReleases = false;
   void ReleaseHeld();
+  // A use counted since the data was loaded or its slot last saved (a text
+  // typed, a member linked): no stored slot names it until a save succeeds
+  // (the session's journal noted it first).
+  bool UsesCountedAhead() const { return countedAhead_; }
   void RegisterMembers();
   // A reference the registry resolved to another member while counting its
   // user: to the one a member was merged into, or to none (0) for a member
@@ -570,6 +574,7 @@ class TComponentData {
     int32_t Member, User;
   };
   std::vector<THeldRelease> held_;
+  bool countedAhead_ = false;  // UsesCountedAhead
 };
 
 }  // namespace kv

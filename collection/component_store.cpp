@@ -419,6 +419,7 @@ bool TComponentData::LoadElement(int32_t element) {
 
 void TComponentData::LoadComponentData(int32_t element, const std::string& fileName, int32_t& position) {
   held_.clear();  // the stored slot still names them
+  countedAhead_ = false;  // saved, or left to the recovery by a refused save
   Modified = false;
   ParentElement = element;
   if (ComponentNo != 0) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -704,7 +705,18 @@ bool SessionWasInterrupted(TDatabase& db) {
          TreeCountsMarked(db);
 }
 
+namespace {
+// The open sessions left to the recovery (LeaveSessionToRecovery).
+std::set<const TDatabase*>& LeftToRecovery() {
+  static std::set<const TDatabase*> left;
+  return left;
+}
+}  // namespace
+
+void LeaveSessionToRecovery(const TDatabase& db) { LeftToRecovery().insert(&db); }
+
 void MarkSessionOpen(TDatabase& db) {
+  LeftToRecovery().erase(&db);
   // The journal first: a marker without it only costs the whole pass.
   BeginSessionJournal(db);
   TFileHandle marker = TFileHandle::Open(db.CollectionFile(SessionMarkerFile), TOpenMode::OpenOrCreate);
@@ -740,6 +752,7 @@ bool LastSessionLeftEveryWrite(const std::string& collectionFolder) {
 
 void MarkSessionClosed(TDatabase& db) {
   EndSessionJournal(db);
+  if (LeftToRecovery().erase(&db) != 0) return;
   std::error_code ec;
   std::filesystem::remove(db.CollectionFile(SessionMarkerFile), ec);
   std::filesystem::remove(db.CollectionFile(SessionJournalFile), ec);

@@ -3,7 +3,8 @@
 //
 // While a collection is open for writing, the marker info\session.run stands
 // in its folder; closing removes it. A marker found at opening means the
-// session before was cut off (a crash, a kill, a power loss). The opening
+// session before was cut off (a crash, a kill, a power loss), or stopped by
+// a refused write, which leaves its files as a kill would. The opening
 // then writes back the tree change in flight (tree_journal.h) and recounts
 // what the element records and the tree decide:
 // - an element whose record was written but which never reached the tree is
@@ -88,8 +89,14 @@ bool LastSessionWritesKept(const std::string& collectionFolder);
 // folder is on the disk: no marker is left (a regular closing synced every
 // file before it removed it), or its writes were kept (LastSessionWritesKept).
 bool LastSessionLeftEveryWrite(const std::string& collectionFolder);
-// Removes the marker at a regular closing.
+// Removes the marker at a regular closing, unless the session was left to
+// the recovery.
 void MarkSessionClosed(TDatabase& db);
+// A save refused while the writes go on, after uses were counted that no
+// stored slot names (texts typed into an element window are counted at
+// Tab): the marker and the journal stay at the closing, so that the next
+// opening recounts the uses the journal noted, as after a kill.
+void LeaveSessionToRecovery(const TDatabase& db);
 
 // Sets right what an interrupted session left in the open collection's
 // files; the lines say what was changed (none: nothing was wrong). The

@@ -1,6 +1,7 @@
 // The change bits of the shown element and saving them to the element, its
 // template, or the element alone after it leaves the template.
 #include "collection/database.h"
+#include "collection/session_recovery.h"
 #include "element_window/template_links.h"
 #include "element_window/el_wind.h"
 #include "foundation/choice_dialogs.h"
@@ -62,6 +63,12 @@ void TElWind::SaveComponents() {
   // change: the first refused write stops it, said once.
   const bool alone = !InStepwiseChange();
   TStepwiseChange change;
+  // Uses counted for what waits here (texts counted as typed) are named by
+  // no stored slot until a save succeeds: a refused one leaves them to the
+  // next opening, which recounts what the session's journal noted.
+  const auto leaveCountedUses = [this] {
+    if (ComponentData->UsesCountedAhead()) LeaveSessionToRecovery(db_);
+  };
   try {
     SaveEditors();
     if (!ComponentData->Modified && ModifyStatus != 0)
@@ -113,12 +120,16 @@ void TElWind::SaveComponents() {
     merged.DisposeComponents();
     // A save refused (and reported) leaves the change in the window, and
     // what it let go still named by the stored slot.
-    if (!saved) return;
+    if (!saved) {
+      leaveCountedUses();
+      return;
+    }
     ComponentData->Modified = false;
     // The saved slot (or template) no longer names what the window let go.
     ComponentData->ReleaseHeld();
     SetModifyStatus(0);
   } catch (const std::exception& e) {
+    leaveCountedUses();
     const std::string what = "Cannot save components at " + ElementCaption();
     // Within a larger change the save is told here, as that change goes on.
     if (!alone) {
