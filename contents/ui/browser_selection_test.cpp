@@ -16,6 +16,7 @@
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/element_state.h"
+#include "collection/set_operations.h"
 #include "contents/contents_install.h"
 #include "contents/search_settings.h"
 #include "contents/ui/browser_form.h"
@@ -533,6 +534,37 @@ TEST_F(BrowserSelection, SavePendingKeepsWhatWasMadePendingWhileTheBrowserWasOpe
   for (int32_t i = 1; i <= s_.Db.PendingQueue->Count(); ++i) queue.push_back(s_.Db.PendingQueue->GetItem(i));
   EXPECT_EQ(queue, expected);
   EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\intact.dat")), expected);
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+}
+
+// The drill changes while the browser showing it is open: Save drill keeps
+// what was added to the drill meanwhile after the browser's order, and does
+// not put back what was drilled.
+TEST_F(BrowserSelection, SaveDrillKeepsWhatWasAddedToTheDrillWhileTheBrowserWasOpen) {
+  for (int i = 0; i < 3; ++i) s_.Db.FinalDrillQueue->Add(items_[i], false);
+  windows_.OpenBrowser(bkFinalDrill, {});
+  TBrowserForm* drill = windows_.Browser(bkFinalDrill);
+  ASSERT_NE(drill, nullptr);
+  drill->Engine().Run(TBrowserCommand::SortByElementNumber);
+  ASSERT_EQ(drill->Engine().ElementAtRow(1), items_[2]);
+  // Two added by the branch command that adds to the drill (one of them in
+  // the drill already), one drilled.
+  TQueue branch("", false);
+  for (const int32_t e : {items_[4], items_[0]}) branch.SetItem(branch.Count() + 1, e);
+  ProcessSubset(s_.Db, branch, boAddToDrill);
+  s_.Db.FinalDrillQueue->Remove(items_[1]);
+  ASSERT_EQ(s_.Db.FinalDrillQueue->Count(), 3);
+  QAction* save = testing::MenuPathItem(drill->PopupMenu1, {"Save &drill"});
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(save->isEnabled());
+  s_.Box.Answer(mrYes, "Overwrite final drill queue?");
+  save->trigger();
+  const std::vector<int32_t> expected{items_[2], items_[0], items_[4]};
+  std::vector<int32_t> queue;
+  for (int32_t i = 1; i <= s_.Db.FinalDrillQueue->Count(); ++i) queue.push_back(s_.Db.FinalDrillQueue->GetItem(i));
+  EXPECT_EQ(queue, expected);
+  EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\drill.dat")), expected);
+  EXPECT_TRUE(s_.Db.DrillRandomized) << "entering the drill keeps this order";
   EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
 }
 
