@@ -437,7 +437,7 @@ TEST_F(MainWindow, RepairWithRegistriesFilespaceAndLexiconKeepsTheCollectionsTex
 // nothing a step set in memory before its own end is written at the
 // closing, and no undo copy, temporary or info\ file is left. The damage of
 // the collection, a default text font the font registry does not have, is
-// cleared only with the rebuilt registries put in place. A row ticks the
+// cleared only with the rebuilt registries put in place. Each test ticks the
 // steps of a repair and cancels it at each of its polls in turn, one repair
 // each, until a repair is not cancelled.
 class RepairCancel : public MainWindow {
@@ -451,15 +451,20 @@ class RepairCancel : public MainWindow {
     const char* AfterRegistries;
   };
 
-  // The program on a collection of two items and a translation registry,
-  // whose box the dialog offers with the registries'.
-  void Start(TProgram& p) {
+  // The program on a collection of two items, a translation registry, whose
+  // box the dialog offers with the registries', and `pending` pending items
+  // more, 25 of them titled.
+  void Start(TProgram& p, int pending) {
     p.Start();
     p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
     for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
     p.Db().Settings.TranslationLanguage = "French";
     p.Db().CreateTranslationRegistry();
     ASSERT_NE(p.Db().Registries.TranslationRegistry, nullptr);
+    for (int i = 0; i < pending; ++i) {
+      const int32_t e = AddPendingElement(p.Db());
+      if (i < 25) p.Db().SetTitleText(e, "Pending " + std::to_string(i));
+    }
   }
 
   void CancelAtEachPoll(TProgram& p, const TRow& row) {
@@ -520,47 +525,46 @@ class RepairCancel : public MainWindow {
   }
 };
 
-TEST_F(RepairCancel, ACancelAtEachPollOfEachStepKeepsOnlyWhatTheFinishedStepsWrote) {
+TEST_F(RepairCancel, RegistriesAloneCancelledAtEachPoll) {
   TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);
-  Start(p);
-  const TRow rows[] = {
-      {"registries alone", {TRepairBox::BasicCheckup, TRepairBox::RebuildRegistries}, true, nullptr},
-      {"every step",
-       {TRepairBox::RebuildRegistries, TRepairBox::VerifyTranslation, TRepairBox::VerifyTasklists,
-        TRepairBox::VerifyFilespace, TRepairBox::RebuildLexicon, TRepairBox::VerifyRepHistory},
-       true, "Verifying OLE filespace"},
-  };
-  for (const TRow& row : rows) {
-    CancelAtEachPoll(p, row);
-    if (HasFailure()) return;
-  }
+  Start(p, 0);
+  CancelAtEachPoll(p, {"registries alone", {TRepairBox::BasicCheckup, TRepairBox::RebuildRegistries}, true, nullptr});
+}
+
+TEST_F(RepairCancel, EveryStepCancelledAtEachPoll) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Start(p, 0);
+  CancelAtEachPoll(p, {"every step",
+                       {TRepairBox::RebuildRegistries, TRepairBox::VerifyTranslation, TRepairBox::VerifyTasklists,
+                        TRepairBox::VerifyFilespace, TRepairBox::RebuildLexicon, TRepairBox::VerifyRepHistory},
+                       true,
+                       "Verifying OLE filespace"});
   EXPECT_TRUE(RepairOptions.VerifyTranslation) << "the translation was verified";
 }
 
-// Polls every few hundred elements and every ten members: the basic
-// checkup, the filespace's texts, the repetition history and the retention
-// are cancelled in the middle too. The lexicon, which a finished step
-// rebuilds with the new texts, is the row above's.
-TEST_F(RepairCancel, ACancelAtEachPollOverAThousandElementsKeepsOnlyWhatTheFinishedStepsWrote) {
+// Over a thousand elements the steps that poll every few hundred elements
+// or every ten members are cancelled in their middle too: the basic
+// checkup, the filespace's texts, the repetition history and the
+// retention. The lexicon, which a finished step rebuilds with the new
+// texts, is the small collection's.
+TEST_F(RepairCancel, BasicCheckupOverAThousandElementsCancelledAtEachPoll) {
   TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);
-  Start(p);
-  for (int i = 0; i < 1000; ++i) {
-    const int32_t e = AddPendingElement(p.Db());
-    if (i < 25) p.Db().SetTitleText(e, "Pending " + std::to_string(i));
-  }
-  const TRow rows[] = {
-      {"basic checkup", {}, false, nullptr},
-      {"every step but the lexicon",
-       {TRepairBox::RebuildRegistries, TRepairBox::VerifyTranslation, TRepairBox::VerifyTasklists,
-        TRepairBox::VerifyFilespace, TRepairBox::VerifyRepHistory},
-       true, "Verifying OLE filespace"},
-  };
-  for (const TRow& row : rows) {
-    CancelAtEachPoll(p, row);
-    if (HasFailure()) return;
-  }
+  Start(p, 1000);
+  CancelAtEachPoll(p, {"basic checkup", {}, false, nullptr});
+}
+
+TEST_F(RepairCancel, EveryStepButTheLexiconOverAThousandElementsCancelledAtEachPoll) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Start(p, 1000);
+  CancelAtEachPoll(p, {"every step but the lexicon",
+                       {TRepairBox::RebuildRegistries, TRepairBox::VerifyTranslation, TRepairBox::VerifyTasklists,
+                        TRepairBox::VerifyFilespace, TRepairBox::VerifyRepHistory},
+                       true,
+                       "Verifying OLE filespace"});
 }
 
 // The collection's "Compile Lexicon" setting holds for the collection the
