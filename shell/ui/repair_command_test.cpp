@@ -451,6 +451,17 @@ class RepairCancel : public MainWindow {
     const char* AfterRegistries;
   };
 
+  // Every box ticked but the backup's, the lexicon's as asked.
+  static TRow EveryStep(const char* name, bool lexicon) {
+    TRow row{name,
+             {TRepairBox::RebuildRegistries, TRepairBox::VerifyTranslation, TRepairBox::VerifyTasklists,
+              TRepairBox::VerifyFilespace, TRepairBox::VerifyRepHistory},
+             true,
+             "Verifying OLE filespace"};
+    if (lexicon) row.Tick.push_back(TRepairBox::RebuildLexicon);
+    return row;
+  }
+
   // The program on a collection of two items, a translation registry, whose
   // box the dialog offers with the registries', and `pending` pending items
   // more, 25 of them titled.
@@ -536,11 +547,7 @@ TEST_F(RepairCancel, EveryStepCancelledAtEachPoll) {
   TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);
   Start(p, 0);
-  CancelAtEachPoll(p, {"every step",
-                       {TRepairBox::RebuildRegistries, TRepairBox::VerifyTranslation, TRepairBox::VerifyTasklists,
-                        TRepairBox::VerifyFilespace, TRepairBox::RebuildLexicon, TRepairBox::VerifyRepHistory},
-                       true,
-                       "Verifying OLE filespace"});
+  CancelAtEachPoll(p, EveryStep("every step", true));
   EXPECT_TRUE(RepairOptions.VerifyTranslation) << "the translation was verified";
 }
 
@@ -560,11 +567,7 @@ TEST_F(RepairCancel, EveryStepButTheLexiconOverAThousandElementsCancelledAtEachP
   TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);
   Start(p, 1000);
-  CancelAtEachPoll(p, {"every step but the lexicon",
-                       {TRepairBox::RebuildRegistries, TRepairBox::VerifyTranslation, TRepairBox::VerifyTasklists,
-                        TRepairBox::VerifyFilespace, TRepairBox::VerifyRepHistory},
-                       true,
-                       "Verifying OLE filespace"});
+  CancelAtEachPoll(p, EveryStep("every step but the lexicon", false));
 }
 
 // The collection's "Compile Lexicon" setting holds for the collection the
