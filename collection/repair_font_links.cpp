@@ -29,7 +29,8 @@ void TRegistryRepair::MendDefaultTextFont() {
                   RepairNewLine +
                   (now != 0 ? "It was merged into font #" + std::to_string(now) + ", which is now the default"
                             : std::string("The setting is cleared")));
-  db_.Settings.TextFont = now;
+  // Set with the rebuilt registries: a step cancelled before them changes no setting.
+  mendedTextFont_ = now;
 }
 
 }  // namespace kv

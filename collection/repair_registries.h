@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -94,7 +95,8 @@ class TRegistryRepair {
   // member of the (live) font registry, the member a deleted one was merged
   // into, else none, reported (repair_font_links.cpp).
   int32_t LinkedFont(IRegistry& fonts, int32_t text, int32_t font);
-  // The same for the collection's default text font setting.
+  // The same for the collection's default text font setting, which takes
+  // the mended font when the rebuilt registries are put in place.
   void MendDefaultTextFont();
   // Every live member of the font copy leads to a record of font.dat: one
   // whose record is none (0) or beyond the file gets the record no member
@@ -178,6 +180,8 @@ class TRegistryRepair {
   // Comment positions whose text the names file lost (they were rebuilt
   // as empty members).
   std::vector<bool> lostComments_;
+  // The default text font the setting takes with the rebuilt registries.
+  std::optional<int32_t> mendedTextFont_;
   TComponentData* own_ = nullptr;
   TComponentData* templ_ = nullptr;
   TComponentData* merged_ = nullptr;

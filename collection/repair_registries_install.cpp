@@ -191,6 +191,7 @@ void TRegistryRepair::InstallRecoveredRegistries() {
       for (auto& copy : db_.RecoveryRegistries) copy.reset();
     }
   }
+  if (change.Committed() && mendedTextFont_) db_.Settings.TextFont = *mendedTextFont_;
   db_.ForgetResolvedFiles();
   ReloadLiveRegistries();
 }

@@ -261,6 +261,10 @@ class TBrowser final : public IElementChoiceCaller {
 
   // Writes the set to the subsets folder; the path, "" on a failure.
   std::string SaveSetAs(const std::string& name);
+  // Writes the set as the queue's file and reopens the queue from it; in the
+  // browser of kind showingQueue the queue's changes while it was open are
+  // kept (browser_set_commands.cpp). False when the write failed.
+  bool SaveSetAsQueue(std::unique_ptr<TQueue>& queue, const char* file, TBrowserKind showingQueue);
 
   TDatabase& db_;
   TBrowserModel model_;

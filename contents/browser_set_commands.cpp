@@ -33,12 +33,12 @@ bool ReplaceQueue(TDatabase& db, std::unique_ptr<TQueue>& queue, const char* fil
   return written;
 }
 
-// The pending queue in the browser's order: the elements of the set still
-// queued as it shows them, then those the queue gained while the browser was
-// open (an addition, a Forget), which would otherwise never be introduced.
-// What left the queue meanwhile (learned, dismissed, deleted) is not pending
-// and stays out; an element is written once.
-void TakePendingInSetOrder(const TQueue& set, const TQueue& queue, int32_t elements, TQueue& into) {
+// The queue in the order of a browser showing it: the elements of the set
+// still queued as it shows them, then those the queue gained while the
+// browser was open (an addition, a Forget, a grade below the drill's), which
+// would otherwise be dropped. What left the queue meanwhile (learned,
+// drilled, dismissed, deleted) stays out; an element is written once.
+void TakeQueueInSetOrder(const TQueue& set, const TQueue& queue, int32_t elements, TQueue& into) {
   std::vector<bool> queued(static_cast<size_t>(elements) + 1, false), taken(queued.size(), false);
   for (int32_t i = 1; i <= queue.Count(); ++i)
     if (const int32_t e = queue.GetItem(i); e >= 1 && e <= elements) queued[e] = true;
@@ -53,13 +53,22 @@ void TakePendingInSetOrder(const TQueue& set, const TQueue& queue, int32_t eleme
 
 }  // namespace
 
+// Save pending and Save drill: the browser showing the queue keeps what the
+// queue gained and lost while it was open; any other set replaces the queue
+// as it is, which the person agreed to.
+bool TBrowser::SaveSetAsQueue(std::unique_ptr<TQueue>& queue, const char* file, TBrowserKind showingQueue) {
+  TQueue& set = model_.Items()->Elements;
+  if (Kind != showingQueue || !queue) return ReplaceQueue(db_, queue, file, set);
+  TQueue kept("", false);
+  TakeQueueInSetOrder(set, *queue, db_.GetElementCount(), kept);
+  return ReplaceQueue(db_, queue, file, kept);
+}
+
 void TBrowser::SavePending() {
   // The set was filled from the queue: without one there is nothing to save.
   if (model_.Items() == nullptr || !db_.PendingQueue || CollectionAccess == amReadOnly) return;
   if (AskYesNo("Overwrite pending queue?") != mrYes) return;
-  TQueue pending("", false);
-  TakePendingInSetOrder(model_.Items()->Elements, *db_.PendingQueue, db_.GetElementCount(), pending);
-  ReplaceQueue(db_, db_.PendingQueue, "info\\intact.dat", pending);
+  SaveSetAsQueue(db_.PendingQueue, "info\\intact.dat", bkPending);
 }
 
 std::vector<int32_t> TBrowser::SetElements() const {
@@ -80,7 +89,7 @@ void TBrowser::SaveDrill() {
   if (model_.Items() == nullptr || CollectionAccess == amReadOnly) return;
   if (db_.FinalDrillQueue && db_.FinalDrillQueue->Count() > 0 && AskYesNo("Overwrite final drill queue?") != mrYes)
     return;
-  if (!ReplaceQueue(db_, db_.FinalDrillQueue, "info\\drill.dat", model_.Items()->Elements)) return;
+  if (!SaveSetAsQueue(db_.FinalDrillQueue, "info\\drill.dat", bkFinalDrill)) return;
   // Entering the drill keeps this order.
   db_.DrillRandomized = true;
   SchedulingServicesSeam->UpdateStatistics();

@@ -16,6 +16,7 @@
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/element_state.h"
+#include "collection/set_operations.h"
 #include "contents/contents_install.h"
 #include "contents/search_settings.h"
 #include "contents/ui/browser_form.h"
@@ -37,12 +38,13 @@ class TSelectionElementWindow final : public TNoElementWindow {
   int32_t ElementNo() override { return Current; }
 };
 
-std::vector<int32_t> FileElements(const std::string& path) {
-  TQueue q(path, false);
+std::vector<int32_t> QueueElements(const TQueue& q) {
   std::vector<int32_t> out;
   for (int32_t i = 1; i <= q.Count(); ++i) out.push_back(q.GetItem(i));
   return out;
 }
+
+std::vector<int32_t> FileElements(const std::string& path) { return QueueElements(TQueue(path, false)); }
 
 // A browser over a list of elements, as the search opens its results.
 class BrowserSelection : public ::testing::Test {
@@ -88,6 +90,14 @@ class BrowserSelection : public ::testing::Test {
     ASSERT_TRUE(found->isEnabled()) << found->text().toStdString();
     found->trigger();
     QApplication::processEvents();
+  }
+  // A menu item of a browser, chosen with its question answered Yes.
+  void ChooseAnsweringYes(TBrowserForm& form, const char* item, const char* question) {
+    QAction* found = testing::MenuPathItem(form.PopupMenu1, {item});
+    ASSERT_NE(found, nullptr) << "no menu item " << item;
+    ASSERT_TRUE(found->isEnabled()) << item;
+    s_.Box.Answer(mrYes, question);
+    found->trigger();
   }
   std::string Marks() {
     std::string out;
@@ -523,16 +533,35 @@ TEST_F(BrowserSelection, SavePendingKeepsWhatWasMadePendingWhileTheBrowserWasOpe
   s_.Db.ForgetElement(memorized, esMemorized);
   ASSERT_TRUE(s_.Db.CommitElement(p2, 5, true));
   ASSERT_EQ(s_.Db.PendingQueue->Count(), 4);
-  QAction* save = testing::MenuPathItem(pending->PopupMenu1, {"Save &pending"});
-  ASSERT_NE(save, nullptr);
-  ASSERT_TRUE(save->isEnabled());
-  s_.Box.Answer(mrYes, "Overwrite pending queue?");
-  save->trigger();
+  ChooseAnsweringYes(*pending, "Save &pending", "Overwrite pending queue?");
   const std::vector<int32_t> expected{p3, p1, added, memorized};
-  std::vector<int32_t> queue;
-  for (int32_t i = 1; i <= s_.Db.PendingQueue->Count(); ++i) queue.push_back(s_.Db.PendingQueue->GetItem(i));
-  EXPECT_EQ(queue, expected);
+  EXPECT_EQ(QueueElements(*s_.Db.PendingQueue), expected);
   EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\intact.dat")), expected);
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+}
+
+// The drill changes while the browser showing it is open: Save drill keeps
+// what was added to the drill meanwhile after the browser's order, and does
+// not put back what was drilled.
+TEST_F(BrowserSelection, SaveDrillKeepsWhatWasAddedToTheDrillWhileTheBrowserWasOpen) {
+  for (int i = 0; i < 3; ++i) s_.Db.FinalDrillQueue->Add(items_[i], false);
+  windows_.OpenBrowser(bkFinalDrill, {});
+  TBrowserForm* drill = windows_.Browser(bkFinalDrill);
+  ASSERT_NE(drill, nullptr);
+  drill->Engine().Run(TBrowserCommand::SortByElementNumber);
+  ASSERT_EQ(drill->Engine().ElementAtRow(1), items_[2]);
+  // Two added by the branch command that adds to the drill (one of them in
+  // the drill already), one drilled.
+  TQueue branch("", false);
+  for (const int32_t e : {items_[4], items_[0]}) branch.SetItem(branch.Count() + 1, e);
+  ProcessSubset(s_.Db, branch, boAddToDrill);
+  s_.Db.FinalDrillQueue->Remove(items_[1]);
+  ASSERT_EQ(s_.Db.FinalDrillQueue->Count(), 3);
+  ChooseAnsweringYes(*drill, "Save &drill", "Overwrite final drill queue?");
+  const std::vector<int32_t> expected{items_[2], items_[0], items_[4]};
+  EXPECT_EQ(QueueElements(*s_.Db.FinalDrillQueue), expected);
+  EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\drill.dat")), expected);
+  EXPECT_TRUE(s_.Db.DrillRandomized) << "entering the drill keeps this order";
   EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
 }
 

@@ -1,3 +1,4 @@
+// ctest: one entry per test
 // File > Repair collection (Ctrl+F12) in the running program: the key opens the
 // Repair Options dialog, OK repairs the open collection, which comes back
 // open and mended, and the report is opened for the user.
@@ -13,6 +14,7 @@
 #include "testing/recording_desktop.h"
 #include "testing/repair_bound_cases.h"
 #include "testing/scratch_collection.h"
+#include "testing/scripted_progress.h"
 
 namespace kv::testing {
 namespace {
@@ -117,6 +119,18 @@ void DamageTheTree(TDatabase& db) {
   TContentsRecord root = db.GetContentsRecord(1);
   root.ChildCount = 7;
   db.SetContentsRecord(1, root);
+}
+
+// The files that differ between two such pictures: changed, made or gone.
+std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after) {
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : before)
+    if (const auto it = after.find(name); it == after.end()) changed.push_back(name + " gone");
+    else if (it->second != bytes) changed.push_back(name + " changed");
+  for (const auto& [name, bytes] : after)
+    if (!before.contains(name)) changed.push_back(name + " made");
+  return changed;
 }
 
 std::string ReportText(TDatabase& db) {
@@ -417,6 +431,143 @@ TEST_F(MainWindow, RepairWithRegistriesFilespaceAndLexiconKeepsTheCollectionsTex
   const auto faults = CheckCollectionConsistency(p.Db(), options);
   EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults[0]);
   EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+}
+
+// A repair cancelled anywhere keeps only what the steps it finished wrote:
+// nothing a step set in memory before its own end is written at the
+// closing, and no undo copy, temporary or info\ file is left. The damage of
+// the collection, a default text font the font registry does not have, is
+// cleared only with the rebuilt registries put in place. Each test ticks the
+// steps of a repair and cancels it at each of its polls in turn, one repair
+// each, until a repair is not cancelled.
+class RepairCancel : public MainWindow {
+ protected:
+  struct TRow {
+    const char* Name;
+    std::vector<TRepairBox> Tick;  // clicked in the dialog, whose basic checkup is ticked
+    bool MendsTheFont;             // the registry step runs
+    // A report line written only once the registry step ended; nullptr:
+    // no step after it polls.
+    const char* AfterRegistries;
+  };
+
+  // Every box ticked but the backup's, the lexicon's as asked.
+  static TRow EveryStep(const char* name, bool lexicon) {
+    TRow row{name,
+             {TRepairBox::RebuildRegistries, TRepairBox::VerifyTranslation, TRepairBox::VerifyTasklists,
+              TRepairBox::VerifyFilespace, TRepairBox::VerifyRepHistory},
+             true,
+             "Verifying OLE filespace"};
+    if (lexicon) row.Tick.push_back(TRepairBox::RebuildLexicon);
+    return row;
+  }
+
+  // The program on a collection of two items, a translation registry, whose
+  // box the dialog offers with the registries', and `pending` pending items
+  // more, 25 of them titled.
+  void Start(TProgram& p, int pending) {
+    p.Start();
+    p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+    for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+    p.Db().Settings.TranslationLanguage = "French";
+    p.Db().CreateTranslationRegistry();
+    ASSERT_NE(p.Db().Registries.TranslationRegistry, nullptr);
+    for (int i = 0; i < pending; ++i) {
+      const int32_t e = AddPendingElement(p.Db());
+      if (i < 25) p.Db().SetTitleText(e, "Pending " + std::to_string(i));
+    }
+  }
+
+  void CancelAtEachPoll(TProgram& p, const TRow& row) {
+    SCOPED_TRACE(row.Name);
+    const fs::path report = fs::path(p.Db().CollectionPath) / "reports" / "Recover.txt";
+    // A repair of the same steps run to its end first: whatever else it
+    // would set right is set right, and the font is the only damage left.
+    TDialogAnswer first;
+    first.Tick = row.Tick;
+    first.Answer(true);
+    p.Key(Qt::Key_F12, Qt::ControlModifier);
+    ASSERT_TRUE(first.Shown);
+    fs::remove(report);
+    IRegistry* fonts = p.Db().GetRegistry(rkFont);
+    ASSERT_NE(fonts, nullptr);
+    const std::string font = std::to_string(fonts->CountMemberRecords() + 3);
+    p.Db().Settings.TextFont = fonts->CountMemberRecords() + 3;
+    // Closed and opened again, as the repair does, with nothing repaired:
+    // what any closing writes is written now.
+    const std::string kno = p.Db().KnoPath();
+    Files.Accept(Base((std::string("Other ") + row.Name).c_str()));
+    p.ClickMenu({"MIFile", "ActNew"});
+    Files.Accept(kno);
+    Box.Answer(mrNo, "Do you want to repair the collection now?");
+    p.ClickMenu({"MIFile", "ActOpen"});
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    ASSERT_EQ(Box.PendingAnswers(), 0u) << "the opening tells the font";
+    const std::map<std::string, std::string> before = CollectionBytes(p.Db());
+    ASSERT_NE(before.at("collection.ini").find("Text Font=" + font + "\r\n"), std::string::npos);
+    // The same with the font mended.
+    std::map<std::string, std::string> mended = before;
+    std::string& ini = mended.at("collection.ini");
+    ini.replace(ini.find("Text Font=" + font), font.size() + 10, "Text Font=0");
+    int cancelledBefore = 0, cancelledAfterRegistries = 0;
+    for (int polls = 0;; ++polls) {
+      TScriptedProgress progress;
+      progress.CancelAfterPolls(polls);
+      TDialogAnswer ok;
+      ok.Tick = row.Tick;
+      ok.Answer(true);
+      Box.Clear();
+      p.Key(Qt::Key_F12, Qt::ControlModifier);
+      ASSERT_TRUE(ok.Shown);
+      ASSERT_TRUE(p.Db().CollectionOpen);
+      // The report says what the repair found before the cancel.
+      const std::string said = TTempFolder::Read(report);
+      fs::remove(report);
+      if (progress.Polls() <= polls) break;  // not cancelled: the repair ran to its end
+      const bool registriesEnded = row.AfterRegistries != nullptr && said.find(row.AfterRegistries) != std::string::npos;
+      ++(registriesEnded ? cancelledAfterRegistries : cancelledBefore);
+      const std::string at = said.substr(said.size() - std::min<size_t>(said.size(), 400));
+      ASSERT_EQ(ChangedFiles(registriesEnded ? mended : before, CollectionBytes(p.Db())), std::vector<std::string>{})
+          << "cancelled at poll " << polls + 1 << ", the report ending " << at;
+    }
+    EXPECT_GT(cancelledBefore, 0) << "the repair polls";
+    if (row.AfterRegistries) EXPECT_GT(cancelledAfterRegistries, 0) << "a step after the registries' polls";
+    if (row.MendsTheFont) EXPECT_EQ(p.Db().Settings.TextFont, 0) << "the repair that ran to its end mends the font";
+  }
+};
+
+TEST_F(RepairCancel, RegistriesAloneCancelledAtEachPoll) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Start(p, 0);
+  CancelAtEachPoll(p, {"registries alone", {TRepairBox::BasicCheckup, TRepairBox::RebuildRegistries}, true, nullptr});
+}
+
+TEST_F(RepairCancel, EveryStepCancelledAtEachPoll) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Start(p, 0);
+  CancelAtEachPoll(p, EveryStep("every step", true));
+  EXPECT_TRUE(RepairOptions.VerifyTranslation) << "the translation was verified";
+}
+
+// Over a thousand elements the steps that poll every few hundred elements
+// or every ten members are cancelled in their middle too: the basic
+// checkup, the filespace's texts, the repetition history and the
+// retention. The lexicon, which a finished step rebuilds with the new
+// texts, is the small collection's.
+TEST_F(RepairCancel, BasicCheckupOverAThousandElementsCancelledAtEachPoll) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Start(p, 1000);
+  CancelAtEachPoll(p, {"basic checkup", {}, false, nullptr});
+}
+
+TEST_F(RepairCancel, EveryStepButTheLexiconOverAThousandElementsCancelledAtEachPoll) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Start(p, 1000);
+  CancelAtEachPoll(p, EveryStep("every step but the lexicon", false));
 }
 
 // The collection's "Compile Lexicon" setting holds for the collection the
