@@ -28,7 +28,9 @@ inline void AddQuestionsAndAnswers(TDatabase& db, int32_t items) {
       data.SetComponentText(k, db.Registries.TextRegistry->AddMember((k == 1 ? "Question " : "Answer ") + n), false);
     }
     data.SetDisplayAt(2, answerOnly);
-    data.RegisterMembers();
+    // Setting a text counts its use and its user already: registering the
+    // members again counted each text twice, which the opening tells as a
+    // user list that lost users.
     data.Modified = true;
     data.Save(e);
   }

@@ -364,6 +364,57 @@ TEST_F(MainWindow, DestroyedWithABrowserOpenTheWindowStillEndsTheSession) {
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
 }
 
+// Counts the layout requests posted to a widget.
+class TLayoutRequests final : public QObject {
+ public:
+  int Count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++Count;
+    return false;
+  }
+};
+
+TEST_F(MainWindow, TheStopwatchTicksWithoutLayingOutTheTimeBarAgain) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TTimeBar* bar = p.Main.TimeBar();
+  ASSERT_TRUE(p.Main.Dock()->BringToFront("Time"));
+  auto* stopwatch = p.Main.findChild<QTimer*>("RepetitionTimer");
+  ASSERT_TRUE(stopwatch);
+  QApplication::processEvents();
+  ASSERT_TRUE(bar->isVisible());
+  QTest::mouseClick(bar->TimerButton, Qt::LeftButton);
+  ASSERT_TRUE(bar->TimerButton->isChecked());
+  QApplication::processEvents();
+  const auto fits = [&] {
+    const QLabel& d = *bar->TimerDisplay;
+    return d.contentsRect().width() >= d.fontMetrics().horizontalAdvance(d.text());
+  };
+  TLayoutRequests requests;
+  bar->installEventFilter(&requests);
+  const QRect at = bar->TimerDisplay->geometry();
+  // Ticks of one digit, of another, of a minute and more: each shows its
+  // text whole, where the display was, with no layout of the bar.
+  struct TTick {
+    int64_t AdvanceMs;
+    const char* Shown;
+  };
+  for (const TTick& tick : {TTick{111, " 00:00.111"}, TTick{1000, " 00:01.111"}, TTick{47'777, " 00:48.888"},
+                            TTick{10'555'555, " 56:44.443"}}) {
+    Clock.AdvanceMs(tick.AdvanceMs);
+    QMetaObject::invokeMethod(stopwatch, "timeout", Qt::DirectConnection);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->TimerDisplay->text(), tick.Shown);
+    EXPECT_TRUE(fits()) << tick.Shown;
+    EXPECT_EQ(bar->TimerDisplay->geometry(), at) << tick.Shown;
+  }
+  EXPECT_EQ(requests.Count, 0);
+  bar->removeEventFilter(&requests);
+  QTest::mouseClick(bar->TimerButton, Qt::LeftButton);
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+}
+
 TEST_F(MainWindow, TheStopwatchRunsFromItsButtonAndTheDateFromThePicker) {
   TProgram p(Settings(), Bus);
   p.Start();

@@ -50,6 +50,7 @@ TTimeBar::TTimeBar(TMainShell& shell, QWidget* parent) : QToolBar("Time", parent
   TimerDisplay->setObjectName("TimerDisplay");
   TimerDisplay->setToolTip("Stopwatch (e.g. for measuring repetition time)");
   TimerDisplay->setStyleSheet("QLabel { background: lime; color: black; padding: 0 4px; }");
+  FitTimerDisplay();
   DatePicker = new QDateEdit(this);
   DatePicker->setObjectName("DatePicker");
   DatePicker->setToolTip("Current date");
@@ -85,6 +86,21 @@ void TTimeBar::ShowStopwatch(bool running, const QString& text) {
   TimerDisplay->setText(text);
   // A stopwatch at rest at zero has nothing to reset.
   ResetTimer->setEnabled(running || text != ZeroTime);
+}
+
+void TTimeBar::FitTimerDisplay() {
+  // A label whose size is fixed asks no new layout of its bar when its text
+  // changes. The stopwatch shows minutes, seconds and milliseconds: its
+  // widest text is the one of the widest digit.
+  const QString shown = TimerDisplay->text();
+  TimerDisplay->ensurePolished();
+  QSize widest;
+  for (const QChar digit : QStringLiteral("0123456789")) {
+    TimerDisplay->setText(QStringLiteral(" %1%1:%1%1.%1%1%1").arg(digit));
+    widest = widest.expandedTo(TimerDisplay->sizeHint());
+  }
+  TimerDisplay->setText(shown);
+  TimerDisplay->setFixedSize(widest);
 }
 
 void TTimeBar::ShowDate(bool force) {

@@ -34,6 +34,9 @@ class TTimeBar final : public QToolBar {
 
  private:
   void DatePicked();
+  // The stopwatch's display takes the size of its widest text: its ticks,
+  // four a second, then change its text without laying out the bar again.
+  void FitTimerDisplay();
   TMainShell& shell_;
   bool showing_ = false;  // changes made by ShowDate are not picks
 };
