@@ -492,7 +492,7 @@ TEST_F(BrowserSelection, SavePendingAsksAndAnEmptyDrillIsOverwrittenUnasked) {
   ASSERT_TRUE(pending->Action(TBrowserCommand::SavePending)->isEnabled());
   s_.Box.Answer(mrNo, "Overwrite pending queue?");
   pending->Action(TBrowserCommand::SavePending)->trigger();
-  EXPECT_EQ(s_.Db.PendingQueue->GetItem(1), p1);
+  EXPECT_EQ(s_.Db.PendingQueue->GetItem(1), items_[0]) << "the queue in its order, the fixture's items first";
   s_.Box.Answer(mrYes, "Overwrite pending queue?");
   pending->Action(TBrowserCommand::SavePending)->trigger();
   EXPECT_EQ(s_.Db.PendingQueue->GetItem(1), p2) << "the largest number first, as sorted";
@@ -522,13 +522,16 @@ TEST_F(BrowserSelection, SavePendingKeepsWhatWasMadePendingWhileTheBrowserWasOpe
   const int32_t added = s_.AddPendingElement();
   s_.Db.ForgetElement(memorized, esMemorized);
   ASSERT_TRUE(s_.Db.CommitElement(p2, 5, true));
-  ASSERT_EQ(s_.Db.PendingQueue->Count(), 4);
+  ASSERT_EQ(s_.Db.PendingQueue->Count(), 10);
   QAction* save = testing::MenuPathItem(pending->PopupMenu1, {"Save &pending"});
   ASSERT_NE(save, nullptr);
   ASSERT_TRUE(save->isEnabled());
   s_.Box.Answer(mrYes, "Overwrite pending queue?");
   save->trigger();
-  const std::vector<int32_t> expected{p3, p1, added, memorized};
+  // The fixture's items are pending too, below p1 in the browser's order.
+  std::vector<int32_t> expected{p3, p1};
+  expected.insert(expected.end(), items_.rbegin(), items_.rend());
+  expected.insert(expected.end(), {added, memorized});
   std::vector<int32_t> queue;
   for (int32_t i = 1; i <= s_.Db.PendingQueue->Count(); ++i) queue.push_back(s_.Db.PendingQueue->GetItem(i));
   EXPECT_EQ(queue, expected);
