@@ -33,17 +33,21 @@ bool ReplaceQueue(TDatabase& db, std::unique_ptr<TQueue>& queue, const char* fil
   return written;
 }
 
-// The pending queue in the browser's order: the elements of the set still
-// queued as it shows them, then those the queue gained while the browser was
-// open (an addition, a Forget), which would otherwise never be introduced.
-// What left the queue meanwhile (learned, dismissed, deleted) is not pending
-// and stays out; an element is written once.
-void TakePendingInSetOrder(const TQueue& set, const TQueue& queue, int32_t elements, TQueue& into) {
+// The pending queue in the browser's order: the pending elements of the set
+// as it shows them, then those the queue gained while the browser was open
+// (an addition, a Forget), which would otherwise never be introduced. What
+// left the queue meanwhile (learned, dismissed, deleted) is not pending and
+// stays out; a pending element of the set outside the queue (one added from
+// a subset file, whose queue lost it) is taken in, its record read only then.
+// An element is written once.
+void TakePendingInSetOrder(TDatabase& db, const TQueue& set, const TQueue& queue, TQueue& into) {
+  const int32_t elements = db.GetElementCount();
   std::vector<bool> queued(static_cast<size_t>(elements) + 1, false), taken(queued.size(), false);
   for (int32_t i = 1; i <= queue.Count(); ++i)
     if (const int32_t e = queue.GetItem(i); e >= 1 && e <= elements) queued[e] = true;
   const auto take = [&](int32_t e) {
-    if (e < 1 || e > elements || !queued[e] || taken[e]) return;
+    if (e < 1 || e > elements || taken[e]) return;
+    if (!queued[e] && (e == 1 || db.GetStatus(e) != esPending)) return;
     taken[e] = true;
     into.SetItem(into.Count() + 1, e);
   };
@@ -58,7 +62,7 @@ void TBrowser::SavePending() {
   if (model_.Items() == nullptr || !db_.PendingQueue || CollectionAccess == amReadOnly) return;
   if (AskYesNo("Overwrite pending queue?") != mrYes) return;
   TQueue pending("", false);
-  TakePendingInSetOrder(model_.Items()->Elements, *db_.PendingQueue, db_.GetElementCount(), pending);
+  TakePendingInSetOrder(db_, model_.Items()->Elements, *db_.PendingQueue, pending);
   ReplaceQueue(db_, db_.PendingQueue, "info\\intact.dat", pending);
 }
 

@@ -539,5 +539,25 @@ TEST_F(BrowserSelection, SavePendingKeepsWhatWasMadePendingWhileTheBrowserWasOpe
   EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
 }
 
+// A pending element of the browser's set that the queue lost while the
+// browser was open is written with the set: it would never be introduced.
+TEST_F(BrowserSelection, SavePendingKeepsAPendingElementTheQueueLost) {
+  windows_.OpenBrowser(bkPending, {});
+  TBrowserForm* pending = windows_.Browser(bkPending);
+  ASSERT_NE(pending, nullptr);
+  ASSERT_EQ(pending->Engine().ElementCount(), 6);
+  const int32_t lost = items_[2];
+  s_.Db.PendingQueue->Remove(lost);
+  ASSERT_EQ(s_.Db.GetStatus(lost), esPending);
+  QAction* save = testing::MenuPathItem(pending->PopupMenu1, {"Save &pending"});
+  ASSERT_NE(save, nullptr);
+  s_.Box.Answer(mrYes, "Overwrite pending queue?");
+  save->trigger();
+  std::vector<int32_t> queue;
+  for (int32_t i = 1; i <= s_.Db.PendingQueue->Count(); ++i) queue.push_back(s_.Db.PendingQueue->GetItem(i));
+  EXPECT_EQ(queue, items_);
+  EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\intact.dat")), items_);
+}
+
 }  // namespace
 }  // namespace kv
