@@ -35,6 +35,7 @@
 #include "collection/repetition_record.h"
 #include "collection/retention_counts.h"
 #include "collection/scheduling_services.h"
+#include "collection/session_recovery.h"
 #include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "foundation/text_utils.h"
@@ -412,8 +413,7 @@ struct TEndChecks {
 
   // The queue's elements at places spread over it (its first and last among
   // them) wait to be learned: one changed in the middle of the queue is
-  // what the first use may never meet. A pending element outside the queue
-  // is told by the first use that runs the queue out.
+  // what the first use may never meet.
   void Pending() {
     const TQueue* queue = Db.PendingQueue.get();
     const int32_t length = queue ? queue->Count() : 0;
@@ -454,6 +454,33 @@ struct TEndChecks {
     if (learned)
       Report("The pending queue (info\\intact.dat) holds " + Num(learned) + " elements that are not pending among the " +
              Num(static_cast<int64_t>(records.size())) + " looked at, the first #" + Num(firstLearned));
+  }
+
+  // Every pending element but the root is queued (an addition, a Forget and
+  // Save pending keep it so; the recovery after a kill sets it right before
+  // this look): a sampled one outside the queue would never be introduced,
+  // and tells of a queue file deleted, emptied or cut. The collection keeps
+  // no count of its pending elements to hold the queue's length against.
+  void PendingLeftOut() {
+    int64_t pending = 0;
+    for (const auto& [n, r] : Sample) pending += n > 1 && r.Status == esPending;
+    if (pending == 0) return;
+    // Before the recovery an interrupted session's additions may stand
+    // outside the queue; the opening says it needs the recovery.
+    if (Db.IsReadOnly() && SessionWasInterrupted(Db)) return;
+    // The queue is read until every sampled pending element was met in it:
+    // nothing is sized by the collection, and a whole queue is read only
+    // when one of them stands at its end or outside it.
+    std::set<int32_t> unmet;
+    for (const auto& [n, r] : Sample)
+      if (n > 1 && r.Status == esPending) unmet.insert(n);
+    if (const TQueue* queue = Db.PendingQueue.get())
+      for (int32_t i = 1; i <= queue->Count() && !unmet.empty(); ++i) unmet.erase(queue->GetItem(i));
+    const auto left = static_cast<int64_t>(unmet.size());
+    const int32_t first = unmet.empty() ? 0 : *unmet.begin();
+    if (left)
+      Report(Num(left) + " of the " + Num(pending) + " pending elements looked at are not in the pending queue " +
+             "(info\\intact.dat): they would never be learned, the first #" + Num(first));
   }
 
   // A day's counts of the retention files: at most one new item per element,
@@ -715,7 +742,7 @@ void CheckEndRecords(TDatabase& db, std::vector<std::string>& damage) {
   using TCheck = void (TEndChecks::*)();
   for (const TCheck check :
        {&TEndChecks::Elements, &TEndChecks::Components, &TEndChecks::Tree, &TEndChecks::History, &TEndChecks::Histories,
-        &TEndChecks::Pending, &TEndChecks::Retention, &TEndChecks::RetentionDays,
+        &TEndChecks::Pending, &TEndChecks::PendingLeftOut, &TEndChecks::Retention, &TEndChecks::RetentionDays,
         &TEndChecks::RegistryUsers, &TEndChecks::DefaultTextFont}) {
     try {
       (checks.*check)();

@@ -77,6 +77,7 @@ class RepairCheckup : public ::testing::Test {
   int32_t AddTopic(int32_t parent) {
     const int32_t n = S.AddElement(etTopic, parent);
     SetInfo(n, [](TItemInfo& r) { r.Status = esDismissed; });
+    Db().PendingQueue->Remove(n);
     return n;
   }
   TContentsRecord Tree(int32_t e) { return Db().GetContentsRecord(e); }

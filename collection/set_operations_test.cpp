@@ -114,7 +114,9 @@ TEST(SetOperations, EveryCodeOnASmallSet) {
          const TQueue& q = *f.S.Db.PendingQueue;
          EXPECT_EQ(f.Ordinal(f.P), q.IndexOf(f.P));
          EXPECT_EQ(f.Ordinal(f.I), q.IndexOf(f.I));
-         for (int32_t e : {f.M, f.X, f.T}) EXPECT_EQ(f.Ordinal(e), 7) << "kept outside the queue " << e;
+         // The pending task waits in the queue as every pending element does.
+         EXPECT_EQ(f.Ordinal(f.T), q.IndexOf(f.T));
+         for (int32_t e : {f.M, f.X}) EXPECT_EQ(f.Ordinal(e), 7) << "kept outside the queue " << e;
        }},
       {boSetDifficultyOrdinal,
        [](TSmallSet& f) {

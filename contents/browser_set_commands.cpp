@@ -3,6 +3,7 @@
 // questions and answers swapped.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "collection/component_data.h"
 #include "collection/contents_services.h"
@@ -37,13 +38,17 @@ bool ReplaceQueue(TDatabase& db, std::unique_ptr<TQueue>& queue, const char* fil
 // still queued as it shows them, then those the queue gained while the
 // browser was open (an addition, a Forget, a grade below the drill's), which
 // would otherwise be dropped. What left the queue meanwhile (learned,
-// drilled, dismissed, deleted) stays out; an element is written once.
-void TakeQueueInSetOrder(const TQueue& set, const TQueue& queue, int32_t elements, TQueue& into) {
+// drilled, dismissed, deleted) stays out; an element of the set outside the
+// queue that still belongs in it (a pending element whose queue lost it) is
+// taken in, its record read only then. An element is written once.
+void TakeQueueInSetOrder(const TQueue& set, const TQueue& queue, int32_t elements,
+                         const std::function<bool(int32_t)>& belongsOutsideQueue, TQueue& into) {
   std::vector<bool> queued(static_cast<size_t>(elements) + 1, false), taken(queued.size(), false);
   for (int32_t i = 1; i <= queue.Count(); ++i)
     if (const int32_t e = queue.GetItem(i); e >= 1 && e <= elements) queued[e] = true;
   const auto take = [&](int32_t e) {
-    if (e < 1 || e > elements || !queued[e] || taken[e]) return;
+    if (e < 1 || e > elements || taken[e]) return;
+    if (!queued[e] && !belongsOutsideQueue(e)) return;
     taken[e] = true;
     into.SetItem(into.Count() + 1, e);
   };
@@ -60,7 +65,8 @@ bool TBrowser::SaveSetAsQueue(std::unique_ptr<TQueue>& queue, const char* file, 
   TQueue& set = model_.Items()->Elements;
   if (Kind != showingQueue || !queue) return ReplaceQueue(db_, queue, file, set);
   TQueue kept("", false);
-  TakeQueueInSetOrder(set, *queue, db_.GetElementCount(), kept);
+  const auto belongs = [&](int32_t e) { return showingQueue == bkPending && e != 1 && db_.GetStatus(e) == esPending; };
+  TakeQueueInSetOrder(set, *queue, db_.GetElementCount(), belongs, kept);
   return ReplaceQueue(db_, queue, file, kept);
 }
 

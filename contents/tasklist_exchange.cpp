@@ -117,6 +117,9 @@ class TImport {
     const int32_t parent = hook > 0 && db_.IsValidElement(hook) ? hook : 1;
     const int32_t e = db_.AddNewElement(TasklistCategory, parent, etTopic, lmLastChild);
     if (e == 0) return false;
+    // A task is dismissed, as the element window's new task is: left pending
+    // it would stand outside the pending queue, never to be introduced.
+    if (!db_.DismissElement(e)) return false;
     db_.SetTitleText(e, line.Description);
     db_.ChangeElementType(e, etTask, false, true);
     int32_t p = 0, tasklist = 0;

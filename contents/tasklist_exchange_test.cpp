@@ -105,6 +105,9 @@ TEST_F(TasklistExchange, ImportAddsNewTasksAndUpdatesKnownOnes) {
   db.GetTaskData(List()->GetTaskElement(door), task, tasklist);
   EXPECT_EQ(task, door) << "the new element knows its task";
   EXPECT_EQ(tasklist, CurrentTasklist);
+  // A new task is dismissed, as the element window's are: a pending one
+  // would stand outside the pending queue.
+  for (const int32_t added : {milk, door}) EXPECT_EQ(db.GetStatus(List()->GetTaskElement(added)), esDismissed);
 
   s.Box.Clear();
   EXPECT_FALSE(ImportTaskText(*List(), (s.Folder.Path() / "missing").string(), counts));

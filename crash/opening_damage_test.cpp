@@ -237,9 +237,6 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
   const size_t ret = sizeof(TRetentionRecord), tree = sizeof(TContentsRecord), element = sizeof(TItemInfo);
   const size_t history = sizeof(TRepetitionRecord);
   const std::vector<TOpeningDamage> damages = {
-      {"intact.dat deleted", Remove("info/intact.dat")},
-      {"intact.dat emptied", Cut("info/intact.dat", 4, 0)},
-      {"intact.dat cut", Cut("info/intact.dat", 4, 0.5)},
       {"a stats file ending in a partial record", Append("stats/memorized.dat", 2)},
       {"Ret.dat cut", Cut("info/Ret.dat", ret, 0.5)},
       {"Ret.dat emptied", Cut("info/Ret.dat", ret, 0)},
@@ -318,8 +315,8 @@ TEST_F(OpeningOfDamagedCopies, EachDamagedCopyIsReportedOnceWithTheRepairOffered
 }
 
 // Damage a session may never meet (a pending queue holding elements that
-// are not pending, a history it does not read, a day of the retention
-// files, a branch of the tree): the opening itself tells it.
+// are not pending or lacking pending ones, a history it does not read, a day
+// of the retention files, a branch of the tree): the opening itself tells it.
 TEST_F(OpeningOfDamagedCopies, DamageASessionMayNeverMeetIsToldAtTheOpening) {
   const size_t ret = sizeof(TRetentionRecord), history = sizeof(TRepetitionRecord);
   const auto queueEntry = [](int64_t at, int32_t element) {
@@ -327,6 +324,11 @@ TEST_F(OpeningOfDamagedCopies, DamageASessionMayNeverMeetIsToldAtTheOpening) {
   };
   const std::vector<TOpeningDamage> damages = {
       {"intact.dat zeroed", ZeroWhole("info/intact.dat")},
+      // The pending elements left out would be met only once the queue ran
+      // out, after every one still in it was learned.
+      {"intact.dat deleted", Remove("info/intact.dat")},
+      {"intact.dat emptied", Cut("info/intact.dat", 4, 0)},
+      {"intact.dat cut", Cut("info/intact.dat", 4, 0.5)},
       // Element 6, the seed's first item, is memorized.
       {"intact.dat an element changed", queueEntry(1, 6)},
       {"BackRet.dat records swapped", Swap("info/BackRet.dat", ret, 0, 1)},

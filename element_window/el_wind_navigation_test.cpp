@@ -20,7 +20,7 @@ using B = TNavigationButton;
 //   +- A (topic)   +- A1 (item)
 //   |              +- A2 (topic)
 //   +- B (item)
-//   +- C (topic)   +- C1 (item, pending)
+//   +- C (topic)   +- C1 (item, pending; the others dismissed)
 class Navigation : public testing::TElWindFixture {
  protected:
   Navigation() {
@@ -30,6 +30,7 @@ class Navigation : public testing::TElWindFixture {
     Bi = Scratch.AddElement(etItem, 1, "B");
     C = Scratch.AddElement(etTopic, 1, "C");
     C1 = Scratch.AddPendingElement(etItem, C);
+    for (const int32_t e : {A, A1, A2, Bi, C}) EXPECT_TRUE(Scratch.Db.DismissElement(e));
   }
   std::string Name(int32_t e) const {
     const std::pair<int32_t, const char*> names[] = {{1, "root"}, {A, "A"},  {A1, "A1"}, {A2, "A2"},

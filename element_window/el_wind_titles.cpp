@@ -7,6 +7,7 @@
 #include "element_window/element_window_host.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/errors.h"
+#include "foundation/queue.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
@@ -96,6 +97,9 @@ void TElWind::MIDuplicateClick() {
                              ? ElementWindowHostSeam->AddSiblingElement(source, GetElementType())
                              : 0;
     if (copy != 0) {
+      // The copy is pending until scheduled below: it waits in the pending
+      // queue with the other new elements, or would never be introduced.
+      if (!memorized && db_.PendingQueue) db_.PendingQueue->Add(copy, false);
       db_.CopyComponentData(source, copy, false);
       GoToElement(copy);
       for (int k = 1; k <= GetComponentNo(); ++k)

@@ -45,7 +45,7 @@ class ImportCollection : public ::testing::Test {
   // A folder of the tree that waits for nothing.
   int32_t Folder(const std::string& title) {
     const int32_t e = S.AddElement(etTopic, 1, title);
-    S.Db.SetStatusDismissed(e);
+    S.Db.DismissElement(e);
     return e;
   }
   std::string Write(const std::string& name, const std::string& text) {

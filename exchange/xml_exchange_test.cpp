@@ -499,7 +499,7 @@ class XmlImportNodes : public ::testing::Test {
 
 TEST_F(XmlImportNodes, BadNodesAreReportedAndTheRestImported) {
   const int32_t hook = S.AddElement(etTopic, 1, "Imports");
-  S.Db.SetStatusDismissed(hook);
+  S.Db.DismissElement(hook);
   const int32_t count = S.Db.GetElementCount();
   const std::string file = Write(
       "<KelvandorCollection><Count>9</Count>"
@@ -535,7 +535,7 @@ TEST_F(XmlImportNodes, BadNodesAreReportedAndTheRestImported) {
 // its message.
 TEST_F(XmlImportNodes, FieldsAfterNestedNodesAreTakenWithTheirNode) {
   const int32_t hook = S.AddElement(etTopic, 1, "Imports");
-  S.Db.SetStatusDismissed(hook);
+  S.Db.DismissElement(hook);
   ASSERT_LT(S.Db.GetElementCount(), 10);
   const std::string file = Write(
       "<KelvandorCollection><Count>3</Count>"

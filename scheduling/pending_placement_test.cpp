@@ -71,7 +71,9 @@ TEST(PendingPlacement, ProposalsFromTheQueue) {
   } dialog;
   TSeamGuard<IPendingQueueDialog> guard(PendingQueueDialogSeam, &dialog);
 
+  // Dismissed: an element outside the queue.
   const int32_t lone = scratch.AddElement(etItem, 1);
+  ASSERT_TRUE(scratch.Db.DismissElement(lone));
   int32_t position = 0;
   ASSERT_TRUE(AskPendingQueuePosition(scratch.Db, lone, position));
   EXPECT_EQ(dialog.Size, 1) << "an empty queue and an element not in it";

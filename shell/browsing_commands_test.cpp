@@ -1,4 +1,5 @@
 #include "shell/browsing_commands.h"
+#include "foundation/queue.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ class BrowsingCommands : public ::testing::Test {
     r.Interval = static_cast<uint16_t>(day - 1);
     r.UFactor = 2000;
     s_.Db.SetItemInfo(e, r);
+    s_.Db.PendingQueue->Remove(e);  // memorized: out of the pending queue
     s_.Db.ScheduleElement(e, day);
     ++s_.Db.DataRecord.MemorizedElements;
     return e;

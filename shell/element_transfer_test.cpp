@@ -64,6 +64,7 @@ TEST_F(Transfer, TheWholeCollectionArrivesBelowTheDestinationsRoot) {
   TDatabase& db = F.Db();
   const int32_t folder = db.AddNewElement(0, 1, etTopic, lmLastChild);
   db.SetTitleText(folder, "Rivers");
+  db.PendingQueue->Add(folder, false);  // as the tree's addition queues it
   const int32_t item = db.AddNewElement(0, folder, etItem, lmLastChild);
   TItemTexts texts;
   SetItemTexts(texts, "Longest river?", "Nile");

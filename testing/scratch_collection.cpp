@@ -34,10 +34,20 @@ bool TScratchCollection::Open() {
   return Db.CollectionOpen;
 }
 
+namespace {
+// A new element's place as the last child of parent, counted, and at the end
+// of the pending queue, where every addition of the program puts the pending
+// element it makes: one outside the queue is damage the opening tells.
+void PlaceNewElement(TDatabase& db, int32_t e, int32_t parent) {
+  db.AddHierarchyElement(e, parent, lmLastChild);
+  ++db.DataRecord.TotalElements;
+  if (db.PendingQueue) db.PendingQueue->Add(e, false);
+}
+}  // namespace
+
 int32_t TScratchCollection::AddElement(TElementType type, int32_t parent, const std::string& title) {
-  int32_t n = Db.AppendElementRecord(type);
-  Db.AddHierarchyElement(n, parent, lmLastChild);
-  ++Db.DataRecord.TotalElements;
+  const int32_t n = Db.AppendElementRecord(type);
+  PlaceNewElement(Db, n, parent);
   if (!title.empty()) Db.SetTitleText(n, title);
   return n;
 }
@@ -45,10 +55,8 @@ int32_t TScratchCollection::AddElement(TElementType type, int32_t parent, const 
 int32_t AddPendingElement(TDatabase& db, TElementType type, int32_t parent) {
   int32_t e = 0;
   db.AddNewElementRecord(e, type, 0);
-  db.AddHierarchyElement(e, parent, lmLastChild);
-  ++db.DataRecord.TotalElements;
   if (type == etItem) ++db.DataRecord.TotalItems;
-  db.PendingQueue->Add(e, false);
+  PlaceNewElement(db, e, parent);
   return e;
 }
 

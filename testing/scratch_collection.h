@@ -31,7 +31,8 @@ class TScratchCollection {
   // Opens the collection, creating it the first time; true when open.
   bool Open();
   void Close() { Db.CloseCollection(); }
-  // A new element of the type as the last child of parent, with a title.
+  // A new element of the type as the last child of parent, with a title,
+  // pending and at the end of the pending queue.
   int32_t AddElement(TElementType type, int32_t parent, const std::string& title = {});
   // A new element waiting to be learned (above).
   int32_t AddPendingElement(TElementType type = etItem, int32_t parent = 1) {

@@ -502,7 +502,7 @@ TEST_F(BrowserSelection, SavePendingAsksAndAnEmptyDrillIsOverwrittenUnasked) {
   ASSERT_TRUE(pending->Action(TBrowserCommand::SavePending)->isEnabled());
   s_.Box.Answer(mrNo, "Overwrite pending queue?");
   pending->Action(TBrowserCommand::SavePending)->trigger();
-  EXPECT_EQ(s_.Db.PendingQueue->GetItem(1), p1);
+  EXPECT_EQ(s_.Db.PendingQueue->GetItem(1), items_[0]) << "the queue in its order, the fixture's items first";
   s_.Box.Answer(mrYes, "Overwrite pending queue?");
   pending->Action(TBrowserCommand::SavePending)->trigger();
   EXPECT_EQ(s_.Db.PendingQueue->GetItem(1), p2) << "the largest number first, as sorted";
@@ -532,9 +532,12 @@ TEST_F(BrowserSelection, SavePendingKeepsWhatWasMadePendingWhileTheBrowserWasOpe
   const int32_t added = s_.AddPendingElement();
   s_.Db.ForgetElement(memorized, esMemorized);
   ASSERT_TRUE(s_.Db.CommitElement(p2, 5, true));
-  ASSERT_EQ(s_.Db.PendingQueue->Count(), 4);
+  ASSERT_EQ(s_.Db.PendingQueue->Count(), 10);
   ChooseAnsweringYes(*pending, "Save &pending", "Overwrite pending queue?");
-  const std::vector<int32_t> expected{p3, p1, added, memorized};
+  // The fixture's items are pending too, below p1 in the browser's order.
+  std::vector<int32_t> expected{p3, p1};
+  expected.insert(expected.end(), items_.rbegin(), items_.rend());
+  expected.insert(expected.end(), {added, memorized});
   EXPECT_EQ(QueueElements(*s_.Db.PendingQueue), expected);
   EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\intact.dat")), expected);
   EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
@@ -563,6 +566,21 @@ TEST_F(BrowserSelection, SaveDrillKeepsWhatWasAddedToTheDrillWhileTheBrowserWasO
   EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\drill.dat")), expected);
   EXPECT_TRUE(s_.Db.DrillRandomized) << "entering the drill keeps this order";
   EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+}
+
+// A pending element of the browser's set that the queue lost while the
+// browser was open is written with the set: it would never be introduced.
+TEST_F(BrowserSelection, SavePendingKeepsAPendingElementTheQueueLost) {
+  windows_.OpenBrowser(bkPending, {});
+  TBrowserForm* pending = windows_.Browser(bkPending);
+  ASSERT_NE(pending, nullptr);
+  ASSERT_EQ(pending->Engine().ElementCount(), 6);
+  const int32_t lost = items_[2];
+  s_.Db.PendingQueue->Remove(lost);
+  ASSERT_EQ(s_.Db.GetStatus(lost), esPending);
+  ChooseAnsweringYes(*pending, "Save &pending", "Overwrite pending queue?");
+  EXPECT_EQ(QueueElements(*s_.Db.PendingQueue), items_);
+  EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\intact.dat")), items_);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
+#include "foundation/queue.h"
 #include "foundation/shell_services.h"
 #include "platform/codepage.h"
 #include "testing/recording_desktop.h"
@@ -161,6 +162,30 @@ TEST_F(ElWindCommandsTest, ElementMenuItems) {
   EXPECT_NE(W().ElementNo, e);
   EXPECT_EQ(Db().GetTitleText(W().ElementNo), "Duplicate: Capital of Peru");
   EXPECT_EQ(Stored(W().ElementNo)->ComponentNo, 2);
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// A copy that is not scheduled waits in the pending queue, at its end, as a
+// new element does; a memorized element's copy is scheduled and not queued.
+TEST_F(ElWindCommandsTest, DuplicateQueuesACopyThatIsNotScheduled) {
+  const struct {
+    TElementStatus Source;
+    TElementStatus Copy;
+  } rows[] = {{esPending, esPending}, {esDismissed, esPending}, {esMemorized, esMemorized}};
+  for (const auto& row : rows) {
+    const int32_t e = MakeElement({{ctText, "Capital of Peru", {10, 10, 300, 40}}});
+    if (row.Source == esDismissed) Db().DismissElement(e);
+    if (row.Source == esMemorized) ASSERT_TRUE(Db().CommitElement(e, -1, true));
+    ASSERT_EQ(Db().GetStatus(e), row.Source);
+    W().GoToElement(e);
+    ProcessEvents();
+    Click(C::Duplicate);
+    const int32_t copy = W().ElementNo;
+    ASSERT_NE(copy, e) << int(row.Source);
+    EXPECT_EQ(Db().GetStatus(copy), row.Copy) << int(row.Source);
+    EXPECT_EQ(Db().PendingQueue->Contains(copy), row.Copy == esPending) << int(row.Source);
+    if (row.Copy == esPending) EXPECT_EQ(Db().PendingQueue->PeekLast(), copy) << int(row.Source);
+  }
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 

@@ -164,6 +164,8 @@ TEST_F(ElWindFormTest, EditedTextKeysUndoAndEnterOnASelection) {
                                     {ctRTF, "", {20, 80, 300, 60}},
                                     {ctText, "Lima", {20, 160, 300, 40}, testing::AnswerOnlyDisplay}},
                                    etItem, "Capital of Peru?", [&](TComponentData& d) { d.SetComponentText(2, rtf, false); });
+  // Nothing to learn: the item does not wait in the pending queue.
+  ASSERT_TRUE(Db().DismissElement(item));
   W().GoToElement(item);
   ProcessEvents();
   ASSERT_EQ(Page(), "Display");

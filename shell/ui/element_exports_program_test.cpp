@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 
+#include "foundation/queue.h"
 #include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "contents/ui/browser_form.h"
@@ -37,6 +38,7 @@ class ElementExportsProgram : public MainWindow {
     Peru = before + 2;
     River = before + 3;
     Branch = db.AddNewElement(0, db.GetParent(France), etTopic, lmLastChild);
+    db.PendingQueue->Add(Branch, false);  // as the tree's addition queues it
     db.SetTitleText(Branch, "Capitals");
     ASSERT_TRUE(db.MoveElement(France, Branch, mmLastChild));
     ASSERT_TRUE(db.MoveElement(Peru, Branch, mmLastChild));
