@@ -39,6 +39,22 @@ bool SettleUpkeep(testing::TScratchCollection& c) {
   return false;
 }
 
+// A scratch collection with a pending element added, whose syncs note the
+// names of the files they take (the names outlive the collection, which
+// syncs as it closes).
+class CollectionSyncNoted : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(c.Open());
+    e = c.AddPendingElement();
+    ASSERT_GT(e, 1);
+    c.Db.Sync.SyncFilesWith([this](const fs::path& file) { synced.push_back(file.filename().string()); });
+  }
+  std::vector<std::string> synced;
+  testing::TScratchCollection c;
+  int32_t e = 0;
+};
+
 TEST(CollectionSync, ChangedFilesAreSyncedDataFirstThenTheCollectionRecord) {
   testing::TScratchCollection c;
   ASSERT_TRUE(c.Open());
@@ -166,13 +182,7 @@ TEST(CollectionSync, APeriodicSyncsFailureIsReportedNextAndItsFilesAreSyncedAgai
 // synced (and the name indexes written after it), it asks for nothing more
 // and lists no file, until a file changes through the file layer; then it
 // asks to run when the sync's interval has passed.
-TEST(CollectionSync, TheUpkeepWaitsForNothingOnceTheChangesAreSynced) {
-  std::vector<std::string> synced;  // outlives the collection, which syncs as it closes
-  testing::TScratchCollection c;
-  ASSERT_TRUE(c.Open());
-  const int32_t e = c.AddPendingElement();
-  ASSERT_GT(e, 1);
-  c.Db.Sync.SyncFilesWith([&](const fs::path& file) { synced.push_back(file.filename().string()); });
+TEST_F(CollectionSyncNoted, TheUpkeepWaitsForNothingOnceTheChangesAreSynced) {
   auto wait = [&] {
     while (c.Db.Sync.Syncing()) std::this_thread::yield();
   };
@@ -212,13 +222,7 @@ TEST(CollectionSync, TheUpkeepWaitsForNothingOnceTheChangesAreSynced) {
 // every sync), and so does the closing: a file written behind the layer's
 // back is looked for only when more files were passed than the layer
 // keeps.
-TEST(CollectionSync, APeriodicSyncTakesTheFilesTheChangesPassed) {
-  std::vector<std::string> synced;  // outlives the collection, which syncs as it closes
-  testing::TScratchCollection c;
-  ASSERT_TRUE(c.Open());
-  const int32_t e = c.AddPendingElement();
-  ASSERT_GT(e, 1);
-  c.Db.Sync.SyncFilesWith([&](const fs::path& file) { synced.push_back(file.filename().string()); });
+TEST_F(CollectionSyncNoted, APeriodicSyncTakesTheFilesTheChangesPassed) {
   auto settle = [&] { return SettleUpkeep(c); };
   ASSERT_TRUE(settle());
   const std::string kno = fs::path(c.KnoPath).filename().string();
@@ -261,13 +265,7 @@ TEST(CollectionSync, APeriodicSyncTakesTheFilesTheChangesPassed) {
 // files the changes passed for the files changed, and a file the opening
 // wrote long before its end was taken for one it found as it was, and left
 // off the medium.
-TEST(CollectionSync, TheClosingSyncsEveryFileTheSessionWroteTheOpeningsToo) {
-  std::vector<std::string> synced;  // outlives the collection, which syncs as it closes
-  testing::TScratchCollection c;
-  ASSERT_TRUE(c.Open());
-  const int32_t e = c.AddPendingElement();
-  ASSERT_GT(e, 1);
-  c.Db.Sync.SyncFilesWith([&](const fs::path& file) { synced.push_back(file.filename().string()); });
+TEST_F(CollectionSyncNoted, TheClosingSyncsEveryFileTheSessionWroteTheOpeningsToo) {
   ASSERT_TRUE(SettleUpkeep(c));
   // A file the opening writes, then more of the opening: older than the
   // grain of the clock the sync allows for when the opening ends.
