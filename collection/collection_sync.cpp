@@ -48,16 +48,19 @@ bool IsRecordOfTheCollection(const fs::path& file) {
 
 }  // namespace
 
-TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db, TListing listing) {
+TSyncJob TCollectionSync::ChangedFiles(const TDatabase& db) {
   if (!db.CollectionOpen || db.CollectionPath.empty()) return {};
   // A file listed below and changed within the grain is listed again at
   // the next sync, which a change through the file layer brings.
   changesListed_ = FileChangesSoFar();
   // Taken after the count: every change counted is among them.
   const std::optional<std::vector<fs::path>> passed = TakeChangedFiles();
-  // After the opening or a failed sync, what changed is not all known from
-  // the changes passed since: the folders are listed.
-  if (unsynced_ || !passed) listing = TListing::Folders;
+  // The files passed since the last listing hold every file the session
+  // wrote, the opening's among them (nothing took them since the last
+  // session's closing). After a failed sync, or with more files passed
+  // than were kept, what changed is not all known from them: the folders
+  // are listed.
+  const TListing listing = unsynced_ || !passed ? TListing::Folders : TListing::Passed;
   unsynced_ = false;
   const fs::path folder(db.CollectionPath);
   std::vector<fs::path> folders{folder, folder / "info", folder / "registry"};
@@ -133,7 +136,7 @@ std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
     // Its files are listed again below and synced once more; a failure
     // then is this sync's, reported by its caller.
   }
-  TSyncJob job = ChangedFiles(db, TListing::Folders);
+  TSyncJob job = ChangedFiles(db);
   try {
     for (const fs::path& f : job.Files) syncOne_(f);
     for (const fs::path& f : job.Folders) SyncFolder(f);
@@ -169,7 +172,7 @@ void TCollectionSync::SyncIfDue(const TDatabase& db, double now) {
   // Every few seconds the queues' held files are checked again at their
   // next addition, for a hand that replaced one meanwhile.
   TQueue::FilesMayHaveChanged();
-  TSyncJob job = ChangedFiles(db, TListing::Passed);
+  TSyncJob job = ChangedFiles(db);
   if (job.Files.empty() && job.Folders.empty()) return;
   running_ = job.Files;
   worker_.Start(std::move(job));
@@ -211,8 +214,9 @@ void TCollectionSync::Reset() {
   openedAt_ = std::numeric_limits<int64_t>::min();
   last_ = -1;
   lastIndexSave_ = -1;
-  // Every file is taken for changed: a sync is due.
-  unsynced_ = true;
+  // What changed from now on is known from the files the changes pass,
+  // which nothing took since the last listing.
+  unsynced_ = false;
   changesAtIndexSave_ = FileChangesSoFar();
 }
 
@@ -221,8 +225,8 @@ void TCollectionSync::Start(const TDatabase&) {
   // The files are looked at when a sync first lists them, not here: the
   // opening does not stat every file of the collection.
   openedAt_ = NowNs() - ChangeTimeGrain;
-  // What the opening wrote is listed at the first periodic call (Reset
-  // left a sync due).
+  // What the opening wrote passed the file layer: the first periodic call
+  // finds it due and takes it.
 }
 
 void TDatabase::SyncChangedFilesIfDue() {

@@ -21,13 +21,16 @@
 //
 // The periodic sync runs on a thread of its own (platform/sync_worker.h):
 // the files changed are listed on the caller's thread (those the file
-// layer's changes passed since the last sync, which it keeps; at closing,
-// after the opening and after a failure every file of the folders is
-// looked at), then synced in that order while the program goes on; a
-// change of any file waits until the sync ends, so the order above holds
-// for what the sync pushes and the changes after it reach the medium after
-// it. A failure is reported at the next periodic call or at closing, and
-// its files are synced again then.
+// layer's changes passed since the last listing, which it keeps, the
+// opening's writes among them; after a failure, or with more passed than
+// it keeps, every file of the folders is looked at), then synced in that
+// order while the program goes on. The closing lists them the same way and
+// syncs them itself. A file written behind the file layer's back is no
+// change of the session's and is not looked for. A change of any file
+// waits until the sync ends, so the order above holds for what the sync
+// pushes and the changes after it reach the medium after it. A failure is
+// reported at the next periodic call or at closing, and its files are
+// synced again then.
 //
 // The program's upkeep runs only while something waits for it (NextDue):
 // with nothing changed, no file is listed and no thread woken.
@@ -97,7 +100,7 @@ class TCollectionSync {
   enum class TListing : uint8_t { Passed, Folders };
   // The files that changed since they were last synced, in the order a
   // sync takes them.
-  TSyncJob ChangedFiles(const TDatabase& db, TListing listing);
+  TSyncJob ChangedFiles(const TDatabase& db);
   // Files a failed sync left off the medium: synced again next time.
   void Unsynced(const std::vector<std::filesystem::path>& files);
 

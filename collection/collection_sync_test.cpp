@@ -39,6 +39,22 @@ bool SettleUpkeep(testing::TScratchCollection& c) {
   return false;
 }
 
+// A scratch collection with a pending element added, whose syncs note the
+// names of the files they take (the names outlive the collection, which
+// syncs as it closes).
+class CollectionSyncNoted : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(c.Open());
+    e = c.AddPendingElement();
+    ASSERT_GT(e, 1);
+    c.Db.Sync.SyncFilesWith([this](const fs::path& file) { synced.push_back(file.filename().string()); });
+  }
+  std::vector<std::string> synced;
+  testing::TScratchCollection c;
+  int32_t e = 0;
+};
+
 TEST(CollectionSync, ChangedFilesAreSyncedDataFirstThenTheCollectionRecord) {
   testing::TScratchCollection c;
   ASSERT_TRUE(c.Open());
@@ -166,13 +182,7 @@ TEST(CollectionSync, APeriodicSyncsFailureIsReportedNextAndItsFilesAreSyncedAgai
 // synced (and the name indexes written after it), it asks for nothing more
 // and lists no file, until a file changes through the file layer; then it
 // asks to run when the sync's interval has passed.
-TEST(CollectionSync, TheUpkeepWaitsForNothingOnceTheChangesAreSynced) {
-  std::vector<std::string> synced;  // outlives the collection, which syncs as it closes
-  testing::TScratchCollection c;
-  ASSERT_TRUE(c.Open());
-  const int32_t e = c.AddPendingElement();
-  ASSERT_GT(e, 1);
-  c.Db.Sync.SyncFilesWith([&](const fs::path& file) { synced.push_back(file.filename().string()); });
+TEST_F(CollectionSyncNoted, TheUpkeepWaitsForNothingOnceTheChangesAreSynced) {
   auto wait = [&] {
     while (c.Db.Sync.Syncing()) std::this_thread::yield();
   };
@@ -209,16 +219,10 @@ TEST(CollectionSync, TheUpkeepWaitsForNothingOnceTheChangesAreSynced) {
 // The periodic sync takes the files the changes passed through the file
 // layer instead of looking at every file of the collection's folders (a
 // listing and a stat of each of a hundred files on the program's thread at
-// every sync): a file written behind the layer's back waits for the
-// closing, which looks at them all, and so does everything when more files
-// were passed than the layer keeps.
-TEST(CollectionSync, APeriodicSyncTakesTheFilesTheChangesPassed) {
-  std::vector<std::string> synced;  // outlives the collection, which syncs as it closes
-  testing::TScratchCollection c;
-  ASSERT_TRUE(c.Open());
-  const int32_t e = c.AddPendingElement();
-  ASSERT_GT(e, 1);
-  c.Db.Sync.SyncFilesWith([&](const fs::path& file) { synced.push_back(file.filename().string()); });
+// every sync), and so does the closing: a file written behind the layer's
+// back is looked for only when more files were passed than the layer
+// keeps.
+TEST_F(CollectionSyncNoted, APeriodicSyncTakesTheFilesTheChangesPassed) {
   auto settle = [&] { return SettleUpkeep(c); };
   ASSERT_TRUE(settle());
   const std::string kno = fs::path(c.KnoPath).filename().string();
@@ -249,8 +253,37 @@ TEST(CollectionSync, APeriodicSyncTakesTheFilesTheChangesPassed) {
   }
   synced.clear();
   std::ofstream(other) << "xyz";
+  c.Db.SetOrdinal(e, 5.0);
   c.Db.Sync.SyncChangedFiles(c.Db);
-  EXPECT_EQ(count("other.dat"), 1) << "the closing looks at every file";
+  EXPECT_EQ(count("elinfo.dat"), 1) << "the closing syncs what the session wrote";
+  EXPECT_EQ(count("other.dat"), 0) << "written behind the file layer's back";
+  EXPECT_TRUE(c.Box.Texts().empty());
+}
+
+// The closing syncs every file the session wrote through the file layer,
+// whatever its change time, the opening's writes among them: it took the
+// files the changes passed for the files changed, and a file the opening
+// wrote long before its end was taken for one it found as it was, and left
+// off the medium.
+TEST_F(CollectionSyncNoted, TheClosingSyncsEveryFileTheSessionWroteTheOpeningsToo) {
+  ASSERT_TRUE(SettleUpkeep(c));
+  // A file the opening writes, then more of the opening: older than the
+  // grain of the clock the sync allows for when the opening ends.
+  TFileHandle::Open(c.Db.CollectionFile("info\\opening.dat"), TOpenMode::Create).Write("x", 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  c.Db.Sync.Start(c.Db);
+  synced.clear();
+  c.Db.SetOrdinal(e, 3.0);
+  const std::string kno = fs::path(c.KnoPath).filename().string();
+  c.Db.WriteKnoFile(true);
+  c.Db.Sync.SyncChangedFiles(c.Db);
+  auto count = [&](const std::string& name) { return std::count(synced.begin(), synced.end(), name); };
+  EXPECT_EQ(count("opening.dat"), 1) << "written by the opening";
+  EXPECT_EQ(count("elinfo.dat"), 1) << "written after it";
+  EXPECT_EQ(count(kno), 1);
+  const auto at = [&](const std::string& name) { return std::find(synced.begin(), synced.end(), name) - synced.begin(); };
+  EXPECT_LT(at("elinfo.dat"), at(kno)) << "the record that counts the elements goes last";
+  EXPECT_EQ(count("contents.dat"), 0) << "not written since the opening";
   EXPECT_TRUE(c.Box.Texts().empty());
 }
 

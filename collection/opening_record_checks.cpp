@@ -143,6 +143,9 @@ struct TEndChecks {
   std::map<int32_t, std::optional<TUserNames>> Slots{};
   // The slots read for users beyond the sample.
   size_t UserSlotsRead = 0;
+  // The element records, opened by the first user read and held for the
+  // rest of the checks: each user read opened and closed the file.
+  std::optional<TElementInfoGuard> HeldInfo{};
   // The component store, opened once for every slot the checks read.
   std::optional<TFileHandle> Store{};
   bool StoreTried = false;
@@ -566,7 +569,7 @@ struct TEndChecks {
     auto it = Slots.find(e);
     if (it == Slots.end()) {
       if (UserSlotsRead++ >= UserSlotsLookedAt) return false;
-      TElementInfoGuard guard(Db);
+      if (!HeldInfo) HeldInfo.emplace(Db);
       const TItemInfo r = Db.ElementInfoFile.Read(e - 1);
       std::optional<TUserNames> names;
       if (r.Status != esDeleted)
@@ -717,7 +720,7 @@ struct TEndChecks {
     registry->GetNoOfUser(p, users, false);
     // A member many share: a few of its users tell as much.
     if (users.size() > UsersLookedAt) users.resize(UsersLookedAt);
-    TElementInfoGuard guard(Db);
+    if (!HeldInfo) HeldInfo.emplace(Db);
     int64_t strangers = 0;
     for (const int32_t e : users) {
       if (e < 1 || e > Count) {

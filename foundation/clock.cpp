@@ -26,8 +26,28 @@ class TSystemClock final : public IClock {
   }
 };
 
+// Seeded from the system at its first draw, not as the program starts:
+// most starts draw nothing, and the seed costs a call to the system.
+class TSystemRandom final : public IRandom {
+ public:
+  uint32_t Next(uint32_t range) override { return Seeded().Next(range); }
+  double NextReal() override { return Seeded().NextReal(); }
+  void Seed(uint64_t seed) override {
+    random_.Seed(seed);
+    seeded_ = true;
+  }
+
+ private:
+  TSeededRandom& Seeded() {
+    if (!seeded_) Seed(std::random_device{}());
+    return random_;
+  }
+  TSeededRandom random_;
+  bool seeded_ = false;
+};
+
 TSystemClock systemClock;
-TSeededRandom systemRandom(std::random_device{}());
+TSystemRandom systemRandom;
 
 }  // namespace
 

@@ -58,16 +58,23 @@ TFileHandle TFileHandle::Open(const fs::path& path, TOpenMode mode) {
     case TOpenMode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
     case TOpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
   }
+  int fd = -1;
   switch (mode) {
     case TOpenMode::Read:
     case TOpenMode::ReadWrite:
     case TOpenMode::ReadWriteOrRead: break;
     case TOpenMode::Create:
-    case TOpenMode::CreateExclusive:
+    case TOpenMode::CreateExclusive: PassFileChange(path, TFileChange::Bytes); break;
     case TOpenMode::OpenOrCreate:
-    case TOpenMode::Append: PassFileChange(path, TFileChange::Bytes); break;
+    case TOpenMode::Append:
+      // A file that is there is not changed by its opening: only its
+      // making passes as a change (the sync would take every file held
+      // open this way for one written).
+      fd = ::open(path.c_str(), flags & ~O_CREAT);
+      if (fd < 0 && errno == ENOENT) PassFileChange(path, TFileChange::Bytes);
+      break;
   }
-  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0 && mode == TOpenMode::ReadWriteOrRead && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     writable = false;
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

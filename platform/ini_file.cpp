@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <limits>
 #include <mutex>
 #include <sstream>
@@ -79,7 +79,7 @@ TIniFile::~TIniFile() {
     if (handler)
       handler(e.what());
     else
-      std::cerr << e.what() << '\n';
+      std::fprintf(stderr, "%s\n", e.what());  // no iostreams: their set-up costs every start
   }
 }
 

@@ -20,14 +20,18 @@ void CheckPointCount(int n) {
 uint16_t Increment(uint16_t count) { return count < MaxCaseCount ? count + 1 : count; }
 
 // ln(n - 1) of the repetition numbers n = 2..20, taken once: the D-Factor
-// fits and the OF matrix raise these bases over and over.
+// fits and the OF matrix raise these bases over and over. Taken at the
+// first fit, not as the program starts, which most starts never need.
 struct TLnRepetitions {
   double Value[21] = {};
   TLnRepetitions() {
     for (int n = 2; n <= 20; ++n) Value[n] = std::log(n - 1);
   }
 };
-const TLnRepetitions LnRepetition;
+const TLnRepetitions& LnRepetition() {
+  static const TLnRepetitions ln;
+  return ln;
+}
 
 // A repetition changes one matrix cell, yet every repetition re-estimates
 // the whole OF matrix. The re-estimation steps are pure functions of a few
@@ -272,7 +276,7 @@ TComputationFaults ComputeDFactor(TOptimizationRecord& record, int category) {
     bool anyWeight = false;
     for (int n = 3; n <= 20; ++n) {
       const int i = n - 3;
-      x[i] = LnRepetition.Value[n];
+      x[i] = LnRepetition().Value[n];
       const double r = record.RF(category, n) / 1000.0;
       y[i] = r <= 1.21 ? -4 : ClampReal(CheckedLn(r - 1.2), -4, 4);
       w[i] = record.CaseCount(category, n);
@@ -358,7 +362,7 @@ TComputationFaults ComputeNewOFMatrix(TOptimizationRecord& record, double slope,
       for (int n = 2; n <= 20; ++n)
         record.SetOF(c, n,
                      CheckedNarrow<uint16_t>(RoundHalfEven(
-                         1000 * (1.2 + (af - 1.2) * PowerClampedOfLn(LnRepetition.Value[n], -d)))));
+                         1000 * (1.2 + (af - 1.2) * PowerClampedOfLn(LnRepetition().Value[n], -d)))));
     }
     for (int c = 1; c <= 20; ++c) std::memcpy(memo.Rows[c - 1], &record.OFMatrix[c - 1][1], sizeof memo.Rows[0]);
     memo.Slope = slope;
