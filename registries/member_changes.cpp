@@ -50,7 +50,7 @@ bool KindHasObjects(TRegistryKind kind) {
 
 int32_t TRegistry::RenameMember(int32_t position, const std::string& newName, bool makeUnique) {
   if (!FullAccess()) {
-    ShowError("Cannot rename a registry member: " + NoFullAccessReason());
+    TellRefused("Cannot rename a registry member");
     return 0;
   }
   // Translations and comments stand at the positions of their texts and
@@ -182,7 +182,7 @@ int32_t TRegistry::ReplaceMemberText(int32_t position, const std::string& text, 
 
 bool TRegistry::DeletionAllowed() {
   if (FullAccess()) return true;
-  ShowError("Cannot delete a registry member: " + NoFullAccessReason());
+  TellRefused("Cannot delete a registry member");
   return false;
 }
 

@@ -111,6 +111,10 @@ class TRegistry : public virtual IRegistry {
   bool FullAccess() const;
   // Why a change is refused when FullAccess() is false.
   std::string NoFullAccessReason() const;
+  // Tells a change refused because FullAccess() is false: "<what>: <why>"
+  // and the detail. After a change stopped the writes nothing is said: that
+  // change told it once, saying that nothing more is written.
+  void TellRefused(const std::string& what, const std::string& detail = {}) const;
   // Reports damage of one of the registry's files, once; true when this
   // call reported it.
   bool ReportDamage(TRegistryDamage damage, const std::string& text);

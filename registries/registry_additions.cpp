@@ -77,8 +77,7 @@ int32_t TRegistry::InsertMember(int32_t index, const std::string& name, int32_t 
   // Below full access the name could not be written: refuse the whole
   // addition rather than leave an index entry without a text.
   if (!FullAccess()) {
-    ShowError("Cannot add a member to the " + RegistryKindName(kind_) + " registry: " + NoFullAccessReason() + kCrlf +
-              "Member=" + MemberTitleLine(name));
+    TellRefused("Cannot add a member to the " + RegistryKindName(kind_) + " registry", std::string(kCrlf) + "Member=" + MemberTitleLine(name));
     return 0;
   }
   if (current_ != 0) ShowError("SubsetNo<>0 at AddItem");

@@ -55,8 +55,7 @@ int32_t TRegistry::AppendedMemberNamed(const std::string& stored) {
 int32_t TRegistry::AppendNamedMember(const std::string& name) {
   if (!appended_) return IRegistry::AppendNamedMember(name);
   if (!FullAccess()) {
-    ShowError("Cannot add a member to the " + RegistryKindName(kind_) + " registry: " + NoFullAccessReason() + kCrlf +
-              "Member=" + MemberTitleLine(name));
+    TellRefused("Cannot add a member to the " + RegistryKindName(kind_) + " registry", std::string(kCrlf) + "Member=" + MemberTitleLine(name));
     return 0;
   }
   try {

@@ -46,9 +46,15 @@ bool TRegistry::WritesFiles() const {
 bool TRegistry::FullAccess() const { return kv::FullAccess() && WritesFiles(); }
 
 std::string TRegistry::NoFullAccessReason() const {
+  if (WritesStopped()) return HalfChangeStopped;
   if (kv::FullAccess())
     return "the " + RegistryKindName(kind_) + " registry is damaged and can only be read until it is rebuilt";
   return "the collection is not open with full access";
+}
+
+void TRegistry::TellRefused(const std::string& what, const std::string& detail) const {
+  if (WritesStopped()) return;
+  ShowError(what + ": " + NoFullAccessReason() + detail);
 }
 
 bool TRegistry::ReportDamage(TRegistryDamage damage, const std::string& text) {

@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "collection/consistency_check.h"
@@ -783,45 +784,79 @@ TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
 
 // A person's addition: Alt+A, the question typed, Tab, the answer typed,
 // Escape, and the main window turned to, which saves the element; its
-// component file refuses the write from the typing on, through the closing.
-// The save stops at the element's slot (its template is not tried) and is
-// told once, with its cause and that the changes wait in the window; the
-// closing's save, refused again, says nothing new. The next opening finds
-// the addition whole.
+// component file refuses the write from the typing on, through the closing,
+// or the whole medium is full from then on. The save stops at the element's
+// slot (its template is not tried) and is told once, with its cause and that
+// the changes wait in the window; the closing's save, refused again, says
+// nothing new. On a full medium the first refused write stops the writes
+// and says so; the texts typed after it are refused without a word more (no
+// registry called damaged). The next opening finds the addition whole.
+fs::path FullCollection;
+void RefuseForWantOfRoom(const fs::path& file, TFileChange) {
+  const std::string folder = FullCollection.string();
+  if (file.string().starts_with(folder + "/") || file.string() == folder + ".Kno")
+    throw TFileError("write", file, ENOSPC);
+}
+
 TEST_F(MainWindow, ATypedAdditionWhoseComponentFileRefusesIsToldOnce) {
-  {
+  struct TCase {
+    const char* Refused;  // a file of the collection, or every file: a full medium
+    const char* Cause;
+  };
+  const TCase cases[] = {
+      {"compon.dat", "compon.dat: Operation not permitted"},
+      {nullptr, "No space left on device"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Refused ? c.Refused : "full medium");
+    int32_t before = 0;
+    {
+      TProgram p(Settings(), Bus);
+      p.Start();
+      ASSERT_TRUE(p.Db().CollectionOpen);
+      before = p.Db().GetElementCount();
+      p.Key(Qt::Key_A, Qt::AltModifier);
+      ASSERT_TRUE(p.Db().IsItem(p.Window->Engine().ElementNo));
+      Box.Clear();
+      std::optional<testing::TRefusedWrites> refusal;
+      TFileChangeWatcher previous = nullptr;
+      if (c.Refused) {
+        refusal.emplace(c.Refused);
+      } else {
+        FullCollection = p.Db().CollectionPath;
+        previous = WatchFileChanges(&RefuseForWantOfRoom);
+      }
+      const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+      };
+      QTest::keyClicks(QApplication::focusWidget(), "Question");
+      press(Qt::Key_Tab);
+      QTest::keyClicks(QApplication::focusWidget(), "Answer");
+      press(Qt::Key_Escape);
+      p.Activate();
+      EXPECT_EQ(Box.Texts().size(), 1u) << testing::JoinedLines(Box.Texts());
+      ASSERT_EQ(Box.Errors().size(), 1u) << testing::JoinedLines(Box.Texts());
+      EXPECT_NE(Box.Errors()[0].find(c.Cause), std::string::npos) << Box.Errors()[0];
+      // On a full medium the visit's write comes first and says that nothing
+      // more is written; the save after it is refused quietly.
+      if (c.Refused)
+        EXPECT_NE(Box.Errors()[0].find("The changes wait in the element window"), std::string::npos) << Box.Errors()[0];
+      Box.Clear();
+      EXPECT_TRUE(p.Close());
+      EXPECT_TRUE(Box.Texts().empty()) << "at the closing: " << testing::JoinedLines(Box.Texts());
+      if (!c.Refused) WatchFileChanges(previous);
+    }
+    Box.Clear();
     TProgram p(Settings(), Bus);
     p.Start();
     ASSERT_TRUE(p.Db().CollectionOpen);
-    p.Key(Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(p.Db().IsItem(p.Window->Engine().ElementNo));
-    Box.Clear();
-    testing::TRefusedWrites refusal("compon.dat");
-    const auto press = [](Qt::Key key) {
-      QTest::keyClick(QApplication::focusWidget(), key);
-      QApplication::processEvents();
-    };
-    QTest::keyClicks(QApplication::focusWidget(), "Question");
-    press(Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), "Answer");
-    press(Qt::Key_Escape);
-    p.Activate();
-    ASSERT_EQ(Box.Texts().size(), 1u) << testing::JoinedLines(Box.Texts());
-    ASSERT_EQ(Box.Errors().size(), 1u);
-    EXPECT_NE(Box.Errors()[0].find("compon.dat: Operation not permitted"), std::string::npos) << Box.Errors()[0];
-    EXPECT_NE(Box.Errors()[0].find("The changes wait in the element window"), std::string::npos) << Box.Errors()[0];
-    Box.Clear();
+    EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+    EXPECT_EQ(CheckCollectionConsistency(p.Db()), std::vector<std::string>{});
+    EXPECT_EQ(p.Db().GetElementCount(), before + 1);
     EXPECT_TRUE(p.Close());
-    EXPECT_TRUE(Box.Texts().empty()) << "at the closing: " << testing::JoinedLines(Box.Texts());
+    Box.Clear();
   }
-  Box.Clear();
-  TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
-  EXPECT_EQ(CheckCollectionConsistency(p.Db()), std::vector<std::string>{});
-  EXPECT_EQ(p.Db().GetElementCount(), 2);
-  EXPECT_TRUE(p.Close());
 }
 
 // The pending-queue question of Forget, answered with the place offered.
